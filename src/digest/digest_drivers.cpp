@@ -1,0 +1,110 @@
+#include "digest_drivers.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cfenv>
+#include <cmath>
+
+#include "files.h"
+#include "messages.h"
+
+namespace {
+
+constexpr std::size_t kReadBlockSize = 4096;
+// The longest the window goes without handling its messages while a file is read.
+constexpr std::chrono::milliseconds kResponsiveInterval{50};
+
+// Posts and handles progress for FileDigest; does nothing without a window.
+class ProgressReporter {
+public:
+    explicit ProgressReporter(QObject* window) : window_(window) {}
+
+    bool active() const { return window_ != nullptr; }
+
+    void Post(std::int32_t percent) {
+        lastPosted_ = percent;
+        if (!window_) return;
+        platform::PostMessage(window_, WM_DIGESTPROGRESS, percent, 0);
+        Process();
+    }
+
+    void PostIfChanged(std::int32_t percent) {
+        if (percent != lastPosted_) {
+            Post(percent);
+        } else if (std::chrono::steady_clock::now() - lastProcessed_ >= kResponsiveInterval) {
+            Process();
+        }
+    }
+
+private:
+    void Process() {
+        platform::ProcessMessages();
+        lastProcessed_ = std::chrono::steady_clock::now();
+    }
+
+    QObject* window_;
+    std::int32_t lastPosted_ = 0;
+    std::chrono::steady_clock::time_point lastProcessed_;
+};
+
+}  // namespace
+
+MD5Digest StringDigest(const QByteArray& bytes) {
+    MD5Context context;
+    MD5Init(context);
+    // MD5Update counts in 32-bit lengths; longer strings go in pieces.
+    constexpr qsizetype kPiece = qsizetype{1} << 30;
+    for (qsizetype offset = 0; offset < bytes.size(); offset += kPiece) {
+        const auto length = static_cast<std::int32_t>(std::min(kPiece, bytes.size() - offset));
+        MD5Update(context, bytes.constData() + offset, length);
+    }
+    MD5Digest digest;
+    MD5Final(context, digest);
+    return digest;
+}
+
+void FileDigest(QObject* window, const QString& path, MD5Digest& digest) {
+    const std::u16string filePath = path.toStdU16String();
+    if (!platform::FileExists(filePath)) return;
+
+    ProgressReporter progress(window);
+    progress.Post(0);
+    if (platform::ApplicationTerminated()) return;
+
+    MD5Context context;
+    MD5Init(context);
+    {
+        platform::ExclusiveReadFile file(filePath);
+        unsigned char buffer[kReadBlockSize];
+        std::int64_t position = 0;
+        std::size_t count;
+        do {
+            count = file.Read(buffer, sizeof buffer);
+            position += static_cast<std::int64_t>(count);
+            if (progress.active()) {
+                progress.PostIfChanged(ProgressPercent(position, file.Size()));
+                if (platform::ApplicationTerminated()) return;
+            }
+            if (count != 0) MD5Update(context, buffer, static_cast<std::int32_t>(count));
+        } while (count != 0);
+    }
+    MD5Final(context, digest);
+    progress.Post(100);
+}
+
+QByteArray DigestToHex(const MD5Digest& digest) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    QByteArray text(32, '0');
+    for (int i = 0; i < 16; ++i) {
+        text[2 * i] = kDigits[digest.Bytes[i] >> 4];
+        text[2 * i + 1] = kDigits[digest.Bytes[i] & 0x0f];
+    }
+    return text;
+}
+
+std::int32_t ProgressPercent(std::int64_t position, std::int64_t size) {
+    if (size == 0) return 0;
+    const long double percent = static_cast<long double>(position) / static_cast<long double>(size) * 100.0L;
+    // The default rounding mode takes an exact half to the even neighbour.
+    return static_cast<std::int32_t>(std::nearbyintl(percent));
+}

@@ -1,0 +1,31 @@
+// Digests of byte strings and whole files, progress reports while a file is read,
+// and the text form of a digest.
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+
+#include <cstdint>
+
+#include "md5.h"
+
+inline constexpr unsigned WM_USER = 0x0400;
+// Posted to the window while FileDigest reads: wParam is the percentage done, lParam always 0.
+inline constexpr unsigned WM_DIGESTPROGRESS = WM_USER + 10;
+
+MD5Digest StringDigest(const QByteArray& bytes);
+
+// Digests the file read in 4096-byte blocks. With a window, posts WM_DIGESTPROGRESS 0 before
+// the open, every new percentage while reading and 100 at the end, handling the waiting
+// messages after each post (and at least every 50 ms, so the window keeps answering).
+// `digest` is written only when the whole file was read: not for a path that names no
+// regular file, and not when the application ended meanwhile. A file that exists but cannot
+// be opened or read throws platform::EFOpenError or platform::EReadError.
+void FileDigest(QObject* window, const QString& path, MD5Digest& digest);
+
+// The 32 uppercase hexadecimal digits, high nibble first, as single-byte text.
+QByteArray DigestToHex(const MD5Digest& digest);
+
+// position / size * 100 in long double, rounded half to even; 0 when size is 0.
+std::int32_t ProgressPercent(std::int64_t position, std::int64_t size);

@@ -1,0 +1,43 @@
+// The error raised when a file that exists cannot be opened or read through to its end.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <utility>
+
+namespace platform {
+
+class EFileError : public std::runtime_error {
+public:
+    enum class Operation { Open, Read };
+
+    EFileError(Operation operation, std::u16string absolutePath, std::string reason, bool fileMissing);
+
+    Operation operation() const { return operation_; }
+    const std::u16string& path() const { return path_; }  // absolute
+    const std::string& reason() const { return reason_; }  // the operating system's words, UTF-8
+    // The file was gone by the time it was opened (deleted or moved after it was looked for).
+    bool fileMissing() const { return fileMissing_; }
+
+private:
+    Operation operation_;
+    std::u16string path_;
+    std::string reason_;
+    bool fileMissing_;
+};
+
+// what(): Cannot open file "PATH". REASON
+class EFOpenError : public EFileError {
+public:
+    EFOpenError(std::u16string absolutePath, std::string reason, bool fileMissing = false)
+        : EFileError(Operation::Open, std::move(absolutePath), std::move(reason), fileMissing) {}
+};
+
+// what(): Cannot read file "PATH". REASON
+class EReadError : public EFileError {
+public:
+    EReadError(std::u16string absolutePath, std::string reason)
+        : EFileError(Operation::Read, std::move(absolutePath), std::move(reason), false) {}
+};
+
+}  // namespace platform

@@ -1,0 +1,48 @@
+// Files as the program uses them: existence, an unshared read-only open, replacement, deletion.
+// Paths are UTF-16 text as the window holds them; a relative path is taken from the current folder.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "file_error.h"
+
+namespace platform {
+
+// True only for an existing regular file, after following links: a folder, FIFO, socket
+// or device counts as missing, so nothing can hang reading a pipe or /dev/zero.
+bool FileExists(const std::u16string& path);
+
+std::u16string AbsolutePath(const std::u16string& path);
+
+// A regular file opened for reading only and without sharing (Windows: share mode 0).
+class ExclusiveReadFile {
+public:
+    // Throws EFOpenError naming the absolute path and the system's reason.
+    explicit ExclusiveReadFile(const std::u16string& path);
+    ~ExclusiveReadFile();
+    ExclusiveReadFile(const ExclusiveReadFile&) = delete;
+    ExclusiveReadFile& operator=(const ExclusiveReadFile&) = delete;
+
+    // Up to `size` bytes; 0 at the end of the file. Throws EReadError when a read fails.
+    std::size_t Read(void* buffer, std::size_t size);
+    // The file's current size; 0 when it cannot be had.
+    std::int64_t Size() const;
+
+private:
+    std::u16string absolutePath_;
+#if defined(_WIN32)
+    void* handle_;
+#else
+    int descriptor_;
+#endif
+};
+
+// Replaces the file's content with `bytes`: written beside it and renamed over it, so an existing
+// file is never lost or half-written. On failure returns false and gives the system's reason.
+bool ReplaceFile(const std::u16string& path, const std::string& bytes, std::string* reason = nullptr);
+
+bool DeleteFile(const std::u16string& path);
+
+}  // namespace platform

@@ -1,0 +1,126 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+#include "files.h"
+#include "text_encoding.h"
+
+namespace platform {
+namespace {
+
+std::string Reason(int error) { return std::strerror(error); }
+
+bool IsRegularFile(const std::string& path) {
+    struct stat info {};
+    return !path.empty() && ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+// The folder part of a path with at least one slash in it, or "." for none.
+std::string FolderOf(const std::string& path) {
+    const auto slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+mode_t CurrentUmask() {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return mask;
+}
+
+bool WriteAll(int descriptor, const std::string& bytes) {
+    std::size_t written = 0;
+    while (written < bytes.size()) {
+        const ssize_t n = ::write(descriptor, bytes.data() + written, bytes.size() - written);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        written += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+}  // namespace
+
+bool FileExists(const std::u16string& path) { return IsRegularFile(ToUtf8(path)); }
+
+std::u16string AbsolutePath(const std::u16string& path) {
+    if (!path.empty() && path.front() == u'/') return path;
+    char folder[PATH_MAX];
+    if (::getcwd(folder, sizeof folder) == nullptr) return path;
+    return FromUtf8(folder) + u'/' + path;
+}
+
+ExclusiveReadFile::ExclusiveReadFile(const std::u16string& path) : absolutePath_(AbsolutePath(path)) {
+    // O_NONBLOCK: opening a FIFO put in the file's place must not wait for a writer.
+    descriptor_ = ::open(ToUtf8(path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (descriptor_ < 0) {
+        const int error = errno;
+        throw EFOpenError(absolutePath_, Reason(error), error == ENOENT || error == ENOTDIR);
+    }
+    struct stat info {};
+    if (::fstat(descriptor_, &info) != 0 || !S_ISREG(info.st_mode)) {
+        const int error = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
+        ::close(descriptor_);
+        throw EFOpenError(absolutePath_, Reason(error));
+    }
+    ::fcntl(descriptor_, F_SETFL, ::fcntl(descriptor_, F_GETFL) & ~O_NONBLOCK);
+    ::posix_fadvise(descriptor_, 0, 0, POSIX_FADV_SEQUENTIAL);
+}
+
+ExclusiveReadFile::~ExclusiveReadFile() { ::close(descriptor_); }
+
+std::size_t ExclusiveReadFile::Read(void* buffer, std::size_t size) {
+    for (;;) {
+        const ssize_t n = ::read(descriptor_, buffer, size);
+        if (n >= 0) return static_cast<std::size_t>(n);
+        if (errno != EINTR) throw EReadError(absolutePath_, Reason(errno));
+    }
+}
+
+std::int64_t ExclusiveReadFile::Size() const {
+    struct stat info {};
+    return ::fstat(descriptor_, &info) == 0 ? static_cast<std::int64_t>(info.st_size) : 0;
+}
+
+bool ReplaceFile(const std::u16string& path, const std::string& bytes, std::string* reason) {
+    std::string target = ToUtf8(path);
+    // Replace what a link points to, not the link itself.
+    if (char* resolved = ::realpath(target.c_str(), nullptr)) {
+        target = resolved;
+        std::free(resolved);
+    }
+    struct stat old {};
+    const bool existed = ::stat(target.c_str(), &old) == 0;
+
+    std::string temporary = FolderOf(target) + "/.zorv-md5-XXXXXX";
+    const int descriptor = ::mkstemp(temporary.data());
+    if (descriptor < 0) {
+        if (reason) *reason = Reason(errno);
+        return false;
+    }
+    const mode_t mode = existed ? (old.st_mode & 07777) : (0666 & ~CurrentUmask());
+    bool ok = ::fchmod(descriptor, mode) == 0 && WriteAll(descriptor, bytes) && ::fsync(descriptor) == 0;
+    int error = errno;
+    if (::close(descriptor) != 0 && ok) {
+        ok = false;
+        error = errno;
+    }
+    if (ok && ::rename(temporary.c_str(), target.c_str()) != 0) {
+        ok = false;
+        error = errno;
+    }
+    if (!ok) {
+        ::unlink(temporary.c_str());
+        if (reason) *reason = Reason(error);
+    }
+    return ok;
+}
+
+bool DeleteFile(const std::u16string& path) { return ::unlink(ToUtf8(path).c_str()) == 0; }
+
+}  // namespace platform

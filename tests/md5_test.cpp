@@ -1,0 +1,201 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "md5.h"
+#include "md5_kernels.h"
+
+namespace {
+
+std::string Hex(const MD5Digest& digest) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string text;
+    for (auto byte : digest.Bytes) {
+        text += kDigits[byte >> 4];
+        text += kDigits[byte & 15];
+    }
+    return text;
+}
+
+std::string OneShot(const void* bytes, std::size_t length) {
+    MD5Context context;
+    MD5Init(context);
+    MD5Update(context, bytes, static_cast<std::int32_t>(length));
+    MD5Digest digest;
+    MD5Final(context, digest);
+    return Hex(digest);
+}
+
+std::string OneShot(const std::string& text) { return OneShot(text.data(), text.size()); }
+
+std::vector<unsigned char> Pattern(std::size_t length) {
+    std::vector<unsigned char> bytes(length);
+    for (std::size_t i = 0; i < length; ++i) bytes[i] = static_cast<unsigned char>(i * 7 + 3);
+    return bytes;
+}
+
+std::string KernelName(md5::Kernel kernel) { return kernel == md5::Kernel::Scalar ? "Scalar" : "Avx512VL"; }
+
+// Every test runs once per kernel; the one the processor lacks is skipped, saying so.
+class KernelTest : public ::testing::TestWithParam<md5::Kernel> {
+protected:
+    void SetUp() override {
+        if (!md5::SelectKernel(GetParam())) GTEST_SKIP() << "this processor has no AVX-512VL";
+    }
+    void TearDown() override { md5::SelectKernel(md5::Kernel::Scalar); }
+};
+
+struct KnownAnswer {
+    const char* name;
+    std::string input;
+    const char* digest;
+};
+
+const KnownAnswer kRfc1321Suite[] = {
+    {"Empty", "", "D41D8CD98F00B204E9800998ECF8427E"},
+    {"A", "a", "0CC175B9C0F1B6A831C399E269772661"},
+    {"Abc", "abc", "900150983CD24FB0D6963F7D28E17F72"},
+    {"MessageDigest", "message digest", "F96B697D7CB7938D525A2F31AAF161D0"},
+    {"Alphabet", "abcdefghijklmnopqrstuvwxyz", "C3FCD3D76192E4007DFB496CCA67E13B"},
+    {"AlphaNumeric", "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789",
+     "D174AB98D277D9F5A5611C2C9F419D9F"},
+    {"Digits80",
+     "12345678901234567890123456789012345678901234567890123456789012345678901234567890",
+     "57EDF4A22BE3C955AC49DA2E2107B67A"},
+};
+
+TEST_P(KernelTest, Rfc1321Suite) {
+    for (const auto& answer : kRfc1321Suite) {
+        SCOPED_TRACE(answer.name);
+        EXPECT_EQ(OneShot(answer.input), answer.digest);
+    }
+}
+
+// Lengths around the padding boundaries; digests from an independent implementation.
+TEST_P(KernelTest, PaddingBoundaries) {
+    const struct {
+        std::size_t length;
+        const char* digest;
+    } cases[] = {
+        {55, "52C0E574E1198DE5FE3F8F11440DCB1B"},   // one pad byte, one final block
+        {56, "46C9907FC908EE68B1E7B8E71286A518"},   // 64 pad bytes, two final blocks
+        {63, "A62F6D59E837867693F042F5B8F5A236"},
+        {64, "7160B8FB5E9E4023D549C3971FBAEEAD"},   // first block compressed during the update
+        {65, "70BD662E7AEFBDA85A0F7244167B7897"},
+        {119, "E84905D4214F4D1CA56C2CDCC152B143"},
+        {120, "E3EB5A6C8669EA01A8C185B8ABC8A5DC"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.length);
+        const auto bytes = Pattern(c.length);
+        EXPECT_EQ(OneShot(bytes.data(), bytes.size()), c.digest);
+    }
+}
+
+TEST_P(KernelTest, EverySplitIntoThreePiecesGivesTheSameDigest) {
+    const auto bytes = Pattern(3 * 64 + 17);
+    const std::string expected = OneShot(bytes.data(), bytes.size());
+    const auto size = static_cast<std::int32_t>(bytes.size());
+    for (std::int32_t i = 0; i <= size; ++i) {
+        for (std::int32_t j = i; j <= size; ++j) {
+            MD5Context context;
+            MD5Init(context);
+            MD5Update(context, bytes.data(), i);
+            MD5Update(context, bytes.data() + i, j - i);
+            MD5Update(context, bytes.data() + j, size - j);
+            MD5Digest digest;
+            MD5Final(context, digest);
+            ASSERT_EQ(Hex(digest), expected) << "split at " << i << " and " << j;
+        }
+    }
+}
+
+TEST_P(KernelTest, ByteByByteAndLargePiecesAgree) {
+    const auto bytes = Pattern(3 * 4096 + 1000);
+    const std::string expected = OneShot(bytes.data(), bytes.size());
+    for (std::size_t piece : {std::size_t{1}, std::size_t{64}, std::size_t{4096}}) {
+        MD5Context context;
+        MD5Init(context);
+        for (std::size_t offset = 0; offset < bytes.size(); offset += piece) {
+            MD5Update(context, bytes.data() + offset, static_cast<std::int32_t>(std::min(piece, bytes.size() - offset)));
+        }
+        MD5Digest digest;
+        MD5Final(context, digest);
+        EXPECT_EQ(Hex(digest), expected) << "pieces of " << piece;
+    }
+}
+
+TEST_P(KernelTest, ZeroLengthUpdatesChangeNothing) {
+    MD5Context context;
+    MD5Init(context);
+    const MD5Context before = context;
+    MD5Update(context, "x", 0);
+    MD5Update(context, nullptr, 0);
+    EXPECT_EQ(std::memcmp(&before, &context, sizeof context), 0);
+    MD5Digest digest;
+    MD5Final(context, digest);
+    EXPECT_EQ(Hex(digest), "D41D8CD98F00B204E9800998ECF8427E");
+}
+
+INSTANTIATE_TEST_SUITE_P(Kernels, KernelTest, ::testing::Values(md5::Kernel::Scalar, md5::Kernel::Avx512),
+                         [](const auto& info) { return KernelName(info.param); });
+
+TEST(MD5Context, InitZeroesEverythingButTheState) {
+    MD5Context context;
+    std::memset(&context, 0xab, sizeof context);
+    MD5Init(context);
+    EXPECT_EQ(context.CountLow, 0u);
+    EXPECT_EQ(context.CountHigh, 0u);
+    EXPECT_EQ(context.State[0], 0x67452301u);
+    EXPECT_EQ(context.State[1], 0xefcdab89u);
+    EXPECT_EQ(context.State[2], 0x98badcfeu);
+    EXPECT_EQ(context.State[3], 0x10325476u);
+    for (auto byte : context.Buffer) EXPECT_EQ(byte, 0);
+}
+
+TEST(MD5Context, BufferHoldsTheBytesOfTheUnfinishedBlock) {
+    const auto bytes = Pattern(64 + 10);
+    MD5Context context;
+    MD5Init(context);
+    MD5Update(context, bytes.data(), 3);
+    MD5Update(context, bytes.data() + 3, 71);
+    EXPECT_EQ(context.CountLow, 74u * 8);
+    EXPECT_EQ(std::memcmp(context.Buffer, bytes.data() + 64, 10), 0);
+}
+
+// 64 bytes short of 2^29 bytes (2^32 bits), then 72 more: the low word wraps into the high word,
+// and the length words of the last block are the carried count.
+TEST(MD5Context, BitCountCarriesIntoTheHighWord) {
+    const auto tail = Pattern(72);
+    MD5Context carried;
+    MD5Init(carried);
+    carried.CountLow = 0xfffffe00;
+    MD5Update(carried, tail.data(), 72);
+    EXPECT_EQ(carried.CountLow, 0x40u);
+    EXPECT_EQ(carried.CountHigh, 1u);
+
+    // The same blocks with the final count set by hand give the same digest.
+    MD5Context reference;
+    MD5Init(reference);
+    MD5Update(reference, tail.data(), 72);
+    reference.CountLow = 0x40;
+    reference.CountHigh = 1;
+    MD5Digest a, b;
+    MD5Final(carried, a);
+    MD5Final(reference, b);
+    EXPECT_EQ(Hex(a), Hex(b));
+
+}
+
+TEST(MD5Transform, MatchesTheFirstBlockOfTheRfcPadding) {
+    // "abc" padded by hand: the block MD5Final compresses for a 3-byte message.
+    std::uint32_t words[16] = {0x80636261};
+    words[14] = 24;
+    std::uint32_t state[4] = {0x67452301, 0xefcdab89, 0x98badcfe, 0x10325476};
+    MD5Transform(state, words);
+    EXPECT_EQ(state[0], 0x98500190u);  // 90 01 50 98, the first bytes of MD5("abc")
+}
+
+}  // namespace
