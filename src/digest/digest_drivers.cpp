@@ -63,13 +63,13 @@ MD5Digest StringDigest(const QByteArray& bytes) {
     return digest;
 }
 
-void FileDigest(QObject* window, const QString& path, MD5Digest& digest) {
+bool FileDigest(QObject* window, const QString& path, MD5Digest& digest) {
     const std::u16string filePath = path.toStdU16String();
-    if (!platform::FileExists(filePath)) return;
+    if (!platform::FileExists(filePath)) return false;
 
     ProgressReporter progress(window);
     progress.Post(0);
-    if (platform::ApplicationTerminated()) return;
+    if (platform::ApplicationTerminated()) return false;
 
     MD5Context context;
     MD5Init(context);
@@ -83,13 +83,14 @@ void FileDigest(QObject* window, const QString& path, MD5Digest& digest) {
             position += static_cast<std::int64_t>(count);
             if (progress.active()) {
                 progress.PostIfChanged(ProgressPercent(position, file.Size()));
-                if (platform::ApplicationTerminated()) return;
+                if (platform::ApplicationTerminated()) return false;
             }
             if (count != 0) MD5Update(context, buffer, static_cast<std::int32_t>(count));
         } while (count != 0);
     }
     MD5Final(context, digest);
     progress.Post(100);
+    return true;
 }
 
 QByteArray DigestToHex(const MD5Digest& digest) {

@@ -19,10 +19,10 @@ MD5Digest StringDigest(const QByteArray& bytes);
 // Digests the file read in 4096-byte blocks. With a window, posts WM_DIGESTPROGRESS 0 before
 // the open, every new percentage while reading and 100 at the end, handling the waiting
 // messages after each post (and at least every 50 ms, so the window keeps answering).
-// `digest` is written only when the whole file was read: not for a path that names no
-// regular file, and not when the application ended meanwhile. A file that exists but cannot
-// be opened or read throws platform::EFOpenError or platform::EReadError.
-void FileDigest(QObject* window, const QString& path, MD5Digest& digest);
+// `digest` is written only when the whole file was read, and then the result is true: not for
+// a path that names no regular file, and not when the application ended meanwhile. A file that
+// exists but cannot be opened or read throws platform::EFOpenError or platform::EReadError.
+bool FileDigest(QObject* window, const QString& path, MD5Digest& digest);
 
 // The 32 uppercase hexadecimal digits, high nibble first, as single-byte text.
 QByteArray DigestToHex(const MD5Digest& digest);

@@ -28,9 +28,11 @@ constexpr int kTernaryTable[4] = {0xb8, 0xca, 0x96, 0x65};
 template <int J>
 MD5_AVX512_INLINE void VectorStep(__m128i& a, __m128i b, __m128i c, __m128i d, const std::uint32_t* xPlusT) {
     constexpr int pass = J / 16;
+    constexpr int table = kTernaryTable[pass];
+    constexpr int rotation = kRotation[pass][J % 4];
     const __m128i sum = PinVector(_mm_add_epi32(a, _mm_cvtsi32_si128(static_cast<int>(xPlusT[J]))));
-    const __m128i f = _mm_ternarylogic_epi32(d, b, c, kTernaryTable[pass]);
-    a = _mm_add_epi32(b, _mm_rol_epi32(_mm_add_epi32(sum, f), kRotation[pass][J % 4]));
+    const __m128i f = _mm_ternarylogic_epi32(d, b, c, table);
+    a = _mm_add_epi32(b, _mm_rol_epi32(_mm_add_epi32(sum, f), rotation));
 }
 
 template <std::size_t... J>

@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Starts the built program on the current X display, waits for its window, saves a screenshot
+# of it to FILE and ends the program. Usage: screenshot.sh FILE [ARGUMENTS...]
+set -euo pipefail
+output=$1
+shift
+build/src/main/zorv-md5 "$@" &
+program=$!
+for _ in $(seq 50); do
+  window=$(xwininfo -root -tree 2>/dev/null | awk '/"(Zorv-)?MD5 1.20"/ {print $1; exit}')
+  [[ -n "$window" ]] && break
+  sleep 0.2
+done
+sleep 0.5
+if [[ -n "${window:-}" ]]; then
+  import -window "$window" "$output"
+else
+  import -window root -trim "$output"
+fi
+kill "$program" 2>/dev/null || true
+wait "$program" 2>/dev/null || true
+echo "Screenshot: $output"

@@ -1,0 +1,55 @@
+#include "language.h"
+
+#include "command_line.h"
+#include "message_box.h"
+#include "text_helpers.h"
+#include "user_locale.h"
+
+bool IsSwedishFor(const QStringList& arguments, int localeIdentifier) {
+    for (const QString& argument : arguments) {
+        if (TextEquals(argument, QStringLiteral("/SWEDISH"), false)) return true;
+        if (TextEquals(argument, QStringLiteral("/ENGLISH"), false)) return false;
+    }
+    return localeIdentifier == platform::kLocaleSwedishSweden;
+}
+
+bool IsSwedish() {
+    QStringList arguments;
+    for (int i = 1; i <= platform::ParamCount(); ++i) arguments << platform::ParamStr(i);
+    return IsSwedishFor(arguments, platform::LocaleIdentifier());
+}
+
+QString ChooseText(bool flag, const QString& first, const QString& second) { return flag ? first : second; }
+
+bool TextEquals(const QString& a, const QString& b, bool caseSensitive) {
+    return caseSensitive ? a == b : UpperText(a) == UpperText(b);
+}
+
+namespace {
+
+QString CaptionOrDefault(const QString& caption, const QString& swedish, const QString& english) {
+    const QString fallback = ChooseText(IsSwedish(), swedish, english);
+    return caption.isEmpty() ? fallback : caption;
+}
+
+}  // namespace
+
+void InfoBox(QWidget* owner, const QString& text, const QString& caption) {
+    platform::MessageBox(owner, text, CaptionOrDefault(caption, "Information", "Information"),
+                         platform::MB_ICONINFORMATION);
+}
+
+void ErrorBox(QWidget* owner, const QString& text, const QString& caption) {
+    platform::MessageBox(owner, text, CaptionOrDefault(caption, "Fel", "Error"), platform::MB_ICONERROR);
+}
+
+void AboutBox(QWidget* owner, const QString& text, const QString& caption) {
+    platform::MessageBox(owner, text, CaptionOrDefault(caption, "Om...", "About..."), platform::MB_ICONINFORMATION);
+}
+
+bool ConfirmBox(QWidget* owner, const QString& text, const QString& caption) {
+    const QString shownCaption = CaptionOrDefault(caption, QStringLiteral("Bekräfta"), "Confirm");
+    const QString shownText = CaptionOrDefault(text, QStringLiteral("Fortsätta?"), "Continue?");
+    return platform::MessageBox(owner, shownText, shownCaption, platform::MB_ICONQUESTION | platform::MB_YESNO) ==
+           platform::IDYES;
+}

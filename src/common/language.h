@@ -1,0 +1,21 @@
+// The one rule that picks Swedish or English, and the four bilingual message boxes.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+// The leftmost "/SWEDISH" or "/ENGLISH" argument, in any case, decides; without one,
+// the locale does (Swedish only for 1053, Swedish as used in Sweden).
+bool IsSwedish();
+bool IsSwedishFor(const QStringList& arguments, int localeIdentifier);
+
+QString ChooseText(bool flag, const QString& first, const QString& second);
+bool TextEquals(const QString& a, const QString& b, bool caseSensitive);
+
+// An empty caption (and for ConfirmBox an empty text) is replaced by the language's default.
+void InfoBox(QWidget* owner, const QString& text, const QString& caption);
+void ErrorBox(QWidget* owner, const QString& text, const QString& caption);
+void AboutBox(QWidget* owner, const QString& text, const QString& caption);
+// True only when the user answered Yes; Escape answers No.
+bool ConfirmBox(QWidget* owner, const QString& text, const QString& caption);

@@ -1,0 +1,53 @@
+#include "text_helpers.h"
+
+#include <QLocale>
+
+#include "files.h"
+
+QByteArray NarrowText(const QString& text) {
+    QByteArray bytes(text.size(), Qt::Uninitialized);
+    for (qsizetype i = 0; i < text.size(); ++i) bytes[i] = static_cast<char>(text[i].unicode() & 0xff);
+    return bytes;
+}
+
+QString WidenText(const QByteArray& bytes) { return QString::fromLatin1(bytes); }
+
+QString UpperText(const QString& text) {
+    QString upper = text;
+    for (QChar& unit : upper) unit = unit.toUpper();
+    return upper;
+}
+
+QString FormatSeconds(std::uint32_t startTick, std::uint32_t endTick) {
+    const std::uint32_t elapsed = endTick - startTick;
+    const std::uint64_t hundredths = (std::uint64_t{elapsed} + 5) / 10;
+    return QString::number(hundredths / 100) + QLocale::system().decimalPoint() +
+           QStringLiteral("%1").arg(hundredths % 100, 2, 10, QLatin1Char('0'));
+}
+
+QString ReadTextFile(const QString& path, const QString& defaultText) {
+    const std::u16string filePath = path.toStdU16String();
+    if (!platform::FileExists(filePath)) return defaultText;
+    QByteArray content;
+    try {
+        platform::ExclusiveReadFile file(filePath);
+        char buffer[4096];
+        while (const std::size_t count = file.Read(buffer, sizeof buffer)) content.append(buffer, static_cast<qsizetype>(count));
+    } catch (const platform::EFileError&) {
+        // Unreadable: what was read until then (nothing, when the open failed).
+    }
+    return WidenText(content);
+}
+
+bool WriteTextFile(const QString& path, const QString& text, QString* reason) {
+    std::string why;
+    const bool written = platform::ReplaceFile(path.toStdU16String(), NarrowText(text).toStdString(), &why);
+    if (!written && reason) *reason = QString::fromLocal8Bit(why.c_str());
+    return written;
+}
+
+std::int64_t ClampValue(std::int64_t value, std::int64_t low, std::int64_t high) {
+    if (value < low) return low;
+    if (value > high) return high;
+    return value;
+}

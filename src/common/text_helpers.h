@@ -1,0 +1,25 @@
+// Conversions between window text (UTF-16) and single-byte text, upper-casing, the
+// elapsed-time text, whole-file text reading and writing, and an integer clamp.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstdint>
+
+// The low eight bits of every UTF-16 code unit, one byte each.
+QByteArray NarrowText(const QString& text);
+// Every byte as the code unit of the same value (ISO 8859-1).
+QString WidenText(const QByteArray& bytes);
+// Upper-cases each code unit on its own, so the length never changes (ß stays ß).
+QString UpperText(const QString& text);
+// (end - start) modulo 2^32 milliseconds as seconds with two decimals, rounded half up, with
+// the user's decimal separator: 1235 ms gives 1.24.
+QString FormatSeconds(std::uint32_t startTick, std::uint32_t endTick);
+// The whole file, byte for byte widened; `defaultText` when the path names no existing file,
+// empty when it cannot be opened, what was read when a read fails.
+QString ReadTextFile(const QString& path, const QString& defaultText);
+// Replaces the file with the narrowed text, nothing added. The old file stays whole when this
+// fails; then the result is false and `reason` (if given) holds the system's words.
+bool WriteTextFile(const QString& path, const QString& text, QString* reason = nullptr);
+std::int64_t ClampValue(std::int64_t value, std::int64_t low, std::int64_t high);

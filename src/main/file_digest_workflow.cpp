@@ -1,0 +1,154 @@
+// The left column: choosing a file, digesting it with progress in the caption, comparing.
+#include <QDragEnterEvent>
+#include <QMimeData>
+
+#include "application.h"
+#include "clock.h"
+#include "command_line.h"
+#include "comparison_view.h"
+#include "digest_drivers.h"
+#include "files.h"
+#include "language.h"
+#include "main_window.h"
+#include "messages.h"
+#include "text_helpers.h"
+
+namespace {
+
+QString MissingFileText() {
+    return ChooseText(IsSwedish(), QStringLiteral("Ange en existerande fil."), QStringLiteral("Specify an existing file."));
+}
+
+QString FileErrorText(const platform::EFileError& error) {
+    const bool opening = error.operation() == platform::EFileError::Operation::Open;
+    const QString swedish = opening ? QStringLiteral("Kan inte öppna filen") : QStringLiteral("Kan inte läsa filen");
+    const QString english = opening ? QStringLiteral("Cannot open file") : QStringLiteral("Cannot read file");
+    return ChooseText(IsSwedish(), swedish, english) + QStringLiteral(" \"") + QString::fromStdU16String(error.path()) +
+           QStringLiteral("\". ") + QString::fromLocal8Bit(error.reason().c_str());
+}
+
+}  // namespace
+
+QList<QWidget*> TfrmMain::BusySet() const {
+    return {txtFileName, btnBrowse, txtMD5Value, txtMD5ValueCompare, btnCalculate, txtText, txtTextMD5Value,
+            txtTextMD5ValueCompare};
+}
+
+void TfrmMain::FlipBusySet() {
+    for (QWidget* control : BusySet()) control->setEnabled(!control->isEnabled());
+}
+
+void TfrmMain::ChooseFile(const QString& fileName) {
+    txtFileName->SetText(fileName);
+    txtMD5Value->SetText(QString());
+    txtMD5ValueCompare->SetText(QString());
+    ShowComparisonStatus(txtMD5ValueCompare, lblStatus, ComparisonStatus::Neutral);
+    btnCalculate->setFocus();
+}
+
+void TfrmMain::btnBrowseClick() {
+    QString fileName;
+    if (platform::ExecuteOpenDialog(this, odOpenDialogTitle, odOpenDialogFilter, fileName)) ChooseFile(fileName);
+}
+
+void TfrmMain::btnCalculateClick() {
+    const QString fileName = txtFileName->Text();
+    if (fileName.isEmpty()) {
+        ErrorBox(this, ChooseText(IsSwedish(), QStringLiteral("Ange en fil."), QStringLiteral("Specify a file.")), QString());
+        return;
+    }
+    if (!platform::FileExists(fileName.toStdU16String())) {
+        ErrorBox(this, MissingFileText(), QString());
+        return;
+    }
+    txtMD5Value->SetText(QString());
+    txtMD5ValueCompare->SetText(QString());
+    ShowComparisonStatus(txtMD5ValueCompare, lblStatus, ComparisonStatus::Neutral);
+
+    FlipBusySet();
+    platform::ProcessMessages();
+    if (platform::ApplicationTerminated()) return;
+    platform::SetScreenCursor(platform::crHourGlass);
+    const std::uint32_t start = platform::GetTickCount();
+
+    MD5Digest digest;
+    bool digested = false;
+    try {
+        digested = FileDigest(this, fileName, digest);
+    } catch (const platform::EFileError& error) {
+        if (platform::ApplicationTerminated()) return;
+        ReturnToRest();
+        ErrorBox(this, error.fileMissing() ? MissingFileText() : FileErrorText(error), QString());
+        txtFileName->setFocus();
+        return;
+    }
+    // Closed meanwhile: the program ends without another word.
+    if (platform::ApplicationTerminated()) return;
+    if (!digested) {  // gone between the test above and the open
+        ReturnToRest();
+        ErrorBox(this, MissingFileText(), QString());
+        txtFileName->setFocus();
+        return;
+    }
+    txtMD5Value->SetText(WidenText(DigestToHex(digest)));
+    const std::uint32_t end = platform::GetTickCount();
+    ReturnToRest();
+
+    InfoBox(this,
+            ChooseText(IsSwedish(), QStringLiteral("Klart! Det tog "), QStringLiteral("Done! That took ")) +
+                FormatSeconds(start, end) +
+                ChooseText(IsSwedish(), QStringLiteral(" sekund(er)."), QStringLiteral(" second(s).")),
+            QString());
+
+    // F5 then does the fitting thing: load the signature file where there is one, else save it.
+    const bool hasSignature = platform::FileExists(SignatureFileName(txtFileName->Text()).toStdU16String());
+    PutCaretAfterText(hasSignature ? txtMD5ValueCompare : txtMD5Value);
+}
+
+void TfrmMain::PutCaretAfterText(platform::TEdit* field) {
+    field->setFocus();
+    field->SetSelStart(static_cast<int>(field->Text().size()));
+    field->SetSelLength(0);
+}
+
+void TfrmMain::ReturnToRest() {
+    platform::SetScreenCursor(platform::crDefault);
+    FlipBusySet();
+    setWindowTitle(platform::ApplicationTitle());
+}
+
+void TfrmMain::WMDigestProgress(std::intptr_t wParam, std::intptr_t lParam) {
+    if (lParam != 0) return;
+    setWindowTitle(platform::ApplicationTitle() + QStringLiteral(" - ") +
+                   QString::number(static_cast<std::int32_t>(wParam)) + QStringLiteral(" %..."));
+    platform::ProcessMessages();
+}
+
+void TfrmMain::txtMD5ValueCompareChange() { RunComparisonRule(txtMD5Value, txtMD5ValueCompare, lblStatus); }
+
+void TfrmMain::CommandLineStart() {
+    for (int i = 1; i <= platform::ParamCount(); ++i) {
+        const QString argument = platform::ParamStr(i);
+        const QString upper = UpperText(argument);
+        if (upper == UpperText(QStringLiteral("/SWEDISH")) || upper == UpperText(QStringLiteral("/ENGLISH"))) continue;
+        if (platform::FileExists(argument.toStdU16String())) {
+            show();
+            txtFileName->SetText(argument);
+            btnCalculate->click();
+            break;
+        }
+    }
+}
+
+// One file dropped from the file manager is taken as if chosen with Browse.
+void TfrmMain::dragEnterEvent(QDragEnterEvent* event) {
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (btnBrowse->isEnabled() && urls.size() == 1 && urls.first().isLocalFile()) event->acceptProposedAction();
+}
+
+void TfrmMain::dropEvent(QDropEvent* event) {
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (!btnBrowse->isEnabled() || urls.size() != 1 || !urls.first().isLocalFile()) return;
+    event->acceptProposedAction();
+    ChooseFile(urls.first().toLocalFile());
+}

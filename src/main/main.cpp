@@ -1,0 +1,18 @@
+#include <QApplication>
+
+#include "application.h"
+#include "command_line.h"
+#include "main_window.h"
+#include "messages.h"
+
+int main(int argc, char** argv) {
+    QApplication application(argc, argv);
+    platform::SetCommandLine(application.arguments().mid(1));
+    platform::SetApplicationTitle(QStringLiteral("MD5 1.20"));
+    TfrmMain window;
+    frmMain = &window;
+    // Closed during a digest started from the command line, before the message loop ran.
+    if (platform::ApplicationTerminated()) return 0;
+    window.show();
+    return application.exec();
+}

@@ -1,0 +1,96 @@
+#!/usr/bin/env python3
+"""Draws the program's pictures as 16-colour XPM files: the two button glyphs (16 x 16, magenta
+background) and the application icon at 48, 32 and 16 pixels. Run it again after changing a picture;
+the PNG and ICO forms are made from the XPM files with ImageMagick (see the end of this script)."""
+import subprocess
+from pathlib import Path
+
+# The standard 16-colour palette; 'm' is magenta, the transparent background.
+PALETTE = {
+    'k': '#000000', 'r': '#800000', 'g': '#008000', 'o': '#808000', 'n': '#000080', 'p': '#800080',
+    't': '#008080', 's': '#C0C0C0', 'd': '#808080', 'R': '#FF0000', 'G': '#00FF00', 'Y': '#FFFF00',
+    'B': '#0000FF', 'm': '#FF00FF', 'c': '#00FFFF', 'w': '#FFFFFF',
+}
+
+FOLDER = [
+    "mmmmmmmmmmmmmmmm",
+    "mmmmmmmmmmmmmmmm",
+    "mkkkkkmmmmmmmmmm",
+    "kYwYwYkmmmmmmmmm",
+    "kwYwYwYkkkkkkkmm",
+    "kYwYwYwYwYwYwkmm",
+    "kwYwYwkkkkkkkkkk",
+    "kYwYwkoooooooookm",
+    "kwYwkoooooooookmm",
+    "kYwkoooooooookmmm",
+    "kwkoooooooookmmmm",
+    "kkoooooooookmmmmm",
+    "kkkkkkkkkkkmmmmmm",
+    "mmmmmmmmmmmmmmmm",
+    "mmmmmmmmmmmmmmmm",
+    "mmmmmmmmmmmmmmmm",
+]
+
+BULB = [
+    "mmmmmmmmmmmmmmmm",
+    "mmmmmmkkkkmmmmmm",
+    "mmmmkkYYYYkkmmmm",
+    "mmmkYYwwYYYYkmmm",
+    "mmmkYwwYYYYYkmmm",
+    "mmkYYwYYYYYYYkmm",
+    "mmkYYYYYYYYYYkmm",
+    "mmkYYYYYYYYYYkmm",
+    "mmmkYYYYYYYYkmmm",
+    "mmmmkYYYYYYkmmmm",
+    "mmmmmkoYYokmmmmm",
+    "mmmmmkssssokmmmm",
+    "mmmmmkddddkmmmmm",
+    "mmmmmkssssokmmmm",
+    "mmmmmmkddkmmmmmm",
+    "mmmmmmmkkmmmmmmm",
+]
+
+
+def fit(rows, width=16):
+    return [(row + 'm' * width)[:width] for row in rows]
+
+
+def icon(size):
+    """A sheet of paper with a green tick over a blue seal."""
+    grid = [['m'] * size for _ in range(size)]
+    s = size / 48.0
+    def fill(x0, y0, x1, y1, c):
+        for y in range(int(y0 * s), max(int(y1 * s), int(y0 * s) + 1)):
+            for x in range(int(x0 * s), max(int(x1 * s), int(x0 * s) + 1)):
+                if 0 <= x < size and 0 <= y < size:
+                    grid[y][x] = c
+    fill(6, 2, 36, 46, 'k')
+    fill(7, 3, 35, 45, 'w')
+    for y in (10, 16, 22, 28):
+        fill(11, y, 31, y + 2, 'd')
+    fill(22, 24, 46, 46, 'k')
+    fill(23, 25, 45, 45, 'B')
+    # the tick
+    for i in range(6):
+        fill(26 + i, 34 + i, 29 + i, 37 + i, 'G')
+    for i in range(9):
+        fill(31 + i, 39 - 1.5 * i, 34 + i, 42 - 1.5 * i, 'G')
+    return [''.join(row) for row in grid]
+
+
+def write_xpm(path, name, rows):
+    used = sorted(set(''.join(rows)))
+    lines = [f'"{len(rows[0])} {len(rows)} {len(used)} 1",']
+    lines += [f'"{c} c {"None" if c == "m" and name.startswith("icon") else PALETTE[c]}",' for c in used]
+    lines += [f'"{row}",' for row in rows]
+    lines[-1] = lines[-1].rstrip(',')
+    path.write_text(f'/* XPM */\nstatic const char *{name}[] = {{\n' + '\n'.join(lines) + '\n};\n')
+
+
+here = Path(__file__).resolve().parent
+write_xpm(here / 'folder.xpm', 'folder', fit(FOLDER))
+write_xpm(here / 'bulb.xpm', 'bulb', fit(BULB))
+for size in (48, 32, 16):
+    write_xpm(here / f'icon{size}.xpm', f'icon{size}', icon(size))
+    subprocess.run(['convert', str(here / f'icon{size}.xpm'), '-colors', '16', f'PNG8:{here / f"zorv-md5-{size}.png"}'], check=True)
+subprocess.run(['convert'] + [str(here / f'zorv-md5-{n}.png') for n in (48, 32, 16)] + [str(here / 'zorv-md5.ico')], check=True)

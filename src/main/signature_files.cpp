@@ -1,0 +1,45 @@
+// F5 in the left column's digest fields: save the digest beside the file, or load it back.
+#include "comparison.h"
+#include "files.h"
+#include "language.h"
+#include "main_window.h"
+#include "text_helpers.h"
+
+void TfrmMain::txtMD5ValueKeyDown(int key, platform::TShiftState /*shift: any modifiers save too*/) {
+    if (key != platform::VK_F5) return;
+    if (!platform::FileExists(txtFileName->Text().toStdU16String())) return;
+    if (txtMD5Value->Text().size() != txtMD5Value->MaxLength()) return;
+    const QString signature = SignatureFileName(txtFileName->Text());
+    if (platform::FileExists(signature.toStdU16String()) &&
+        !ConfirmBox(this,
+                    ChooseText(IsSwedish(),
+                               QStringLiteral("Signatur-filen finns redan. Är du säker på att du vill skriva över den?"),
+                               QStringLiteral("The signature file does already exist. Are you sure you want to overwrite it?")),
+                    QString())) {
+        return;
+    }
+    // The old file is replaced by a rename, never deleted first, so a failed write loses nothing.
+    QString reason;
+    if (!WriteTextFile(signature, txtMD5Value->Text(), &reason)) {
+        ErrorBox(this,
+                 ChooseText(IsSwedish(), QStringLiteral("Signatur-filen kunde inte sparas."),
+                            QStringLiteral("The signature file could not be saved.")) +
+                     QLatin1Char(' ') + reason,
+                 QString());
+    }
+}
+
+void TfrmMain::txtMD5ValueCompareKeyDown(int key, platform::TShiftState /*shift: any modifiers load too*/) {
+    if (key != platform::VK_F5) return;
+    if (!platform::FileExists(txtFileName->Text().toStdU16String())) return;
+    const QString signature = SignatureFileName(txtFileName->Text());
+    if (!platform::FileExists(signature.toStdU16String())) {
+        ErrorBox(this,
+                 ChooseText(IsSwedish(), QStringLiteral("Det finns ingen signatur-fil att läsa."),
+                            QStringLiteral("There are no signature file to read.")),
+                 QString());
+        return;
+    }
+    txtMD5ValueCompare->SetText(ReadTextFile(signature, QString()));
+    PutCaretAfterText(txtMD5ValueCompare);
+}

@@ -1,0 +1,14 @@
+// The program's command-line arguments, numbered from 1 (ParamCount, ParamStr).
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace platform {
+
+// The arguments after the program's own path; main() hands them over once at start.
+void SetCommandLine(const QStringList& argumentsAfterProgram);
+int ParamCount();
+QString ParamStr(int index);  // 1 to ParamCount(); empty outside that range
+
+}  // namespace platform

@@ -1,0 +1,90 @@
+// Edit fields and the memo with the behaviour the window relies on:
+// - setting a text runs the change handler at once, and only when the text really changes;
+// - a maximum length binds what the user types or pastes (a paste is cut to fit), never
+//   text the program sets;
+// - a read-only field keeps its tab stop and shows the caret, and its text can be selected and copied;
+// - focus by Tab selects the whole text;
+// - key-downs are reported with Windows virtual-key codes before the control handles them.
+#pragma once
+
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTimer>
+
+#include "colors.h"
+
+namespace platform {
+
+inline constexpr int VK_F1 = 0x70;
+inline constexpr int VK_F5 = 0x74;
+
+enum ShiftFlag { ssShift = 1, ssAlt = 2, ssCtrl = 4 };
+using TShiftState = int;
+
+// The Windows virtual-key code of a key event (letters, digits, F1 to F24), else 0.
+int VirtualKeyOf(const QKeyEvent& event);
+TShiftState ShiftStateOf(const QKeyEvent& event);
+
+class TEdit : public QLineEdit {
+    Q_OBJECT
+public:
+    explicit TEdit(QWidget* parent = nullptr);
+
+    QString Text() const { return text(); }
+    void SetText(const QString& text);
+    int MaxLength() const { return maxLength_; }
+    void SetMaxLength(int length) { maxLength_ = length; }  // 0: no limit
+    void SetReadOnly(bool readOnly);
+    void SetFontColor(TColor color);
+    void SetColor(TColor color);
+    // The caret after `position` characters with nothing selected.
+    void SetSelStart(int position);
+    // Selects `length` characters from the caret on; 0 keeps the caret and scrolls it into view.
+    void SetSelLength(int length);
+
+signals:
+    void changed();
+    void keyDown(int key, platform::TShiftState shift);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    friend class TypingLimit;
+    void OnTextChanged(const QString& text);
+
+    int maxLength_ = 0;
+    bool settingText_ = false;
+    QString lastText_;
+    QTimer caretBlink_;
+    bool caretShown_ = false;
+};
+
+// The memo: its text separates lines with CR LF, as the program reads and writes it.
+class TMemo : public QPlainTextEdit {
+    Q_OBJECT
+public:
+    explicit TMemo(QWidget* parent = nullptr);
+
+    QString Text() const;
+    void SetText(const QString& text);
+    void SetFontColor(TColor color);
+
+signals:
+    void changed();
+    void keyDown(int key, platform::TShiftState shift);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void OnContentsChanged();
+
+    QString lastText_;
+};
+
+}  // namespace platform
