@@ -59,6 +59,7 @@ platform::TEdit* Field(QWidget* parent, const char* name, int left, int top, int
     auto* edit = Place(new platform::TEdit(parent), name, left, top, 273, 23);
     edit->setFont(FieldFont());
     edit->SetMaxLength(maxLength);
+    edit->setAcceptDrops(false);  // a dropped file goes to the window
     if (digestField) {
         edit->SetReadOnly(true);
         edit->SetColor(kDigestFieldColor);
@@ -149,6 +150,7 @@ void TfrmMain::CreateTextColumn() {
     lblText = CaptionLabel(client_, "lblText", 328, 24, QStringLiteral("Text:"));
     txtText = Place(new platform::TMemo(client_), "txtText", 328, 40, 273, 65);
     txtText->setFont(FieldFont());
+    txtText->setAcceptDrops(false);
     txtText->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     lblTextMD5Value = CaptionLabel(client_, "lblTextMD5Value", 328, 120, QStringLiteral("MD5-värde:"));
     txtTextMD5Value = Field(client_, "txtTextMD5Value", 328, 136, 32, true);

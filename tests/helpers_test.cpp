@@ -1,0 +1,220 @@
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QPalette>
+#include <QTemporaryDir>
+
+#include <csignal>
+#include <cstdlib>
+
+#include "comparison.h"
+#include "etched_lines.h"
+#include "language.h"
+#include "text_helpers.h"
+#include "user_locale.h"
+
+namespace {
+
+QByteArray ReadAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+TEST(NarrowAndWidenText, KeepTheLowByteOfEachCodeUnit) {
+    EXPECT_EQ(NarrowText(QString()), QByteArray());
+    EXPECT_EQ(WidenText(QByteArray()), QString());
+    const QString text = QStringLiteral("a\u00e4\u20ac\u0100") + QChar(0xd83d) + QChar(0xde00);
+    EXPECT_EQ(NarrowText(text), QByteArray("a\xe4\xac\x00\x3d\x00", 6));
+    EXPECT_EQ(WidenText(QByteArray("\x00\xe9\xff", 3)), QString(QChar(0)) + QChar(0xe9) + QChar(0xff));
+    const QString latin1 = QStringLiteral("Räksmörgås \u00ff\r\n");
+    EXPECT_EQ(WidenText(NarrowText(latin1)), latin1);
+    EXPECT_NE(WidenText(NarrowText(QStringLiteral("\u0100"))), QStringLiteral("\u0100"));
+}
+
+TEST(UpperText, OneCodeUnitForOne) {
+    EXPECT_EQ(UpperText(QStringLiteral("d41d8cd9 /english")), QStringLiteral("D41D8CD9 /ENGLISH"));
+    EXPECT_EQ(UpperText(QStringLiteral("straße")).size(), 6);
+    EXPECT_EQ(UpperText(QString()), QString());
+}
+
+TEST(FormatSeconds, HundredthsRoundedHalfUpAcrossTheWrap) {
+    const struct {
+        std::uint32_t start, end;
+        const char* text;
+    } cases[] = {
+        {0, 1234, "1.23"}, {0, 1235, "1.24"}, {0, 1005, "1.01"}, {0, 4, "0.00"},
+        {0, 5, "0.01"},    {0xfffffff0u, 0x10, "0.03"},  // 32 ms across the wrap of the counter
+        {0, 0xffffffffu, "4294967.30"},
+    };
+    qputenv("LC_ALL", "C");
+    for (const auto& c : cases) EXPECT_EQ(FormatSeconds(c.start, c.end), QLatin1String(c.text)) << c.end;
+}
+
+TEST(ClampValue, LimitsToTheRange) {
+    EXPECT_EQ(ClampValue(-5, 0, 255), 0);
+    EXPECT_EQ(ClampValue(300, 0, 255), 255);
+    EXPECT_EQ(ClampValue(128, 0, 255), 128);
+}
+
+class TextFileTest : public ::testing::Test {
+protected:
+    QString Path(const QString& name) const { return folder_.filePath(name); }
+    QTemporaryDir folder_;
+};
+
+TEST_F(TextFileTest, ReadGivesTheDefaultOnlyForNoFile) {
+    QFile(Path("empty")).open(QIODevice::WriteOnly);
+    EXPECT_EQ(ReadTextFile(Path("missing"), QStringLiteral("default")), QStringLiteral("default"));
+    EXPECT_EQ(ReadTextFile(folder_.path(), QStringLiteral("default")), QStringLiteral("default"));
+    EXPECT_EQ(ReadTextFile(Path("empty"), QStringLiteral("default")), QString());
+}
+
+TEST_F(TextFileTest, WriteThenReadGivesBackSingleByteText) {
+    const QString text = QStringLiteral("D41D8CD9\r\n\u00e9") + QChar(0) + QStringLiteral("\u00ff");
+    ASSERT_TRUE(WriteTextFile(Path("signature.MD5"), text));
+    EXPECT_EQ(ReadAll(Path("signature.MD5")), NarrowText(text));  // no byte-order mark, no line end
+    EXPECT_EQ(ReadTextFile(Path("signature.MD5"), QString()), text);
+    ASSERT_TRUE(WriteTextFile(Path("signature.MD5"), QString()));
+    EXPECT_TRUE(QFile::exists(Path("signature.MD5")));
+    EXPECT_EQ(ReadAll(Path("signature.MD5")), QByteArray());
+}
+
+TEST_F(TextFileTest, ReplacingKeepsTheModeAndLeavesNoTemporaryFile) {
+    ASSERT_TRUE(WriteTextFile(Path("a.MD5"), QStringLiteral("old")));
+    ASSERT_EQ(::chmod(Path("a.MD5").toLocal8Bit().constData(), 0640), 0);
+    ASSERT_TRUE(WriteTextFile(Path("a.MD5"), QStringLiteral("new")));
+    struct stat info {};
+    ASSERT_EQ(::stat(Path("a.MD5").toLocal8Bit().constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0640u);
+    EXPECT_EQ(QDir(folder_.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"a.MD5"});
+}
+
+TEST_F(TextFileTest, FailedWriteKeepsTheOldFileWhole) {
+    ASSERT_TRUE(WriteTextFile(Path("kept.MD5"), QStringLiteral("OLD CONTENT")));
+    // Files may grow to 4 bytes only: the new content's write fails halfway.
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 4;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    QString reason;
+    const bool written = WriteTextFile(Path("kept.MD5"), QStringLiteral("D41D8CD98F00B204E9800998ECF8427E"), &reason);
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previousHandler);
+    EXPECT_FALSE(written);
+    EXPECT_EQ(reason, QStringLiteral("File too large"));
+    EXPECT_EQ(ReadAll(Path("kept.MD5")), QByteArray("OLD CONTENT"));
+    EXPECT_EQ(QDir(folder_.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"kept.MD5"});
+}
+
+TEST(IsSwedish, LeftmostSwitchElseTheLocale) {
+    const int sweden = platform::kLocaleSwedishSweden, finland = platform::kLocaleSwedishFinland,
+              usa = platform::kLocaleEnglishUnitedStates;
+    const struct {
+        QStringList arguments;
+        int locale;
+        bool swedish;
+    } cases[] = {
+        {{}, sweden, true},
+        {{}, usa, false},
+        {{}, finland, false},
+        {{"/english"}, sweden, false},
+        {{"/Swedish"}, usa, true},
+        {{"/ENGLISH", "/SWEDISH"}, sweden, false},
+        {{"/SWEDISH", "/ENGLISH"}, usa, true},
+        {{"file.txt", "/SWEDISH"}, usa, true},
+        {{"/SWEDISH1", "-SWEDISH", "SWEDISH", "/SV"}, usa, false},
+        {{"/SWEDISH1", "-SWEDISH", "SWEDISH", "/SV"}, sweden, true},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(IsSwedishFor(c.arguments, c.locale), c.swedish) << c.arguments.join(' ').toStdString() << " " << c.locale;
+    }
+}
+
+TEST(LocaleIdentifier, OnlySwedishAsUsedInSwedenIs1053) {
+    const struct {
+        const char* name;
+        int identifier;
+    } cases[] = {{"sv_SE", 1053},  {"sv_SE.UTF-8", 1053}, {"sv_SE@euro", 1053}, {"sv_SE.ISO-8859-1@euro", 1053},
+                 {"sv_FI.UTF-8", 2077}, {"C", 1033},  {"", 1033},          {"en_US.UTF-8", 1033}, {"sv", 1033}};
+    for (const auto& c : cases) EXPECT_EQ(platform::LocaleIdentifierOfName(c.name), c.identifier) << c.name;
+}
+
+TEST(LocaleIdentifier, FirstSetOfLcAllLcMessagesLang) {
+    const QByteArray saved[] = {qgetenv("LC_ALL"), qgetenv("LC_MESSAGES"), qgetenv("LANG")};
+    qputenv("LC_ALL", "");
+    qputenv("LC_MESSAGES", "sv_SE.UTF-8");
+    qputenv("LANG", "en_GB.UTF-8");
+    EXPECT_EQ(platform::LocaleIdentifier(), 1053);
+    qputenv("LC_ALL", "C");
+    EXPECT_EQ(platform::LocaleIdentifier(), 1033);
+    qunsetenv("LC_ALL");
+    qunsetenv("LC_MESSAGES");
+    qunsetenv("LANG");
+    EXPECT_EQ(platform::LocaleIdentifier(), 1033);
+    qputenv("LC_ALL", saved[0]);
+    qputenv("LC_MESSAGES", saved[1]);
+    qputenv("LANG", saved[2]);
+}
+
+TEST(TextEquals, CaseMattersOnlyWhenAsked) {
+    EXPECT_TRUE(TextEquals(QStringLiteral("abc"), QStringLiteral("ABC"), false));
+    EXPECT_FALSE(TextEquals(QStringLiteral("abc"), QStringLiteral("ABC"), true));
+    EXPECT_TRUE(TextEquals(QString(), QString(), true));
+    EXPECT_EQ(ChooseText(true, "sv", "en"), QStringLiteral("sv"));
+    EXPECT_EQ(ChooseText(false, "sv", "en"), QStringLiteral("en"));
+}
+
+TEST(Shading, ChannelsClampedAndAlwaysPlainRgb) {
+    const struct {
+        TColor color;
+        int amount;
+        TColor light, dark;
+    } cases[] = {
+        {0xf0f0f0, 40, 0xffffff, 0xc8c8c8},
+        {200 << 16 | 208 << 8 | 212, 40, 240 << 16 | 248 << 8 | 252, 160 << 16 | 168 << 8 | 172},
+        {0x123456, 300, 0xffffff, 0x000000},
+        {0x808080, -40, 0x585858, 0xa8a8a8},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(LightenColor(c.color, c.amount), c.light) << std::hex << c.color;
+        EXPECT_EQ(DarkenColor(c.color, c.amount), c.dark) << std::hex << c.color;
+    }
+    QPalette palette = QGuiApplication::palette();
+    palette.setColor(QPalette::Button, QColor(10, 20, 30));
+    QGuiApplication::setPalette(palette);
+    EXPECT_EQ(DarkenColor(platform::clBtnFace, 0), 30 << 16 | 20 << 8 | 10);
+}
+
+TEST(CompareDigest, NeutralUnlessBothCompleteThenCaseInsensitive) {
+    const QString digest = QStringLiteral("900150983CD24FB0D6963F7D28E17F72");
+    const struct {
+        const char* name;
+        QString digest, expected;
+        ComparisonStatus status;
+    } cases[] = {
+        {"lowercase match", digest, digest.toLower(), ComparisonStatus::Match},
+        {"same case", digest, digest, ComparisonStatus::Match},
+        {"31 characters", digest, digest.left(31), ComparisonStatus::Neutral},
+        {"33 characters", digest, digest + "0", ComparisonStatus::Neutral},
+        {"other hex", digest, QString(32, '0'), ComparisonStatus::Mismatch},
+        {"not hex", digest, QString(32, 'z'), ComparisonStatus::Mismatch},
+        {"no digest yet", QString(), digest, ComparisonStatus::Neutral},
+        {"no expected value", digest, QString(), ComparisonStatus::Neutral},
+    };
+    for (const auto& c : cases) EXPECT_EQ(CompareDigest(c.digest, 32, c.expected, 32), c.status) << c.name;
+}
+
+TEST(SignatureFileName, AppendsNeverReplaces) {
+    EXPECT_EQ(SignatureFileName(QStringLiteral("report.pdf")), QStringLiteral("report.pdf.MD5"));
+    EXPECT_EQ(SignatureFileName(QStringLiteral("/tmp/noext")), QStringLiteral("/tmp/noext.MD5"));
+}
+
+}  // namespace

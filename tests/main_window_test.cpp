@@ -1,0 +1,637 @@
+#include <QClipboard>
+#include <QFile>
+#include <QLabel>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+#include "application.h"
+#include "command_line.h"
+#include "digest_drivers.h"
+#include "language.h"
+#include "main_window.h"
+#include "messages.h"
+#include "modal_answerer.h"
+
+namespace {
+
+const QString kAbcDigest = QStringLiteral("900150983CD24FB0D6963F7D28E17F72");
+const QString kEmptyDigest = QStringLiteral("D41D8CD98F00B204E9800998ECF8427E");
+
+// Types the name into Qt's own file dialog and presses Enter, as a user would.
+void TypeIntoFileDialog(QFileDialog* dialog, const QString& name) {
+    auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    QVERIFY(edit);
+    edit->setText(name);
+    QTest::keyClick(edit, Qt::Key_Return);
+}
+
+QColor TextColor(QWidget* widget, QPalette::ColorRole role) { return widget->palette().color(role); }
+
+// Records every progress message the window receives, and the window's state at each.
+class ProgressWatcher : public QObject {
+public:
+    explicit ProgressWatcher(TfrmMain* window) : window_(window) { window->installEventFilter(this); }
+    QList<qintptr> percents;
+    QStringList captions;
+    bool busyEachTime = true;
+
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == platform::WindowMessageEvent::EventType()) {
+            percents << static_cast<platform::WindowMessageEvent*>(event)->wParam();
+            busyEachTime = busyEachTime && !window_->btnCalculate->isEnabled() && !window_->txtText->isEnabled() &&
+                           QGuiApplication::overrideCursor() != nullptr;
+            QMetaObject::invokeMethod(this, [this] { captions << window_->windowTitle(); }, Qt::DirectConnection);
+        }
+        return false;
+    }
+
+private:
+    TfrmMain* window_;
+};
+
+}  // namespace
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir folder_;
+
+    QString MakeFile(const QString& name, const QByteArray& content) {
+        const QString path = folder_.filePath(name);
+        QFile file(path);
+        file.open(QIODevice::WriteOnly);
+        file.write(content);
+        return path;
+    }
+
+    // A fresh window as the program start makes it, with the given command line.
+    std::unique_ptr<TfrmMain> Open(const QStringList& arguments) {
+        platform::SetCommandLine(arguments);
+        platform::SetApplicationTitle(QStringLiteral("MD5 1.20"));
+        platform::SetApplicationTerminated(false);
+        auto window = std::make_unique<TfrmMain>();
+        window->show();
+        window->activateWindow();
+        [&] { QVERIFY(QTest::qWaitForWindowActive(window.get())); }();
+        return window;
+    }
+
+    void Type(QWidget* widget, const QString& text) {
+        widget->setFocus();
+        QTest::keyClicks(widget, text);
+    }
+
+private slots:
+    // Qt's own file dialog, which a test can drive (a native one cannot be).
+    void initTestCase() { QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs); }
+    void cleanup() { platform::SetApplicationTerminated(false); }
+
+    void captionsInBothLanguages_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QStringList>("captions");
+        QTest::newRow("Swedish") << "/SWEDISH"
+                                 << QStringList{"MD5 1.20", "&Arkiv", "&Lägg till/uppdatera integrering med Windows",
+                                                "&Ta bort integrering med Windows", "&Avsluta!", "&Hjälp", "&Om...",
+                                                "Filnamn:", "Bläddra...", "MD5-värde:", "MD5-värde för kontroll:",
+                                                "&Beräkna!", "Text:", "MD5-värde:", "MD5-värde för kontroll:",
+                                                "Bläddra...", "Alla filer (*.*)|*.*"};
+        QTest::newRow("English") << "/english"
+                                 << QStringList{"Zorv-MD5 1.20", "&File", "&Add/update integration with Windows",
+                                                "&Remove integration with Windows", "&Quit!", "&Help", "&About...",
+                                                "Filename:", "Browse...", "MD5 Value:", "MD5 Value Compare:",
+                                                "&Calculate!", "Text:", "MD5 Value:", "MD5 Value Compare:",
+                                                "Browse...", "All files (*.*)|*.*"};
+    }
+    void captionsInBothLanguages() {
+        QFETCH(QString, language);
+        QFETCH(QStringList, captions);
+        auto w = Open({language});
+        const QStringList shown{w->windowTitle(), w->mnuMainFile->title(), w->mnuMainFileAddUpdateIntegration->text(),
+                                w->mnuMainFileRemoveIntegration->text(), w->mnuMainFileQuit->text(),
+                                w->mnuMainHelp->title(), w->mnuMainHelpAbout->text(), w->lblFileName->text(),
+                                w->btnBrowse->text(), w->lblMD5Value->text(), w->lblMD5ValueCompare->text(),
+                                w->btnCalculate->text(), w->lblText->text(), w->lblTextMD5Value->text(),
+                                w->lblTextMD5ValueCompare->text(), w->odOpenDialogTitle, w->odOpenDialogFilter};
+        QCOMPARE(shown, captions);
+        QCOMPARE(platform::ApplicationTitle(), captions.first());
+        QVERIFY(w->mnuMainFileBreak1->isSeparator());
+    }
+
+    void layoutAndFields() {
+        auto w = Open({"/SWEDISH"});
+        QCOMPARE(w->ClientArea()->size(), QSize(625, 289));
+        QCOMPARE(w->minimumSize(), w->maximumSize());
+        QVERIFY(!(w->windowFlags() & Qt::WindowMaximizeButtonHint));
+        const struct {
+            QWidget* control;
+            QRect geometry;
+        } places[] = {
+            {w->txtFileName, {24, 40, 273, 23}},        {w->btnBrowse, {200, 72, 97, 33}},
+            {w->txtMD5Value, {24, 136, 273, 23}},       {w->txtMD5ValueCompare, {24, 192, 273, 23}},
+            {w->lblStatus, {24, 232, 97, 20}},          {w->btnCalculate, {200, 232, 97, 33}},
+            {w->txtText, {328, 40, 273, 65}},           {w->txtTextMD5Value, {328, 136, 273, 23}},
+            {w->txtTextMD5ValueCompare, {328, 192, 273, 23}}, {w->lblTextStatus, {328, 232, 97, 20}},
+        };
+        for (const auto& place : places) QCOMPARE(place.control->geometry(), place.geometry);
+        QCOMPARE(w->lblFileName->pos(), QPoint(24, 24));
+        QCOMPARE(w->txtMD5Value->palette().color(QPalette::Base), QColor(240, 240, 240));
+        QVERIFY(w->txtMD5Value->isReadOnly() && w->txtTextMD5Value->isReadOnly());
+        QCOMPARE(w->txtFileName->font().pixelSize(), 12);
+        QVERIFY(QFontInfo(w->txtFileName->font()).fixedPitch());
+        QCOMPARE(w->lblFileName->font().pixelSize(), 11);
+        QCOMPARE(w->mnuMainFileQuit->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
+        QCOMPARE(w->mnuMainHelpAbout->shortcut(), QKeySequence(Qt::Key_F1));
+        QCOMPARE(w->focusWidget(), w->txtFileName);
+
+        // Tab order, through the read-only digest fields too.
+        const QList<QWidget*> order{w->btnBrowse, w->btnCalculate, w->txtMD5Value, w->txtMD5ValueCompare,
+                                    w->txtText, w->txtTextMD5Value, w->txtTextMD5ValueCompare, w->txtFileName};
+        for (QWidget* next : order) {
+            QTest::keyClick(w->focusWidget(), Qt::Key_Tab);
+            QCOMPARE(w->focusWidget(), next);
+        }
+    }
+
+    void etchedLinesFollowTheButtonFace() {
+        auto w = Open({"/SWEDISH"});
+        QPalette palette = w->ClientArea()->palette();
+        palette.setColor(QPalette::Button, QColor(240, 240, 240));
+        palette.setColor(QPalette::Window, QColor(240, 240, 240));
+        QApplication::setPalette(palette);
+        const QImage image = w->ClientArea()->grab().toImage();
+        const QColor dark(200, 200, 200), light(255, 255, 255), face = image.pixelColor(5, 5);
+        // Horizontal: x 24..295 dark at y, light at y + 1; the end point left out.
+        for (int y : {112, 168, 224}) {
+            for (int x : {24, 160, 295}) {
+                QCOMPARE(image.pixelColor(x, y), dark);
+                QCOMPARE(image.pixelColor(x, y + 1), light);
+            }
+            QCOMPARE(image.pixelColor(296, y), face);
+            QCOMPARE(image.pixelColor(328, y), dark);
+            QCOMPARE(image.pixelColor(599, y + 1), light);
+            QCOMPARE(image.pixelColor(600, y), face);
+        }
+        // Vertical: y 24..263 at x 312 dark, x 313 light.
+        for (int y : {24, 100, 263}) {
+            QCOMPARE(image.pixelColor(312, y), dark);
+            QCOMPARE(image.pixelColor(313, y), light);
+        }
+        QCOMPARE(image.pixelColor(312, 264), face);
+        QApplication::setPalette(QPalette());
+    }
+
+    void aboutBoxAndQuitFromAnyField() {
+        for (const QString& language : {QStringLiteral("/ENGLISH"), QStringLiteral("/SWEDISH")}) {
+            auto w = Open({language});
+            ModalAnswerer answerer;
+            answerer.Press(QMessageBox::Ok);
+            QTest::keyClick(w->txtText, Qt::Key_F1);
+            QTRY_COMPARE(answerer.seen.size(), 1);
+            const bool english = language == "/ENGLISH";
+            QCOMPARE(answerer.seen[0].caption, english ? QStringLiteral("About Zorv-MD5 1.20") : QStringLiteral("Om MD5 1.20"));
+            QVERIFY(answerer.seen[0].text.contains(english ? "the Zorv-MD5 developers" : "Zorv-MD5-utvecklarna"));
+            QCOMPARE(answerer.seen[0].icon, QMessageBox::Information);
+            QTRY_VERIFY(QApplication::activeModalWidget() == nullptr);
+            w->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(w.get()));
+            QTest::keyClick(w->txtMD5ValueCompare, Qt::Key_Q, Qt::ControlModifier);
+            QVERIFY(!w->isVisible());
+        }
+    }
+
+    void messageBoxDefaults() {
+        platform::SetCommandLine({"/SWEDISH"});
+        ModalAnswerer answerer;
+        answerer.Press(QMessageBox::Ok);
+        answerer.Press(QMessageBox::Ok);
+        answerer.Press(QMessageBox::Yes);
+        answerer.Then([](QWidget* box) { QTest::keyClick(box, Qt::Key_Escape); });
+        ErrorBox(nullptr, "e", QString());
+        InfoBox(nullptr, QString(), QStringLiteral(" "));
+        QVERIFY(ConfirmBox(nullptr, QString(), QString()));
+        QVERIFY(!ConfirmBox(nullptr, QString(), QString()));
+        QCOMPARE(answerer.seen.size(), 4);
+        QCOMPARE(answerer.seen[0].caption, QStringLiteral("Fel"));
+        QCOMPARE(answerer.seen[0].icon, QMessageBox::Critical);
+        QCOMPARE(answerer.seen[1].caption, QStringLiteral(" "));
+        QCOMPARE(answerer.seen[1].text, QString());
+        QCOMPARE(answerer.seen[2].caption, QStringLiteral("Bekräfta"));
+        QCOMPARE(answerer.seen[2].text, QStringLiteral("Fortsätta?"));
+        QCOMPARE(answerer.seen[2].icon, QMessageBox::Question);
+        QCOMPARE(answerer.seen[2].buttons, QMessageBox::Yes | QMessageBox::No);
+        QCOMPARE(answerer.seen[2].defaultButton, QMessageBox::Yes);
+        platform::SetCommandLine({"/ENGLISH"});
+        answerer.Press(QMessageBox::No);
+        QVERIFY(!ConfirmBox(nullptr, QString(), QString()));
+        QCOMPARE(answerer.seen[4].caption, QStringLiteral("Confirm"));
+        QCOMPARE(answerer.seen[4].text, QStringLiteral("Continue?"));
+    }
+
+    void calculateShowsProgressThenRestsWithTheCaretPlaced() {
+        const QByteArray content(10000, 'x');
+        const QString path = MakeFile("ten-thousand", content);
+        auto w = Open({"/ENGLISH"});
+        ProgressWatcher progress(w.get());
+        ModalAnswerer answerer;
+        bool restingAtBox = false;
+        answerer.onBox = [&](const SeenBox&) {
+            restingAtBox = w->windowTitle() == "Zorv-MD5 1.20" && w->btnCalculate->isEnabled() &&
+                           w->txtTextMD5ValueCompare->isEnabled() && QGuiApplication::overrideCursor() == nullptr;
+        };
+        answerer.Press(QMessageBox::Ok);
+        Type(w->txtMD5ValueCompare, "stale");
+        w->txtFileName->SetText(path);
+        w->btnCalculateClick();
+
+        QCOMPARE(progress.percents, (QList<qintptr>{0, 41, 82, 100, 100}));
+        QCOMPARE(progress.captions.first(), QStringLiteral("Zorv-MD5 1.20"));  // seen before the handler ran
+        QVERIFY(progress.busyEachTime);
+        QCOMPARE(w->windowTitle(), QStringLiteral("Zorv-MD5 1.20"));
+        QVERIFY(restingAtBox);
+        QCOMPARE(answerer.seen.size(), 1);
+        QVERIFY(QRegularExpression("^Done! That took \\d+\\.\\d\\d second\\(s\\)\\.$").match(answerer.seen[0].text).hasMatch());
+        QCOMPARE(answerer.seen[0].caption, QStringLiteral("Information"));
+        QCOMPARE(w->txtMD5Value->Text(), QString(DigestToHex(StringDigest(content))));
+        QCOMPARE(w->txtMD5ValueCompare->Text(), QString());
+        QCOMPARE(w->lblStatus->text(), QString());
+        // No signature file: F5 in the digest field would write one.
+        QCOMPARE(w->focusWidget(), w->txtMD5Value);
+        QCOMPARE(w->txtMD5Value->cursorPosition(), 32);
+        QVERIFY(!w->txtMD5Value->hasSelectedText());
+
+        // With a signature file the focus goes where F5 loads it.
+        MakeFile("ten-thousand.MD5", "x");
+        answerer.Press(QMessageBox::Ok);
+        w->btnCalculateClick();
+        QCOMPARE(w->focusWidget(), w->txtMD5ValueCompare);
+        QCOMPARE(w->txtMD5ValueCompare->cursorPosition(), 0);
+    }
+
+    void progressWithNonZeroLParamIsIgnored() {
+        auto w = Open({"/SWEDISH"});
+        QCoreApplication::postEvent(w.get(), new platform::WindowMessageEvent(WM_DIGESTPROGRESS, 50, 1));
+        QCoreApplication::processEvents();
+        QCOMPARE(w->windowTitle(), QStringLiteral("MD5 1.20"));
+        QCoreApplication::postEvent(w.get(), new platform::WindowMessageEvent(WM_DIGESTPROGRESS, -3, 0));
+        QCoreApplication::processEvents();
+        QCOMPARE(w->windowTitle(), QStringLiteral("MD5 1.20 - -3 %..."));
+    }
+
+    void inputErrors_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("empty, English") << "/ENGLISH" << "" << "Specify a file.";
+        QTest::newRow("empty, Swedish") << "/SWEDISH" << "" << "Ange en fil.";
+        QTest::newRow("blanks") << "/ENGLISH" << "   " << "Specify an existing file.";
+        QTest::newRow("folder, Swedish") << "/SWEDISH" << "/tmp" << "Ange en existerande fil.";
+        QTest::newRow("read fails, English") << "/ENGLISH" << "/proc/self/mem"
+                                             << "Cannot read file \"/proc/self/mem\". Input/output error";
+        QTest::newRow("read fails, Swedish") << "/SWEDISH" << "/proc/self/mem"
+                                             << "Kan inte läsa filen \"/proc/self/mem\". Input/output error";
+    }
+    void inputErrors() {
+        QFETCH(QString, language);
+        QFETCH(QString, fileName);
+        QFETCH(QString, message);
+        qputenv("LC_ALL", "C");
+        auto w = Open({language});
+        w->txtMD5Value->SetText(kAbcDigest);
+        ModalAnswerer answerer;
+        answerer.Press(QMessageBox::Ok);
+        w->txtFileName->SetText(fileName);
+        w->btnCalculateClick();
+        QCOMPARE(answerer.seen.size(), 1);
+        QCOMPARE(answerer.seen[0].text, message);
+        QCOMPARE(answerer.seen[0].icon, QMessageBox::Critical);
+        // Back at rest.
+        QCOMPARE(w->windowTitle(), platform::ApplicationTitle());
+        QVERIFY(w->btnCalculate->isEnabled() && w->txtText->isEnabled());
+        QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
+        if (fileName == "/proc/self/mem") {
+            QCOMPARE(w->txtMD5Value->Text(), QString());
+            QCOMPARE(w->focusWidget(), w->txtFileName);
+        } else {
+            QCOMPARE(w->txtMD5Value->Text(), kAbcDigest);  // the checks came before anything changed
+        }
+    }
+
+    void fileGoneBeforeTheOpenIsAMissingFile() {
+        const QString path = MakeFile("vanishing", "data");
+        auto w = Open({"/ENGLISH"});
+        // The first progress message comes after the existence test and before the open.
+        class Remover : public QObject {
+        public:
+            QString path;
+            bool eventFilter(QObject*, QEvent* event) override {
+                if (event->type() == platform::WindowMessageEvent::EventType()) QFile::remove(path);
+                return false;
+            }
+        } remover;
+        remover.path = path;
+        w->installEventFilter(&remover);
+        ModalAnswerer answerer;
+        answerer.Press(QMessageBox::Ok);
+        w->txtFileName->SetText(path);
+        w->btnCalculateClick();
+        QCOMPARE(answerer.seen.size(), 1);
+        QCOMPARE(answerer.seen[0].text, QStringLiteral("Specify an existing file."));
+        QVERIFY(w->btnBrowse->isEnabled());
+        QCOMPARE(w->txtMD5Value->Text(), QString());
+    }
+
+    void comparisonOnTheFileSide() {
+        auto w = Open({"/ENGLISH"});
+        w->txtMD5Value->SetText(kAbcDigest);
+        Type(w->txtMD5ValueCompare, kAbcDigest.toLower());
+        QCOMPARE(w->lblStatus->text(), QStringLiteral("OK!"));
+        QCOMPARE(TextColor(w->lblStatus, QPalette::WindowText), QColor(0, 128, 0));
+        QCOMPARE(TextColor(w->txtMD5ValueCompare, QPalette::Text), QColor(0, 128, 0));
+        QTest::keyClick(w->txtMD5ValueCompare, Qt::Key_Backspace);
+        QCOMPARE(w->lblStatus->text(), QString());
+        QCOMPARE(TextColor(w->txtMD5ValueCompare, QPalette::Text), QColor(0, 0, 0));
+        QTest::keyClicks(w->txtMD5ValueCompare, "0");
+        QCOMPARE(w->lblStatus->text(), QStringLiteral("N/A"));
+        QCOMPARE(TextColor(w->lblStatus, QPalette::WindowText), QColor(128, 0, 0));
+        // Typing stops at 32 characters; the program's own text is kept whole and gives no status.
+        QTest::keyClicks(w->txtMD5ValueCompare, "123");
+        QCOMPARE(w->txtMD5ValueCompare->Text().size(), 32);
+        w->txtMD5ValueCompare->SetText(kAbcDigest + "\r\n");
+        QCOMPARE(w->txtMD5ValueCompare->Text().size(), 34);
+        QCOMPARE(w->lblStatus->text(), QString());
+    }
+
+    void pasteIsCutToFit() {
+        auto w = Open({"/ENGLISH"});
+        Type(w->txtMD5ValueCompare, "ABCD");
+        QApplication::clipboard()->setText(QString(40, '7'));
+        w->txtMD5ValueCompare->setCursorPosition(2);
+        w->txtMD5ValueCompare->paste();
+        QCOMPARE(w->txtMD5ValueCompare->Text(), "AB" + QString(28, '7') + "CD");
+    }
+
+    void readOnlyDigestFieldSelectsAndCopies() {
+        auto w = Open({"/ENGLISH"});
+        w->txtMD5Value->SetText(kAbcDigest);
+        w->btnCalculate->setFocus();
+        QTest::keyClick(w->btnCalculate, Qt::Key_Tab);
+        QCOMPARE(w->focusWidget(), w->txtMD5Value);
+        QCOMPARE(w->txtMD5Value->selectedText(), kAbcDigest);  // focus by Tab selects all
+        QTest::keyClick(w->txtMD5Value, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QApplication::clipboard()->text(), kAbcDigest);
+        QTest::keyClick(w->txtMD5Value, Qt::Key_X);
+        QCOMPARE(w->txtMD5Value->Text(), kAbcDigest);
+    }
+
+    void browseChoosesOrChangesNothing() {
+        const QString path = MakeFile("chosen.bin", "abc");
+        auto w = Open({"/SWEDISH"});
+        w->txtMD5Value->SetText(kAbcDigest);
+        ModalAnswerer answerer;
+        answerer.Then([](QWidget* dialog) { static_cast<QDialog*>(dialog)->reject(); });
+        w->btnBrowseClick();
+        QCOMPARE(w->txtMD5Value->Text(), kAbcDigest);
+        QString title;
+        answerer.Then([&](QWidget* widget) {
+            auto* dialog = qobject_cast<QFileDialog*>(widget);
+            title = dialog->windowTitle();
+            TypeIntoFileDialog(dialog, path);
+        });
+        Type(w->txtMD5ValueCompare, "x");
+        w->btnBrowseClick();
+        QCOMPARE(title, QStringLiteral("Bläddra..."));
+        QCOMPARE(w->txtFileName->Text(), path);
+        QCOMPARE(w->txtMD5Value->Text(), QString());
+        QCOMPARE(w->txtMD5ValueCompare->Text(), QString());
+        QCOMPARE(w->focusWidget(), w->btnCalculate);
+    }
+
+    void openDialogLetsEveryFileThrough() {
+        MakeFile("no-dot-in-name", "x");
+        auto w = Open({"/ENGLISH"});
+        ModalAnswerer answerer;
+        QStringList filters;
+        answerer.Then([&](QWidget* widget) {
+            auto* dialog = qobject_cast<QFileDialog*>(widget);
+            filters = dialog->nameFilters();
+            dialog->setDirectory(folder_.path());
+            TypeIntoFileDialog(dialog, "no-dot-in-name");
+        });
+        w->btnBrowseClick();
+        QCOMPARE(filters, QStringList{"All files (*.*) (*)"});
+        QCOMPARE(w->txtFileName->Text(), folder_.filePath("no-dot-in-name"));
+    }
+
+    void droppedFileIsTakenAsIfBrowsed() {
+        const QString path = MakeFile("dropped file.iso", "abc");
+        auto w = Open({"/ENGLISH"});
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(path)});
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(w.get(), &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(w.get(), &drop);
+        QCOMPARE(w->txtFileName->Text(), path);
+        QCOMPARE(w->focusWidget(), w->btnCalculate);
+    }
+
+    void commandLineDigestsTheFirstExistingFile() {
+        const QString first = MakeFile("first file with spaces.txt", "abc");
+        const QString second = MakeFile("second", "other");
+        ModalAnswerer answerer;
+        answerer.Press(QMessageBox::Ok);
+        auto w = Open({folder_.filePath("missing"), "/english", folder_.path(), first, second});
+        QCOMPARE(answerer.seen.size(), 1);
+        QCOMPARE(answerer.seen[0].caption, QStringLiteral("Information"));
+        QCOMPARE(w->txtFileName->Text(), first);
+        QCOMPARE(w->txtMD5Value->Text(), kAbcDigest);
+        QCOMPARE(w->windowTitle(), QStringLiteral("Zorv-MD5 1.20"));
+        QCOMPARE(w->focusWidget(), w->txtMD5Value);
+    }
+
+    void commandLineSwitchesAreNeverFiles() {
+        MakeFile("/ENGLISH", "x");  // a file named like a switch, in the current folder
+        const QString previous = QDir::currentPath();
+        QDir::setCurrent(folder_.path());
+        auto w = Open({"/EnGlIsH"});
+        QDir::setCurrent(previous);
+        QCOMPARE(w->txtFileName->Text(), QString());
+        QCOMPARE(w->windowTitle(), QStringLiteral("Zorv-MD5 1.20"));
+    }
+
+    void closingDuringADigestStopsAtOnce() {
+        const QString path = MakeFile("large", QByteArray(4 << 20, 'z'));
+        auto w = Open({"/ENGLISH"});
+        ModalAnswerer answerer;  // any box would be unplanned
+        class Closer : public QObject {
+        public:
+            TfrmMain* window;
+            bool eventFilter(QObject*, QEvent* event) override {
+                if (event->type() == platform::WindowMessageEvent::EventType() &&
+                    static_cast<platform::WindowMessageEvent*>(event)->wParam() == 1) {
+                    QTest::keyClick(window, Qt::Key_Q, Qt::ControlModifier);
+                }
+                return false;
+            }
+        } closer;
+        closer.window = w.get();
+        w->installEventFilter(&closer);
+        w->txtFileName->SetText(path);
+        w->btnCalculateClick();
+        QVERIFY(platform::ApplicationTerminated());
+        QVERIFY(!w->isVisible());
+        QCOMPARE(w->txtMD5Value->Text(), QString());
+        QCOMPARE(answerer.seen.size(), 0);
+    }
+
+    void textDigestAtEveryChange() {
+        auto w = Open({"/ENGLISH"});
+        Type(w->txtTextMD5ValueCompare, "early");
+        Type(w->txtText, "abc");
+        QCOMPARE(w->txtTextMD5Value->Text(), kAbcDigest);
+        QCOMPARE(w->txtTextMD5ValueCompare->Text(), QString());  // erased by the first change
+        Type(w->txtTextMD5ValueCompare, kAbcDigest.toLower());
+        QCOMPARE(w->lblTextStatus->text(), QStringLiteral("OK!"));
+        QCOMPARE(TextColor(w->lblTextStatus, QPalette::WindowText), QColor(0, 128, 0));
+        QTest::keyClick(w->txtText, Qt::Key_Return);
+        QCOMPARE(w->txtText->Text(), QStringLiteral("abc\r\n"));
+        QCOMPARE(w->txtTextMD5Value->Text(), QString(DigestToHex(StringDigest("abc\r\n"))));
+        QCOMPARE(w->lblTextStatus->text(), QString());
+        w->txtText->SetText(QStringLiteral("\u00e9"));
+        QCOMPARE(w->txtTextMD5Value->Text(), QString(DigestToHex(StringDigest("\xe9"))));
+
+        // Ctrl+A selects everything; deleting it empties the digest; F5 without modifiers digests the empty text.
+        QTest::keyClick(w->txtText, Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(w->txtText->textCursor().selectedText(), QStringLiteral("\u00e9"));
+        QTest::keyClick(w->txtText, Qt::Key_Delete);
+        QCOMPARE(w->txtTextMD5Value->Text(), QString());
+        QTest::keyClick(w->txtText, Qt::Key_F5, Qt::ShiftModifier);
+        QTest::keyClick(w->txtText, Qt::Key_F5, Qt::ControlModifier);
+        QCOMPARE(w->txtTextMD5Value->Text(), QString());
+        QTest::keyClick(w->txtText, Qt::Key_F5);
+        QCOMPARE(w->txtTextMD5Value->Text(), kEmptyDigest);
+        QCOMPARE(w->lblTextStatus->text(), QString());
+    }
+
+    void pastedLineEndsBecomeCrLf() {
+        auto w = Open({"/ENGLISH"});
+        QApplication::clipboard()->setText("a\nb\r\nc");
+        w->txtText->setFocus();
+        w->txtText->paste();
+        QCOMPARE(w->txtText->Text(), QStringLiteral("a\r\nb\r\nc"));
+        QCOMPARE(w->txtTextMD5Value->Text(), QString(DigestToHex(StringDigest("a\r\nb\r\nc"))));
+    }
+
+    void textBeyondLatin1IsRefusedWhole_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("English") << "/ENGLISH" << "This program is only compatible with ANSI chars.";
+        QTest::newRow("Swedish") << "/SWEDISH" << "Programmet är endast kompatibelt med ANSI-tecken.";
+    }
+    void textBeyondLatin1IsRefusedWhole() {
+        QFETCH(QString, language);
+        QFETCH(QString, message);
+        auto w = Open({language});
+        Type(w->txtText, "abc");
+        ModalAnswerer answerer;
+        answerer.Press(QMessageBox::Ok);
+        QKeyEvent euro(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QStringLiteral("\u20ac"));
+        QApplication::sendEvent(w->txtText, &euro);
+        QCOMPARE(answerer.seen.size(), 1);
+        QCOMPARE(answerer.seen[0].text, message);
+        QCOMPARE(answerer.seen[0].caption, language == "/ENGLISH" ? QStringLiteral("Error") : QStringLiteral("Fel"));
+        QCOMPARE(w->txtText->Text(), QString());
+        QCOMPARE(w->txtTextMD5Value->Text(), QString());
+        answerer.Press(QMessageBox::Ok);
+        w->txtText->SetText(QStringLiteral("x\U0001F600"));
+        QCOMPARE(answerer.seen.size(), 2);
+        QCOMPARE(w->txtText->Text(), QString());
+    }
+
+    void signatureSavedAndLoaded() {
+        const QString file = MakeFile("empty.iso", {});
+        const QString signature = file + ".MD5";
+        auto w = Open({"/ENGLISH"});
+        ModalAnswerer answerer;
+
+        // Before any digest the field is empty: F5 does nothing.
+        w->txtFileName->SetText(file);
+        QTest::keyClick(w->txtMD5Value, Qt::Key_F5);
+        QVERIFY(!QFile::exists(signature));
+
+        answerer.Press(QMessageBox::Ok);
+        w->btnCalculateClick();
+        QCOMPARE(w->focusWidget(), w->txtMD5Value);
+        QTest::keyClick(w->txtMD5Value, Qt::Key_F5, Qt::ShiftModifier);
+        QFile saved(signature);
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QCOMPARE(saved.readAll(), kEmptyDigest.toLatin1());
+        saved.close();
+
+        // Existing: No keeps it, Yes replaces it whole.
+        QFile::remove(signature);
+        MakeFile("empty.iso.MD5", "old content that is longer than a digest");
+        answerer.Press(QMessageBox::No);
+        QTest::keyClick(w->txtMD5Value, Qt::Key_F5);
+        QCOMPARE(answerer.seen.last().text,
+                 QStringLiteral("The signature file does already exist. Are you sure you want to overwrite it?"));
+        QCOMPARE(answerer.seen.last().caption, QStringLiteral("Confirm"));
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QCOMPARE(saved.readAll(), QByteArray("old content that is longer than a digest"));
+        saved.close();
+        answerer.Press(QMessageBox::Yes);
+        QTest::keyClick(w->txtMD5Value, Qt::Key_F5, Qt::ControlModifier);
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QCOMPARE(saved.readAll(), kEmptyDigest.toLatin1());
+        saved.close();
+
+        // Loading: lowercase matches; a line end keeps it neutral; an empty file empties the field.
+        const struct {
+            QByteArray content;
+            QString status;
+        } loads[] = {{kEmptyDigest.toLower().toLatin1(), "OK!"},
+                     {kEmptyDigest.toLatin1() + "\r\n", ""},
+                     {QByteArray(32, 'f'), "N/A"},
+                     {{}, ""}};
+        for (const auto& load : loads) {
+            QFile::remove(signature);
+            MakeFile("empty.iso.MD5", load.content);
+            QTest::keyClick(w->txtMD5ValueCompare, Qt::Key_F5, Qt::AltModifier);
+            QCOMPARE(w->txtMD5ValueCompare->Text(), QString::fromLatin1(load.content));
+            QCOMPARE(w->lblStatus->text(), load.status);
+            QCOMPARE(w->focusWidget(), w->txtMD5ValueCompare);
+            QCOMPARE(w->txtMD5ValueCompare->cursorPosition(), load.content.size());
+        }
+        QFile::remove(signature);
+        answerer.Press(QMessageBox::Ok);
+        QTest::keyClick(w->txtMD5ValueCompare, Qt::Key_F5);
+        QCOMPARE(answerer.seen.last().text, QStringLiteral("There are no signature file to read."));
+        QCOMPARE(answerer.seen.last().caption, QStringLiteral("Error"));
+    }
+
+    void signatureThatCannotBeSavedIsReported() {
+        const QString file = MakeFile("data.bin", "abc");
+        QDir(folder_.path()).mkdir("data.bin.MD5");  // a folder in the signature's place
+        auto w = Open({"/SWEDISH"});
+        ModalAnswerer answerer;
+        answerer.Press(QMessageBox::Ok);
+        w->txtFileName->SetText(file);
+        w->btnCalculateClick();
+        answerer.Press(QMessageBox::Ok);
+        QTest::keyClick(w->txtMD5Value, Qt::Key_F5);
+        QCOMPARE(answerer.seen.size(), 2);
+        QVERIFY(answerer.seen[1].text.startsWith(QStringLiteral("Signatur-filen kunde inte sparas. ")));
+        QVERIFY(answerer.seen[1].text.size() > QStringLiteral("Signatur-filen kunde inte sparas. ").size());
+        QVERIFY(QFileInfo(file + ".MD5").isDir());
+    }
+};
+
+QTEST_MAIN(MainWindowTest)
+#include "main_window_test.moc"
