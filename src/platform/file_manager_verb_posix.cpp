@@ -129,8 +129,9 @@ bool AddFileManagerVerb(const std::u16string& caption, const std::u16string& exe
     const std::string entry = "[Desktop Entry]\nType=Application\nName=" + EscapeValue(name) + "\nExec=" + exec +
                               "\nIcon=zorv-md5\nTerminal=false\nNoDisplay=true\nMimeType=application/octet-stream;\n";
     const std::string serviceMenu =
-        "[Desktop Entry]\nType=Service\nMimeType=all/allfiles;\nActions=digest;\n"
-        "X-KDE-ServiceTypes=KonqPopupMenu/Plugin\n\n[Desktop Action digest]\nName=" +
+        "[Desktop Entry]\nType=Service\nName=" + EscapeValue(name) +
+        "\nMimeType=all/allfiles;\nActions=digest;\nX-KDE-ServiceTypes=KonqPopupMenu/Plugin\n\n"
+        "[Desktop Action digest]\nName=" +
         EscapeValue(name) + "\nIcon=zorv-md5\nExec=" + exec + "\n";
     // GNOME Files runs a script in the selected file's folder with the file's name as argument.
     const std::string script = "#!/bin/sh\ncase $1 in\n/*) file=$1 ;;\n*) file=$PWD/$1 ;;\nesac\nexec " +

@@ -1,0 +1,176 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QThread>
+#include <QTemporaryDir>
+
+#include <cstdlib>
+#include <optional>
+
+#include "file_manager_verb.h"
+
+namespace {
+
+using platform::DesktopExecProgram;
+
+TEST(DesktopExecProgram, QuotedAndEscapedOrRefused) {
+    const struct {
+        const char* path;
+        std::optional<std::string> exec;
+    } cases[] = {
+        {"/usr/bin/zorv-md5", R"("/usr/bin/zorv-md5")"},
+        {"/opt/my tools/zorv-md5", R"("/opt/my tools/zorv-md5")"},
+        {R"(/opt/a"b/x)", R"("/opt/a\\"b/x")"},        // \" then the value escaping doubles the backslash
+        {"/opt/$HOME/`id`/x", R"("/opt/\\$HOME/\\`id\\`/x")"},
+        {R"(/opt/back\slash/x)", R"("/opt/back\\\\slash/x")"},
+        {"/opt/100%/x", R"("/opt/100%%/x")"},
+        {"/opt/a=b/x", std::nullopt},
+        {"/opt/line\nbreak/x", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(DesktopExecProgram(c.path), c.exec) << c.path;
+}
+
+TEST(ShellQuote, SingleQuotesSurviveInside) {
+    EXPECT_EQ(platform::ShellQuote("/opt/it's/x"), R"('/opt/it'\''s/x')");
+}
+
+QByteArray ReadAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The verb's files in a data folder of the test's own, read by the real desktop tools.
+class FileManagerVerbTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        saved_ = qgetenv("XDG_DATA_HOME");
+        qputenv("XDG_DATA_HOME", data_.path().toLocal8Bit());
+        // The stand-in for the program: it writes the arguments it got, one per line.
+        QDir(folder_.path()).mkpath(kOddFolder);
+        probe_ = folder_.filePath(kOddFolder + "/probe");
+        QFile script(probe_);
+        script.open(QIODevice::WriteOnly);
+        script.write("#!/bin/sh\nfor argument in \"$@\"; do printf '%s\\n' \"$argument\"; done > \"$PROBE_OUTPUT\"\n");
+        script.close();
+        ::chmod(probe_.toLocal8Bit().constData(), 0755);
+    }
+    void TearDown() override { qputenv("XDG_DATA_HOME", saved_); }
+
+    QString Data(const QString& relative) const { return data_.filePath(relative); }
+
+    // Runs a command with the probe's output file set, and returns what the probe received.
+    QStringList Launch(const QString& program, const QStringList& arguments, const QString& folder = QString()) {
+        const QString output = folder_.filePath("arguments");
+        QFile::remove(output);
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("PROBE_OUTPUT", output);
+        process.setProcessEnvironment(environment);
+        if (!folder.isEmpty()) process.setWorkingDirectory(folder);
+        process.start(program, arguments);
+        EXPECT_TRUE(process.waitForFinished(30000)) << program.toStdString();
+        // gio launch starts the program and returns; wait for the probe to have written.
+        for (int i = 0; i < 300 && !QFile::exists(output); ++i) QThread::msleep(10);
+        QThread::msleep(50);
+        QString text = QString::fromLocal8Bit(ReadAll(output));
+        if (text.endsWith('\n')) text.chop(1);
+        return text.isEmpty() ? QStringList() : text.split('\n');
+    }
+
+    static inline const QString kOddFolder = QStringLiteral(R"(with space "quote" $dollar back\slash)");
+    QTemporaryDir data_;
+    QTemporaryDir folder_;
+    QString probe_;
+    QByteArray saved_;
+};
+
+// desktop-file-validate knows no KDE service type: it objects to exactly the keys that make a
+// service menu (Type=Service with MimeType and Actions, and KDE's all/allfiles). Nothing else may fail.
+QStringList ValidatorErrors(const QString& path) {
+    QProcess validate;
+    validate.start("desktop-file-validate", {path});
+    EXPECT_TRUE(validate.waitForFinished(30000)) << "desktop-file-validate is missing";
+    QStringList errors;
+    for (const QString& line : QString::fromUtf8(validate.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts)) {
+        if (line.contains("error")) errors << line.mid(path.size() + 2);
+    }
+    return errors;
+}
+
+TEST_F(FileManagerVerbTest, DesktopToolsAcceptWhatAddWrites) {
+    std::string reason;
+    ASSERT_TRUE(platform::AddFileManagerVerb(u"Zorv-&MD5!", probe_.toStdU16String(), &reason)) << reason;
+    EXPECT_EQ(ValidatorErrors(Data("applications/zorv-md5-verb.desktop")).join('\n').toStdString(), "");
+    const QStringList kdeOnly = {
+        R"(error: (will be fatal in the future): value "all/allfiles;" for key "MimeType" in group "Desktop Entry" contains value "all/allfiles" which is an invalid MIME type: "all" is an unregistered media type)",
+        R"(error: key "MimeType" is present in group "Desktop Entry", but the type is "Service" while this key is only valid for type "Application")",
+        R"(error: key "Actions" is present in group "Desktop Entry", but the type is "Service" while this key is only valid for type "Application")",
+    };
+    for (const QString& error : ValidatorErrors(Data("kio/servicemenus/zorv-md5.desktop"))) {
+        EXPECT_TRUE(kdeOnly.contains(error)) << error.toStdString();
+    }
+    const QByteArray entry = ReadAll(Data("applications/zorv-md5-verb.desktop"));
+    EXPECT_TRUE(entry.contains("\nName=Zorv-MD5!\n"));
+    EXPECT_TRUE(entry.contains("\nNoDisplay=true\n"));
+    EXPECT_TRUE(entry.contains("\nMimeType=application/octet-stream;\n"));
+    const QByteArray serviceMenu = ReadAll(Data("kio/servicemenus/zorv-md5.desktop"));
+    EXPECT_TRUE(serviceMenu.contains("\nMimeType=all/allfiles;\n"));
+    EXPECT_EQ(QFileInfo(Data("kio/servicemenus/zorv-md5.desktop")).permissions() & QFile::ExeOwner, QFile::ExeOwner);
+    EXPECT_TRUE(QFileInfo(Data("nautilus/scripts/Zorv-MD5!")).isExecutable());
+}
+
+TEST_F(FileManagerVerbTest, LaunchedEntryGetsThePathAsOneArgument) {
+    std::string reason;
+    ASSERT_TRUE(platform::AddFileManagerVerb(u"Zorv-&MD5!", probe_.toStdU16String(), &reason)) << reason;
+    const QString file = folder_.filePath("a file with spaces.iso");
+    QFile(file).open(QIODevice::WriteOnly);
+    EXPECT_EQ(Launch("gio", {"launch", Data("applications/zorv-md5-verb.desktop"), file}), QStringList{file});
+}
+
+TEST_F(FileManagerVerbTest, NautilusScriptGetsTheAbsolutePath) {
+    std::string reason;
+    ASSERT_TRUE(platform::AddFileManagerVerb(u"&MD5!", probe_.toStdU16String(), &reason)) << reason;
+    QFile(folder_.filePath("it's here.txt")).open(QIODevice::WriteOnly);
+    EXPECT_EQ(Launch(Data("nautilus/scripts/MD5!"), {"it's here.txt"}, folder_.path()),
+              QStringList{folder_.filePath("it's here.txt")});
+}
+
+TEST_F(FileManagerVerbTest, AddOverwritesAndRemoveTakesOnlyItsOwnFiles) {
+    std::string reason;
+    ASSERT_TRUE(platform::AddFileManagerVerb(u"Zorv-&MD5!", u"/old/place/zorv-md5", &reason));
+    ASSERT_TRUE(platform::AddFileManagerVerb(u"&MD5!", probe_.toStdU16String(), &reason));
+    EXPECT_FALSE(ReadAll(Data("applications/zorv-md5-verb.desktop")).contains("/old/place"));
+    EXPECT_TRUE(ReadAll(Data("applications/zorv-md5-verb.desktop")).contains("\nName=MD5!\n"));
+    QFile(Data("applications/someone-else.desktop")).open(QIODevice::WriteOnly);
+
+    ASSERT_TRUE(platform::RemoveFileManagerVerb(&reason)) << reason;
+    // mimeinfo.cache belongs to the desktop database, which the refresh rewrites.
+    EXPECT_EQ(QDir(Data("applications")).entryList({"*.desktop"}, QDir::Files).join(","), "someone-else.desktop");
+    EXPECT_TRUE(QDir(Data("kio/servicemenus")).isEmpty());
+    EXPECT_TRUE(QDir(Data("nautilus/scripts")).isEmpty());
+    EXPECT_TRUE(platform::RemoveFileManagerVerb(&reason)) << "nothing to remove is no failure";
+}
+
+TEST_F(FileManagerVerbTest, PathsThatCannotBeWrittenSafelyAreRefused) {
+    std::string reason;
+    EXPECT_FALSE(platform::AddFileManagerVerb(u"&MD5!", u"/opt/a=b/zorv-md5", &reason));
+    EXPECT_EQ(reason, "Invalid argument");
+    EXPECT_FALSE(QFile::exists(Data("applications/zorv-md5-verb.desktop")));
+}
+
+TEST_F(FileManagerVerbTest, UnwritableDataFolderIsAFailure) {
+    QFile(Data("plain-file")).open(QIODevice::WriteOnly);
+    qputenv("XDG_DATA_HOME", Data("plain-file").toLocal8Bit());
+    std::string reason;
+    EXPECT_FALSE(platform::AddFileManagerVerb(u"&MD5!", probe_.toStdU16String(), &reason));
+    EXPECT_EQ(reason, "Not a directory");
+    EXPECT_FALSE(platform::RemoveFileManagerVerb(&reason));
+    EXPECT_EQ(reason, "Not a directory");
+}
+
+}  // namespace
