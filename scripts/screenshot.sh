@@ -7,7 +7,8 @@ shift
 build/src/main/zorv-md5 "$@" &
 program=$!
 for _ in $(seq 50); do
-  window=$(xwininfo -root -tree 2>/dev/null | awk '/"(Zorv-)?MD5 1.20"/ {print $1; exit}')
+  # The program's own top-level window: the one with the title that is 625 pixels wide.
+  window=$(xwininfo -root -tree 2>/dev/null | awk '/"(Zorv-)?MD5 1.20"/ && / 625x/ {print $1; exit}')
   [[ -n "$window" ]] && break
   sleep 0.2
 done

@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Installs the built program into a scratch prefix and checks what a desktop needs from it.
+set -euo pipefail
+build=$1
+prefix=$(mktemp -d)
+trap 'rm -rf "$prefix"' EXIT
+cmake --install "$build" --prefix "$prefix" >/dev/null
+test -x "$prefix/bin/zorv-md5"
+desktop-file-validate "$prefix/share/applications/zorv-md5.desktop"
+for size in 16 32 48; do
+  icon="$prefix/share/icons/hicolor/${size}x${size}/apps/zorv-md5.png"
+  test "$(identify -format '%wx%h' "$icon")" = "${size}x${size}"
+done
+echo "install layout ok"
