@@ -1,7 +1,11 @@
 #!/usr/bin/env bash
 # Installs the Debian packages needed to build, run and test Zorv-MD5, only those missing.
+# With "windows": the cross compiler and Wine for the Windows build and its tests instead.
 set -euo pipefail
 
+if [[ "${1:-}" == windows ]]; then
+  packages=(cmake make googletest g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 wine wine64)
+else
 packages=(
   cmake g++ make pkgconf
   qt6-base-dev libgl-dev
@@ -10,6 +14,7 @@ packages=(
   xvfb xauth imagemagick x11-utils
   desktop-file-utils libglib2.0-bin
 )
+fi
 
 missing=()
 for package in "${packages[@]}"; do

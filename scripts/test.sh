@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Sets up a Debian 12 machine, builds Zorv-MD5 and runs every test: a Release build, then the
-# same tests built with AddressSanitizer and UndefinedBehaviorSanitizer.
+# Sets up a Debian 12 machine, builds Zorv-MD5 and runs every test: a Release build, the same
+# tests built with AddressSanitizer and UndefinedBehaviorSanitizer, and the Windows build of the
+# engine and the platform layer under Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -18,3 +19,5 @@ cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZORV_SANITIZE=O
 cmake --build build-sanitize -j "$jobs"
 ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-sanitize --output-on-failure -j "$jobs"
+
+bash scripts/test-windows.sh

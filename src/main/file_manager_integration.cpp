@@ -1,4 +1,6 @@
 // File > Add/update and Remove: the verb that starts this program on any file.
+#include <QDir>
+
 #include "application.h"
 #include "file_manager_verb.h"
 #include "language.h"
@@ -17,7 +19,7 @@ QString FailureText(const std::string& reason) {
 void TfrmMain::mnuMainFileAddUpdateIntegrationClick() {
     const QString caption = ChooseText(IsSwedish(), QStringLiteral("&MD5!"), QStringLiteral("Zorv-&MD5!"));
     std::string reason;
-    if (!platform::AddFileManagerVerb(caption.toStdU16String(), platform::ExeName().toStdU16String(), &reason)) {
+    if (!platform::AddFileManagerVerb(caption.toStdU16String(), QDir::toNativeSeparators(platform::ExeName()).toStdU16String(), &reason)) {
         ErrorBox(this, FailureText(reason), QString());
         return;
     }

@@ -14,10 +14,12 @@ bool AddFileManagerVerb(const std::u16string& caption, const std::u16string& exe
 // Removes whatever the verb left; nothing to remove is success.
 bool RemoveFileManagerVerb(std::string* reason);
 
+#if !defined(_WIN32)
 // The executable as one argument of a desktop entry's Exec key, with the quoting of the desktop
 // entry specification and the string escaping of its values; nothing for a path it cannot hold.
 std::optional<std::string> DesktopExecProgram(const std::string& executable);
 // The text in single quotes for a POSIX shell.
 std::string ShellQuote(const std::string& text);
+#endif
 
 }  // namespace platform

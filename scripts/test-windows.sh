@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Builds the engine and the Win32 side of the platform layer for Windows with MinGW-w64 and runs
+# their tests under Wine, in a fresh Wine prefix made for this run. No display is needed.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash scripts/install-packages.sh windows
+
+cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DZORV_QT=OFF -DCMAKE_BUILD_TYPE=Release
+cmake --build build-windows -j "$(nproc)"
+
+WINEPREFIX=$(mktemp -d)
+export WINEPREFIX WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+trap 'wineserver -k 2>/dev/null || true; rm -rf "$WINEPREFIX"' EXIT
+wineboot --init >/dev/null 2>&1
+ctest --test-dir build-windows --output-on-failure
