@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
+#include <sys/fsuid.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -119,25 +119,20 @@ TEST_F(FileDigestTest, PathsThatNameNoRegularFileAreLeftAlone) {
 
 TEST_F(FileDigestTest, FileThatCannotBeOpenedRaisesAfterTheZeroNotification) {
     const QString path = MakeFile("locked", Bytes(100));
-    // No descriptor left for the open: the system refuses it with its own reason.
-    rlimit saved{};
-    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+    ASSERT_EQ(::chmod(path.toLocal8Bit().constData(), 0), 0);
+    // Once the existence test is passed, this thread looks at files as an ordinary user, to whom
+    // a file of mode 000 is closed (root would read it anyway).
     ProgressRecorder window;
-    window.onProgress = [&](std::intptr_t) {
-        rlimit none = saved;
-        none.rlim_cur = 0;
-        ::setrlimit(RLIMIT_NOFILE, &none);
-    };
+    window.onProgress = [](std::intptr_t) { ::setfsuid(65534); };
     MD5Digest digest = Unwritten();
     try {
         FileDigest(&window, path, digest);
         ADD_FAILURE() << "no error raised";
     } catch (const platform::EFOpenError& error) {
-        ::setrlimit(RLIMIT_NOFILE, &saved);
-        EXPECT_EQ(std::string(error.what()), "Cannot open file \"" + path.toStdString() + "\". Too many open files");
+        EXPECT_EQ(std::string(error.what()), "Cannot open file \"" + path.toStdString() + "\". Permission denied");
         EXPECT_FALSE(error.fileMissing());
     }
-    ::setrlimit(RLIMIT_NOFILE, &saved);
+    ::setfsuid(::getuid());
     EXPECT_EQ(window.percents, std::vector<std::intptr_t>{0});
     EXPECT_EQ(DigestToHex(digest), DigestToHex(Unwritten()));
 }

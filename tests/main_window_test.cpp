@@ -1,3 +1,7 @@
+#include <sys/fsuid.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QClipboard>
 #include <QFile>
 #include <QLabel>
@@ -32,10 +36,14 @@ void TypeIntoFileDialog(QFileDialog* dialog, const QString& name) {
 
 QColor TextColor(QWidget* widget, QPalette::ColorRole role) { return widget->palette().color(role); }
 
-// Records every progress message the window receives, and the window's state at each.
+// Records every progress message the window receives with the window's state at each, and
+// every caption the window shows.
 class ProgressWatcher : public QObject {
 public:
-    explicit ProgressWatcher(TfrmMain* window) : window_(window) { window->installEventFilter(this); }
+    explicit ProgressWatcher(TfrmMain* window) : window_(window) {
+        window->installEventFilter(this);
+        connect(window, &QWidget::windowTitleChanged, this, [this](const QString& title) { captions << title; });
+    }
     QList<qintptr> percents;
     QStringList captions;
     bool busyEachTime = true;
@@ -45,13 +53,28 @@ public:
             percents << static_cast<platform::WindowMessageEvent*>(event)->wParam();
             busyEachTime = busyEachTime && !window_->btnCalculate->isEnabled() && !window_->txtText->isEnabled() &&
                            QGuiApplication::overrideCursor() != nullptr;
-            QMetaObject::invokeMethod(this, [this] { captions << window_->windowTitle(); }, Qt::DirectConnection);
         }
         return false;
     }
 
 private:
     TfrmMain* window_;
+};
+
+// Presses Ctrl+Q in whichever window receives the progress message of `percent`.
+class QuitAtProgress : public QObject {
+public:
+    explicit QuitAtProgress(qintptr percent) : percent_(percent) {}
+    bool eventFilter(QObject* receiver, QEvent* event) override {
+        if (event->type() == platform::WindowMessageEvent::EventType() &&
+            static_cast<platform::WindowMessageEvent*>(event)->wParam() == percent_) {
+            QTest::keyClick(static_cast<QWidget*>(receiver), Qt::Key_Q, Qt::ControlModifier);
+        }
+        return false;
+    }
+
+private:
+    qintptr percent_;
 };
 
 }  // namespace
@@ -250,7 +273,9 @@ private slots:
         w->btnCalculateClick();
 
         QCOMPARE(progress.percents, (QList<qintptr>{0, 41, 82, 100, 100}));
-        QCOMPARE(progress.captions.first(), QStringLiteral("Zorv-MD5 1.20"));  // seen before the handler ran
+        QCOMPARE(progress.captions, (QStringList{"Zorv-MD5 1.20 - 0 %...", "Zorv-MD5 1.20 - 41 %...",
+                                                 "Zorv-MD5 1.20 - 82 %...", "Zorv-MD5 1.20 - 100 %...",
+                                                 "Zorv-MD5 1.20"}));
         QVERIFY(progress.busyEachTime);
         QCOMPARE(w->windowTitle(), QStringLiteral("Zorv-MD5 1.20"));
         QVERIFY(restingAtBox);
@@ -320,6 +345,36 @@ private slots:
         } else {
             QCOMPARE(w->txtMD5Value->Text(), kAbcDigest);  // the checks came before anything changed
         }
+    }
+
+    void unopenableFileIsReported_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("prefix");
+        QTest::newRow("English") << "/ENGLISH" << "Cannot open file \"";
+        QTest::newRow("Swedish") << "/SWEDISH" << "Kan inte öppna filen \"";
+    }
+    void unopenableFileIsReported() {
+        QFETCH(QString, language);
+        QFETCH(QString, prefix);
+        QTemporaryDir open;  // a folder anyone may look into, holding a file nobody may read
+        ::chmod(open.path().toLocal8Bit().constData(), 0755);
+        const QString path = open.filePath("closed.bin");
+        QFile(path).open(QIODevice::WriteOnly);
+        ::chmod(path.toLocal8Bit().constData(), 0);
+        auto w = Open({language});
+        ModalAnswerer answerer;
+        answerer.Press(QMessageBox::Ok);
+        w->txtFileName->SetText(path);
+        ::setfsuid(65534);  // this thread now opens files as an ordinary user would
+        w->btnCalculateClick();
+        ::setfsuid(::getuid());
+        QCOMPARE(answerer.seen.size(), 1);
+        QCOMPARE(answerer.seen[0].text, prefix + path + "\". Permission denied");
+        QCOMPARE(w->windowTitle(), platform::ApplicationTitle());
+        QVERIFY(w->btnCalculate->isEnabled() && w->txtMD5ValueCompare->isEnabled());
+        QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
+        QCOMPARE(w->txtMD5Value->Text(), QString());
+        QCOMPARE(w->focusWidget(), w->txtFileName);
     }
 
     void fileGoneBeforeTheOpenIsAMissingFile() {
@@ -470,24 +525,28 @@ private slots:
         const QString path = MakeFile("large", QByteArray(4 << 20, 'z'));
         auto w = Open({"/ENGLISH"});
         ModalAnswerer answerer;  // any box would be unplanned
-        class Closer : public QObject {
-        public:
-            TfrmMain* window;
-            bool eventFilter(QObject*, QEvent* event) override {
-                if (event->type() == platform::WindowMessageEvent::EventType() &&
-                    static_cast<platform::WindowMessageEvent*>(event)->wParam() == 1) {
-                    QTest::keyClick(window, Qt::Key_Q, Qt::ControlModifier);
-                }
-                return false;
-            }
-        } closer;
-        closer.window = w.get();
-        w->installEventFilter(&closer);
+        QuitAtProgress quit(1);
+        w->installEventFilter(&quit);
         w->txtFileName->SetText(path);
         w->btnCalculateClick();
         QVERIFY(platform::ApplicationTerminated());
         QVERIFY(!w->isVisible());
         QCOMPARE(w->txtMD5Value->Text(), QString());
+        QCOMPARE(answerer.seen.size(), 0);
+    }
+
+    void closingDuringTheCommandLineDigestStopsAtOnce() {
+        const QString path = MakeFile("large from the command line", QByteArray(4 << 20, 'z'));
+        ModalAnswerer answerer;
+        QuitAtProgress quit(1);
+        qApp->installEventFilter(&quit);  // the window does not exist yet when its digest starts
+        platform::SetCommandLine({path});
+        platform::SetApplicationTerminated(false);
+        TfrmMain window;
+        qApp->removeEventFilter(&quit);
+        QVERIFY(platform::ApplicationTerminated());  // the program start then ends without its message loop
+        QVERIFY(!window.isVisible());
+        QCOMPARE(window.txtMD5Value->Text(), QString());
         QCOMPARE(answerer.seen.size(), 0);
     }
 
