@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cfenv>
 #include <cmath>
 
 #include "files.h"

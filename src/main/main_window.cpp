@@ -91,7 +91,9 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent) {
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     setWindowTitle(QStringLiteral("MD5 1.20"));
-    setWindowIcon(QIcon(QStringLiteral(":/zorv-md5/icon48.xpm")));
+    QIcon icon;
+    for (int size : {16, 32, 48}) icon.addFile(QStringLiteral(":/zorv-md5/icon%1.xpm").arg(size));
+    setWindowIcon(icon);
     setFont(WindowFont());
     setAcceptDrops(true);
 
