@@ -1,7 +1,7 @@
 #include <windows.h>
 
 #include "file_manager_verb.h"
-#include "text_encoding.h"
+#include "system_error_win32.h"
 
 namespace platform {
 namespace {
@@ -9,17 +9,6 @@ namespace {
 constexpr const wchar_t* kShell = L"*\\shell";
 constexpr const wchar_t* kVerb = L"*\\shell\\MD5";
 constexpr const wchar_t* kCommand = L"*\\shell\\MD5\\command";
-
-std::string Reason(LSTATUS error) {
-    wchar_t* message = nullptr;
-    const DWORD length = ::FormatMessageW(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-        static_cast<DWORD>(error), 0, reinterpret_cast<wchar_t*>(&message), 0, nullptr);
-    std::u16string text(message, message + length);
-    ::LocalFree(message);
-    while (!text.empty() && (text.back() == u'\n' || text.back() == u'\r' || text.back() == u' ')) text.pop_back();
-    return text.empty() ? "Error " + std::to_string(error) : ToUtf8(text);
-}
 
 // Creates the key (and those above it) under HKEY_CLASSES_ROOT and sets its default value.
 LSTATUS WriteDefaultValue(const wchar_t* path, const std::u16string& value) {
@@ -40,7 +29,7 @@ bool AddFileManagerVerb(const std::u16string& caption, const std::u16string& exe
     const std::u16string command = u"\"" + executable + u"\" \"%1\"";
     LSTATUS status = WriteDefaultValue(kVerb, caption);
     if (status == ERROR_SUCCESS) status = WriteDefaultValue(kCommand, command);
-    if (status != ERROR_SUCCESS && reason) *reason = Reason(status);
+    if (status != ERROR_SUCCESS && reason) *reason = SystemErrorText(static_cast<unsigned long>(status));
     return status == ERROR_SUCCESS;
 }
 
@@ -54,7 +43,7 @@ bool RemoveFileManagerVerb(std::string* reason) {
         if (status == ERROR_FILE_NOT_FOUND) status = ERROR_SUCCESS;
         ::RegCloseKey(shell);
     }
-    if (status != ERROR_SUCCESS && reason) *reason = Reason(status);
+    if (status != ERROR_SUCCESS && reason) *reason = SystemErrorText(static_cast<unsigned long>(status));
     return status == ERROR_SUCCESS;
 }
 

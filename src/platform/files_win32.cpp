@@ -1,24 +1,12 @@
 #include <windows.h>
 
 #include "files.h"
-#include "text_encoding.h"
+#include "system_error_win32.h"
 
 namespace platform {
 namespace {
 
 std::wstring Wide(const std::u16string& text) { return std::wstring(text.begin(), text.end()); }
-
-// The system's description of an error, without the line end it comes with.
-std::string Reason(DWORD error) {
-    wchar_t* message = nullptr;
-    const DWORD length = ::FormatMessageW(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0,
-        reinterpret_cast<wchar_t*>(&message), 0, nullptr);
-    std::u16string text(message, message + length);
-    ::LocalFree(message);
-    while (!text.empty() && (text.back() == u'\n' || text.back() == u'\r' || text.back() == u' ')) text.pop_back();
-    return text.empty() ? "Error " + std::to_string(error) : ToUtf8(text);
-}
 
 }  // namespace
 
@@ -42,7 +30,7 @@ ExclusiveReadFile::ExclusiveReadFile(const std::u16string& path) : absolutePath_
     handle_ = ::CreateFileW(Wide(path).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle_ == INVALID_HANDLE_VALUE) {
         const DWORD error = ::GetLastError();
-        throw EFOpenError(absolutePath_, Reason(error), error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND);
+        throw EFOpenError(absolutePath_, SystemErrorText(error), error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND);
     }
 }
 
@@ -51,7 +39,7 @@ ExclusiveReadFile::~ExclusiveReadFile() { ::CloseHandle(handle_); }
 std::size_t ExclusiveReadFile::Read(void* buffer, std::size_t size) {
     DWORD count = 0;
     if (!::ReadFile(handle_, buffer, static_cast<DWORD>(size), &count, nullptr)) {
-        throw EReadError(absolutePath_, Reason(::GetLastError()));
+        throw EReadError(absolutePath_, SystemErrorText(::GetLastError()));
     }
     return count;
 }
@@ -68,7 +56,7 @@ bool ReplaceFile(const std::u16string& path, const std::string& bytes, std::stri
     HANDLE file = ::CreateFileW(temporary.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                 FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
-        if (reason) *reason = Reason(::GetLastError());
+        if (reason) *reason = SystemErrorText(::GetLastError());
         return false;
     }
     DWORD written = 0;
@@ -82,7 +70,7 @@ bool ReplaceFile(const std::u16string& path, const std::string& bytes, std::stri
     }
     if (!ok) {
         ::DeleteFileW(temporary.c_str());
-        if (reason) *reason = Reason(error);
+        if (reason) *reason = SystemErrorText(error);
     }
     return ok;
 }
