@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <chrono>
 #include <climits>
 #include <cstdlib>
 #include <functional>
@@ -37,6 +39,27 @@ public:
         if (onProgress) onProgress(message->wParam());
         return true;
     }
+};
+
+using Clock = std::chrono::steady_clock;
+
+// A message that posts itself again each time it is handled: every round of message
+// processing handles exactly one, so its arrival times show when messages were handled.
+class Pinger : public QObject {
+public:
+    Pinger() { Post(); }
+    std::vector<Clock::time_point> delivered;
+
+    bool event(QEvent* event) override {
+        if (event->type() != kType) return QObject::event(event);
+        delivered.push_back(Clock::now());
+        Post();
+        return true;
+    }
+
+private:
+    static inline const auto kType = static_cast<QEvent::Type>(QEvent::registerEventType());
+    void Post() { QCoreApplication::postEvent(this, new QEvent(kType)); }
 };
 
 class FileDigestTest : public ::testing::Test {
@@ -200,10 +223,25 @@ TEST_F(FileDigestTest, LargeFileOver4GiB) {
     }
     file.close();
     ProgressRecorder window;
+    std::vector<Clock::time_point> notified;
+    window.onProgress = [&](std::intptr_t) { notified.push_back(Clock::now()); };
+    Pinger pinger;
     MD5Digest digest = Unwritten();
     FileDigest(&window, Path("sparse"), digest);
     EXPECT_EQ(DigestToHex(digest), "E42244B20F3458244FE13FC22C68483B");  // md5sum of the same bytes
     EXPECT_EQ(window.percents.size(), 102u);
+
+    // Each percent takes long here; the window must still be answered in between, at least
+    // once well inside every stretch of more than 100 ms between two notifications (the rounds
+    // that deliver the notifications themselves come within a hair of them).
+    const auto margin = std::chrono::milliseconds(10);
+    for (std::size_t i = 1; i < notified.size(); ++i) {
+        if (notified[i] - notified[i - 1] <= std::chrono::milliseconds(100)) continue;
+        const bool answered = std::any_of(pinger.delivered.begin(), pinger.delivered.end(), [&](Clock::time_point t) {
+            return t > notified[i - 1] + margin && t < notified[i] - margin;
+        });
+        EXPECT_TRUE(answered) << "no messages handled between notifications " << i - 1 << " and " << i;
+    }
 }
 
 TEST(ProgressPercent, RoundsHalfToEven) {
