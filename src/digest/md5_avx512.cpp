@@ -30,7 +30,7 @@ MD5_AVX512_INLINE void VectorStep(__m128i& a, __m128i b, __m128i c, __m128i d, c
     constexpr int pass = J / 16;
     constexpr int table = kTernaryTable[pass];
     constexpr int rotation = kRotation[pass][J % 4];
-    const __m128i sum = PinVector(_mm_add_epi32(a, _mm_cvtsi32_si128(static_cast<int>(xPlusT[J]))));
+    const __m128i sum = PinVector(_mm_add_epi32(a, _mm_set1_epi32(static_cast<int>(xPlusT[J]))));
     const __m128i f = _mm_ternarylogic_epi32(d, b, c, table);
     a = _mm_add_epi32(b, _mm_rol_epi32(_mm_add_epi32(sum, f), rotation));
 }
@@ -45,8 +45,8 @@ MD5_AVX512_INLINE __m256i Load8(const void* from) { return _mm256_loadu_si256(st
 }  // namespace
 
 MD5_AVX512 void CompressBlocksAvx512(std::uint32_t state[4], const std::uint8_t* blocks, std::size_t count) {
-    __m128i v[4];
-    for (int i = 0; i < 4; ++i) v[i] = _mm_cvtsi32_si128(static_cast<int>(state[i]));
+    __m128i a = _mm_cvtsi32_si128(static_cast<int>(state[0])), b = _mm_cvtsi32_si128(static_cast<int>(state[1])),
+            c = _mm_cvtsi32_si128(static_cast<int>(state[2])), d = _mm_cvtsi32_si128(static_cast<int>(state[3]));
 
     // 256-bit vectors only: a 512-bit instruction would switch off one of the vector ports
     // that the steps need.
@@ -63,12 +63,19 @@ MD5_AVX512 void CompressBlocksAvx512(std::uint32_t state[4], const std::uint8_t*
         }
         // Each step loads its sum from memory; without this the compiler digs it out of the
         // vectors with shuffles, which all compete for one port.
-        asm("" : : "r"(xPlusT) : "memory");
-        const __m128i saved[4] = {v[0], v[1], v[2], v[3]};
+        asm("" : "+m"(xPlusT));
+        // A block's own copy of the state, so that the compiler keeps the words in registers.
+        __m128i v[4] = {a, b, c, d};
         VectorSteps(v, xPlusT, std::make_index_sequence<64>{});
-        for (int i = 0; i < 4; ++i) v[i] = _mm_add_epi32(v[i], saved[i]);
+        a = _mm_add_epi32(a, v[0]);
+        b = _mm_add_epi32(b, v[1]);
+        c = _mm_add_epi32(c, v[2]);
+        d = _mm_add_epi32(d, v[3]);
     }
-    for (int i = 0; i < 4; ++i) state[i] = static_cast<std::uint32_t>(_mm_cvtsi128_si32(v[i]));
+    state[0] = static_cast<std::uint32_t>(_mm_cvtsi128_si32(a));
+    state[1] = static_cast<std::uint32_t>(_mm_cvtsi128_si32(b));
+    state[2] = static_cast<std::uint32_t>(_mm_cvtsi128_si32(c));
+    state[3] = static_cast<std::uint32_t>(_mm_cvtsi128_si32(d));
 }
 
 }  // namespace md5
