@@ -42,7 +42,7 @@ QString ReadTextFile(const QString& path, const QString& defaultText) {
 bool WriteTextFile(const QString& path, const QString& text, QString* reason) {
     std::string why;
     const bool written = platform::ReplaceFile(path.toStdU16String(), NarrowText(text).toStdString(), &why);
-    if (!written && reason) *reason = QString::fromLocal8Bit(why.c_str());
+    if (!written && reason) *reason = QString::fromStdString(why);
     return written;
 }
 

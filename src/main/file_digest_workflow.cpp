@@ -24,7 +24,7 @@ QString FileErrorText(const platform::EFileError& error) {
     const QString swedish = opening ? QStringLiteral("Kan inte öppna filen") : QStringLiteral("Kan inte läsa filen");
     const QString english = opening ? QStringLiteral("Cannot open file") : QStringLiteral("Cannot read file");
     return ChooseText(IsSwedish(), swedish, english) + QStringLiteral(" \"") + QString::fromStdU16String(error.path()) +
-           QStringLiteral("\". ") + QString::fromLocal8Bit(error.reason().c_str());
+           QStringLiteral("\". ") + QString::fromStdString(error.reason());
 }
 
 }  // namespace

@@ -11,7 +11,7 @@ namespace {
 QString FailureText(const std::string& reason) {
     return ChooseText(IsSwedish(), QStringLiteral("Integreringen med Windows kunde inte ändras."),
                       QStringLiteral("The integration with Windows could not be changed.")) +
-           QLatin1Char(' ') + QString::fromLocal8Bit(reason.c_str());
+           QLatin1Char(' ') + QString::fromStdString(reason);
 }
 
 }  // namespace
