@@ -16,6 +16,7 @@
 namespace md5 {
 namespace {
 
+// As in the scalar steps: a + X[k] + T[j] is added before the chain reaches the step.
 MD5_AVX512_INLINE __m128i PinVector(__m128i value) {
     asm("" : "+v"(value));
     return value;

@@ -61,7 +61,7 @@ platform::TEdit* Field(QWidget* parent, const char* name, int left, int top, int
     edit->SetMaxLength(maxLength);
     edit->setAcceptDrops(false);  // a dropped file goes to the window
     if (digestField) {
-        edit->SetReadOnly(true);
+        edit->setReadOnly(true);
         edit->SetColor(kDigestFieldColor);
     }
     return edit;

@@ -39,8 +39,6 @@ void SetScreenCursor(int cursor) {
     screenCursor = cursor;
 }
 
-int ScreenCursor() { return screenCursor; }
-
 bool ExecuteOpenDialog(QWidget* parent, const QString& title, const QString& filter, QString& fileName) {
     QFileDialog dialog(parent, title);
     dialog.setObjectName(QStringLiteral("odOpenDialog"));

@@ -17,7 +17,6 @@ inline constexpr int crDefault = 0;
 inline constexpr int crHourGlass = -11;
 // The pointer over every window of the application (Screen.Cursor).
 void SetScreenCursor(int cursor);
-int ScreenCursor();
 
 // A modal dialog choosing one existing file. `filter` is "Description|Pattern" pairs joined
 // by "|"; the pattern "*.*" lets every file through. Returns false when cancelled.

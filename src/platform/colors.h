@@ -12,12 +12,9 @@ using TColor = std::int32_t;
 
 inline constexpr TColor clSystemColor = static_cast<TColor>(0xff000000u);
 inline constexpr TColor clBtnFace = clSystemColor | 15;
-inline constexpr TColor clWindow = clSystemColor | 5;
-inline constexpr TColor clWindowText = clSystemColor | 8;
 inline constexpr TColor clBlack = 0x000000;
 inline constexpr TColor clGreen = 0x008000;
 inline constexpr TColor clMaroon = 0x000080;
-inline constexpr TColor clWhite = 0xffffff;
 
 // A system colour becomes its current value in the application's palette; others pass through.
 TColor ColorToRGB(TColor color);

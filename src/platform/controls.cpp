@@ -65,8 +65,6 @@ void TEdit::OnTextChanged(const QString& text) {
     emit changed();
 }
 
-void TEdit::SetReadOnly(bool readOnly) { setReadOnly(readOnly); }
-
 void TEdit::SetFontColor(TColor color) {
     QPalette colors = palette();
     colors.setColor(QPalette::Text, ToQColor(color));

@@ -35,7 +35,6 @@ public:
     void SetText(const QString& text);
     int MaxLength() const { return maxLength_; }
     void SetMaxLength(int length) { maxLength_ = length; }  // 0: no limit
-    void SetReadOnly(bool readOnly);
     void SetFontColor(TColor color);
     void SetColor(TColor color);
     // The caret after `position` characters with nothing selected.

@@ -1,4 +1,4 @@
-// Files as the program uses them: existence, an unshared read-only open, replacement, deletion.
+// Files as the program uses them: existence, an unshared read-only open, replacement.
 // Paths are UTF-16 text as the window holds them; a relative path is taken from the current folder.
 #pragma once
 
@@ -42,7 +42,5 @@ private:
 // Replaces the file's content with `bytes`: written beside it and renamed over it, so an existing
 // file is never lost or half-written. On failure returns false and gives the system's reason.
 bool ReplaceFile(const std::u16string& path, const std::string& bytes, std::string* reason = nullptr);
-
-bool DeleteFile(const std::u16string& path);
 
 }  // namespace platform

@@ -121,6 +121,4 @@ bool ReplaceFile(const std::u16string& path, const std::string& bytes, std::stri
     return ok;
 }
 
-bool DeleteFile(const std::u16string& path) { return ::unlink(ToUtf8(path).c_str()) == 0; }
-
 }  // namespace platform
