@@ -12,12 +12,9 @@ for _ in $(seq 50); do
   [[ -n "$window" ]] && break
   sleep 0.2
 done
-sleep 0.5
-if [[ -n "${window:-}" ]]; then
-  import -window "$window" "$output"
-else
-  import -window root -trim "$output"
-fi
+sleep 1
+# The whole screen, trimmed to what the program shows: its window and any box in front of it.
+import -window root -trim +repage "$output"
 kill "$program" 2>/dev/null || true
 wait "$program" 2>/dev/null || true
 echo "Screenshot: $output"
