@@ -444,6 +444,44 @@ private slots:
         QCOMPARE(w->txtMD5Value->Text(), kAbcDigest);
     }
 
+    void readOnlyDigestFieldShowsTheCaret() {
+        auto w = Open({"/ENGLISH"});
+        platform::TEdit* field = w->txtMD5Value;
+        const QColor text = field->palette().color(QPalette::Text);
+        // Columns inside the empty field holding a vertical run of text-coloured pixels: the caret.
+        auto caretColumns = [&] {
+            const QImage image = field->grab().toImage();
+            int columns = 0;
+            for (int x = 1; x < image.width() - 1; ++x) {
+                int run = 0;
+                for (int y = 1; y < image.height() - 1; ++y) run += image.pixelColor(x, y) == text;
+                columns += run >= 8;
+            }
+            return columns;
+        };
+        QCOMPARE(caretColumns(), 0);
+        field->setFocus();
+        QCOMPARE(caretColumns(), 1);
+    }
+
+    void glyphsAreTransparentAndGreyWhenDisabled() {
+        auto w = Open({"/ENGLISH"});
+        for (QPushButton* button : {w->btnBrowse, w->btnCalculate}) {
+            const QImage normal = button->icon().pixmap(16, QIcon::Normal).toImage();
+            const QImage disabled = button->icon().pixmap(16, QIcon::Disabled).toImage();
+            QCOMPARE(normal.pixelColor(0, 15).alpha(), 0);  // the magenta background
+            int coloured = 0, colouredWhenDisabled = 0;
+            for (int y = 0; y < 16; ++y) {
+                for (int x = 0; x < 16; ++x) {
+                    coloured += normal.pixelColor(x, y).alpha() > 0 && normal.pixelColor(x, y).hsvSaturation() > 100;
+                    colouredWhenDisabled += disabled.pixelColor(x, y).alpha() > 0 && disabled.pixelColor(x, y).hsvSaturation() > 100;
+                }
+            }
+            QVERIFY(coloured > 10);
+            QCOMPARE(colouredWhenDisabled, 0);
+        }
+    }
+
     void browseChoosesOrChangesNothing() {
         const QString path = MakeFile("chosen.bin", "abc");
         auto w = Open({"/SWEDISH"});
