@@ -52,8 +52,29 @@ TEST(FormatSeconds, HundredthsRoundedHalfUpAcrossTheWrap) {
         {0, 5, "0.01"},    {0xfffffff0u, 0x10, "0.03"},  // 32 ms across the wrap of the counter
         {0, 0xffffffffu, "4294967.30"},
     };
-    qputenv("LC_ALL", "C");
     for (const auto& c : cases) EXPECT_EQ(FormatSeconds(c.start, c.end), QLatin1String(c.text)) << c.end;
+}
+
+TEST(FormatSeconds, UsesTheUsersDecimalSeparator) {
+    const QByteArray saved[] = {qgetenv("LC_ALL"), qgetenv("LC_NUMERIC"), qgetenv("LANG")};
+    const struct {
+        const char *all, *numeric, *lang, *text;
+    } cases[] = {
+        {"", "sv_SE.UTF-8", "en_US.UTF-8", "1,24"},
+        {"", "", "de_DE@euro", "1,24"},
+        {"C", "sv_SE.UTF-8", "sv_SE.UTF-8", "1.24"},
+        {"", "", "", "1.24"},
+        {"en_GB.UTF-8", "sv_SE.UTF-8", "", "1.24"},
+    };
+    for (const auto& c : cases) {
+        qputenv("LC_ALL", c.all);
+        qputenv("LC_NUMERIC", c.numeric);
+        qputenv("LANG", c.lang);
+        EXPECT_EQ(FormatSeconds(0, 1235), QLatin1String(c.text)) << c.all << "|" << c.numeric << "|" << c.lang;
+    }
+    qputenv("LC_ALL", saved[0]);
+    qputenv("LC_NUMERIC", saved[1]);
+    qputenv("LANG", saved[2]);
 }
 
 TEST(ClampValue, LimitsToTheRange) {

@@ -1,7 +1,6 @@
 #include "text_helpers.h"
 
-#include <QLocale>
-
+#include "decimal_separator.h"
 #include "files.h"
 
 QByteArray NarrowText(const QString& text) {
@@ -21,7 +20,7 @@ QString UpperText(const QString& text) {
 QString FormatSeconds(std::uint32_t startTick, std::uint32_t endTick) {
     const std::uint32_t elapsed = endTick - startTick;
     const std::uint64_t hundredths = (std::uint64_t{elapsed} + 5) / 10;
-    return QString::number(hundredths / 100) + QLocale::system().decimalPoint() +
+    return QString::number(hundredths / 100) + platform::DecimalSeparator() +
            QStringLiteral("%1").arg(hundredths % 100, 2, 10, QLatin1Char('0'));
 }
 
