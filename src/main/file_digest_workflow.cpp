@@ -72,21 +72,18 @@ void TfrmMain::btnCalculateClick() {
     const std::uint32_t start = platform::GetTickCount();
 
     MD5Digest digest;
-    bool digested = false;
+    QString failure;
     try {
-        digested = FileDigest(this, fileName, digest);
+        // False without an error: the file was gone between the test above and the open.
+        if (!FileDigest(this, fileName, digest)) failure = MissingFileText();
     } catch (const platform::EFileError& error) {
-        if (platform::ApplicationTerminated()) return;
-        ReturnToRest();
-        ErrorBox(this, error.fileMissing() ? MissingFileText() : FileErrorText(error), QString());
-        txtFileName->setFocus();
-        return;
+        failure = error.fileMissing() ? MissingFileText() : FileErrorText(error);
     }
     // Closed meanwhile: the program ends without another word.
     if (platform::ApplicationTerminated()) return;
-    if (!digested) {  // gone between the test above and the open
+    if (!failure.isEmpty()) {
         ReturnToRest();
-        ErrorBox(this, MissingFileText(), QString());
+        ErrorBox(this, failure, QString());
         txtFileName->setFocus();
         return;
     }

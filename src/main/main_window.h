@@ -83,7 +83,6 @@ private:
     void CommandLineStart();
     QList<QWidget*> BusySet() const;
     void FlipBusySet();
-    void ComputeFileDigest();
     void ReturnToRest();
     void ChooseFile(const QString& fileName);
     // Focus with the caret after the last character and nothing selected.
