@@ -14,13 +14,12 @@ int main(int argc, char** argv) {
     const QStringList paths = application.arguments().mid(1);
     for (const QString& path : paths) {
         try {
-            if (!platform::FileExists(path.toStdU16String())) {
+            MD5Digest digest;
+            if (!FileDigest(nullptr, path, digest)) {
                 std::fprintf(stderr, "%s: not an existing file\n", qPrintable(path));
                 status = 1;
                 continue;
             }
-            MD5Digest digest;
-            FileDigest(nullptr, path, digest);
             std::printf("%s  %s\n", DigestToHex(digest).constData(), path.toLocal8Bit().constData());
         } catch (const platform::EFileError& error) {
             std::fprintf(stderr, "%s\n", error.what());

@@ -126,8 +126,10 @@ void TfrmMain::txtMD5ValueCompareChange() { RunComparisonRule(txtMD5Value, txtMD
 void TfrmMain::CommandLineStart() {
     for (int i = 1; i <= platform::ParamCount(); ++i) {
         const QString argument = platform::ParamStr(i);
-        const QString upper = UpperText(argument);
-        if (upper == UpperText(QStringLiteral("/SWEDISH")) || upper == UpperText(QStringLiteral("/ENGLISH"))) continue;
+        if (TextEquals(argument, QStringLiteral("/SWEDISH"), false) ||
+            TextEquals(argument, QStringLiteral("/ENGLISH"), false)) {
+            continue;
+        }
         if (platform::FileExists(argument.toStdU16String())) {
             show();
             txtFileName->SetText(argument);

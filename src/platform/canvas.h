@@ -13,7 +13,6 @@ public:
     explicit Canvas(QPainter& painter) : painter_(painter) {}
 
     void SetPenColor(TColor color);
-    TColor PenColor() const { return penColor_; }
     void MoveTo(int x, int y) { position_ = {x, y}; }
     // Draws a one-pixel line from the current position up to (x, y), that point left out.
     void LineTo(int x, int y);

@@ -111,7 +111,7 @@ void TEdit::focusOutEvent(QFocusEvent* event) {
 
 void TEdit::paintEvent(QPaintEvent* event) {
     QLineEdit::paintEvent(event);
-    // Qt paints no caret in a read-only field; ours shows where the selection starts.
+    // Qt paints no caret in a read-only field; ours paints it at the cursor position.
     if (isReadOnly() && hasFocus() && caretShown_) {
         const QRect caret = cursorRect();
         QPainter painter(this);
@@ -139,12 +139,6 @@ void TMemo::SetText(const QString& text) {
     QString plain = text;
     plain.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     setPlainText(plain);
-}
-
-void TMemo::SetFontColor(TColor color) {
-    QPalette colors = palette();
-    colors.setColor(QPalette::Text, ToQColor(color));
-    setPalette(colors);
 }
 
 void TMemo::OnContentsChanged() {

@@ -71,7 +71,6 @@ public:
 
     QString Text() const;
     void SetText(const QString& text);
-    void SetFontColor(TColor color);
 
 signals:
     void changed();

@@ -118,11 +118,12 @@ std::string ShellQuote(const std::string& text) {
 bool AddFileManagerVerb(const std::u16string& caption, const std::u16string& executable, std::string* reason) {
     const std::string program = ToUtf8(executable);
     const std::optional<std::string> execProgram = DesktopExecProgram(program);
-    if (!execProgram) {
+    // The caption also names the GNOME script, so it must be a plain file name.
+    const std::string name = WithoutAccessKey(ToUtf8(caption));
+    if (!execProgram || name.empty() || name.find('/') != std::string::npos) {
         if (reason) *reason = std::strerror(EINVAL);
         return false;
     }
-    const std::string name = WithoutAccessKey(ToUtf8(caption));
     const std::string exec = *execProgram + " %f";
     const std::string data = DataHome();
 
@@ -137,10 +138,6 @@ bool AddFileManagerVerb(const std::u16string& caption, const std::u16string& exe
     const std::string script = "#!/bin/sh\ncase $1 in\n/*) file=$1 ;;\n*) file=$PWD/$1 ;;\nesac\nexec " +
                                ShellQuote(program) + " \"$file\"\n";
 
-    if (name.find('/') != std::string::npos || name.empty()) {
-        if (reason) *reason = std::strerror(EINVAL);
-        return false;
-    }
     const bool written = WriteFile(data + "/applications", kEntryName, entry, 0644, reason) &&
                          WriteFile(data + "/kio/servicemenus", kServiceMenuName, serviceMenu, 0755, reason) &&
                          WriteFile(data + "/nautilus/scripts", name, script, 0755, reason);
