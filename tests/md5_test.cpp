@@ -36,8 +36,6 @@ std::vector<unsigned char> Pattern(std::size_t length) {
     return bytes;
 }
 
-std::string KernelName(md5::Kernel kernel) { return kernel == md5::Kernel::Scalar ? "Scalar" : "Avx512VL"; }
-
 // Every test runs once per kernel; the one the processor lacks is skipped, saying so.
 class KernelTest : public ::testing::TestWithParam<md5::Kernel> {
 protected:
@@ -140,7 +138,70 @@ TEST_P(KernelTest, ZeroLengthUpdatesChangeNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Kernels, KernelTest, ::testing::Values(md5::Kernel::Scalar, md5::Kernel::Avx512),
-                         [](const auto& info) { return KernelName(info.param); });
+                         [](const auto& info) { return std::string(md5::KernelName(info.param)); });
+
+struct KernelChoice {
+    const char* name;
+    md5::ProcessorInfo processor;
+    md5::Kernel expected;
+};
+
+// Intel cores run the vector kernel faster than the scalar one; AMD Zen 4 and 5 run it at half speed.
+const KernelChoice kKernelChoices[] = {
+    {"IntelWithAvx512VL", {"GenuineIntel", 6, true, true}, md5::Kernel::Avx512},
+    {"IntelWithoutAvx512", {"GenuineIntel", 6, false, false}, md5::Kernel::Scalar},
+    {"IntelAvx512FWithoutVL", {"GenuineIntel", 6, true, false}, md5::Kernel::Scalar},
+    {"IntelUnknownFamily", {"GenuineIntel", 19, true, true}, md5::Kernel::Scalar},
+    {"AmdZen4And5", {"AuthenticAMD", 25, true, true}, md5::Kernel::Scalar},
+    {"AmdZen5", {"AuthenticAMD", 26, true, true}, md5::Kernel::Scalar},
+    {"AmdWithoutAvx512", {"AuthenticAMD", 23, false, false}, md5::Kernel::Scalar},
+    {"Hygon", {"HygonGenuine", 24, false, false}, md5::Kernel::Scalar},
+    {"UnknownProcessor", {"", 0, true, true}, md5::Kernel::Scalar},
+};
+
+class AutomaticKernelTest : public ::testing::TestWithParam<KernelChoice> {};
+
+TEST_P(AutomaticKernelTest, PicksTheKernelKnownToWin) {
+    EXPECT_EQ(md5::AutomaticKernel(GetParam().processor), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Processors, AutomaticKernelTest, ::testing::ValuesIn(kKernelChoices),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct ForcedKernel {
+    const char* name;
+    const char* variable;  // ZORV_MD5_KERNEL, null when unset
+    md5::ProcessorInfo processor;
+    md5::Kernel expected;
+    const char* complaint;  // a part of the message, or "" for none
+};
+
+const ForcedKernel kForcedKernels[] = {
+    {"UnsetIsAutomatic", nullptr, {"GenuineIntel", 6, true, true}, md5::Kernel::Avx512, ""},
+    {"EmptyIsAutomatic", "", {"AuthenticAMD", 25, true, true}, md5::Kernel::Scalar, ""},
+    {"ScalarOnIntel", "scalar", {"GenuineIntel", 6, true, true}, md5::Kernel::Scalar, ""},
+    {"Avx512OnAmd", "avx512", {"AuthenticAMD", 25, true, true}, md5::Kernel::Avx512, ""},
+    {"Avx512Unavailable", "avx512", {"GenuineIntel", 6, true, false}, md5::Kernel::Scalar,
+     "ZORV_MD5_KERNEL=avx512: this processor lacks AVX-512F or AVX-512VL; the automatic choice (scalar) is used."},
+    {"NotAKernel", "sse", {"GenuineIntel", 6, true, true}, md5::Kernel::Avx512,
+     "ZORV_MD5_KERNEL=sse: not a kernel (scalar or avx512); the automatic choice (avx512) is used."},
+};
+
+class InitialKernelTest : public ::testing::TestWithParam<ForcedKernel> {};
+
+TEST_P(InitialKernelTest, HonoursTheVariableWherePossible) {
+    std::string complaint;
+    EXPECT_EQ(md5::InitialKernel(GetParam().variable, GetParam().processor, complaint), GetParam().expected);
+    EXPECT_EQ(complaint, GetParam().complaint);
+}
+
+INSTANTIATE_TEST_SUITE_P(Variable, InitialKernelTest, ::testing::ValuesIn(kForcedKernels),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(KernelChoice, TheAvx512KernelIsAvailableExactlyWhereTheProcessorHasIt) {
+    const md5::ProcessorInfo processor = md5::CurrentProcessor();
+    EXPECT_EQ(md5::KernelAvailable(md5::Kernel::Avx512), processor.avx512f && processor.avx512vl);
+}
 
 TEST(MD5Context, InitZeroesEverythingButTheState) {
     MD5Context context;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <memory>
 
 #include "files.h"
 #include "messages.h"
@@ -10,6 +11,8 @@
 namespace {
 
 constexpr std::size_t kReadBlockSize = 4096;
+// A multiple of the block size; measured on a cached file, larger pieces gained nothing more.
+constexpr std::size_t kPieceSize = 256 * 1024;
 // The longest the window goes without handling its messages while a file is read.
 constexpr std::chrono::milliseconds kResponsiveInterval{50};
 
@@ -74,18 +77,28 @@ bool FileDigest(QObject* window, const QString& path, MD5Digest& digest) {
     MD5Init(context);
     {
         platform::ExclusiveReadFile file(filePath);
-        unsigned char buffer[kReadBlockSize];
+        // The file comes from the system in large pieces, since every system call costs over a
+        // microsecond on a virtual machine; the digest still walks it in 4096-byte blocks.
+        const std::unique_ptr<unsigned char[]> piece(new unsigned char[kPieceSize]);
         std::int64_t position = 0;
-        std::size_t count;
+        std::size_t fetched;
         do {
-            count = file.Read(buffer, sizeof buffer);
-            position += static_cast<std::int64_t>(count);
-            if (progress.active()) {
-                progress.PostIfChanged(ProgressPercent(position, file.Size()));
-                if (platform::ApplicationTerminated()) return false;
-            }
-            if (count != 0) MD5Update(context, buffer, static_cast<std::int32_t>(count));
-        } while (count != 0);
+            fetched = file.Read(piece.get(), kPieceSize);
+            const std::int64_t size = progress.active() ? file.Size() : 0;
+            // An empty fetch is the end of the file: one more step without bytes, as a read of
+            // 0 bytes has always been.
+            std::size_t offset = 0;
+            do {
+                const std::size_t count = std::min(kReadBlockSize, fetched - offset);
+                position += static_cast<std::int64_t>(count);
+                if (progress.active()) {
+                    progress.PostIfChanged(ProgressPercent(position, size));
+                    if (platform::ApplicationTerminated()) return false;
+                }
+                if (count != 0) MD5Update(context, piece.get() + offset, static_cast<std::int32_t>(count));
+                offset += count;
+            } while (offset < fetched);
+        } while (fetched != 0);
     }
     MD5Final(context, digest);
     progress.Post(100);
