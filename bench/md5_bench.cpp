@@ -1,25 +1,34 @@
-// Speed of the MD5 kernels against OpenSSL's MD5 on 16 KiB buffers, and of FileDigest
-// against coreutils' md5sum on one cached 1 GiB file, as ratios measured in the same run.
+// Speed of Zorv-MD5 against OpenSSL's MD5 and coreutils' md5sum, as ratios measured in one run
+// on this machine, with many short samples interleaved so that both sides see the same load.
+// - The engine: each kernel and the automatic choice against OpenSSL's streaming
+//   EVP_DigestUpdate, on a running context fed 16 KiB buffers, 1 MiB per sample.
+// - A 1 GiB file in the page cache: the window's path (the program started on the file, as the
+//   file manager's verb starts it, until the "Information" box shows), FileDigest without a
+//   window (as md5file), md5sum and `openssl dgst -md5`; wall and CPU time. Where the time goes:
+//   fetching the file alone, and the engine alone at its measured speed.
+// - The same file read from the disk, after the page cache is dropped (root only).
 // Usage: md5_bench [FILE]   (FILE: a 1 GiB scratch file to create; default /tmp/zorv-md5-bench.bin)
-#include <linux/perf_event.h>
+#include <fcntl.h>
 #include <openssl/evp.h>
-#include <sys/ioctl.h>
-#include <sys/syscall.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
-#include <QByteArray>
-#include <QCoreApplication>
-#include <QElapsedTimer>
+#include <QApplication>
+#include <QDialog>
 #include <QFile>
 #include <QProcess>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <functional>
+#include <string>
 #include <vector>
 
+#include "command_line.h"
 #include "digest_drivers.h"
+#include "main_window.h"
 #include "md5.h"
 #include "md5_kernels.h"
 
@@ -27,140 +36,272 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Core cycles from the performance counters, where the kernel lets us read them.
-class CycleCounter {
-public:
-    CycleCounter() {
-        perf_event_attr attributes{};
-        attributes.type = PERF_TYPE_HARDWARE;
-        attributes.size = sizeof attributes;
-        attributes.config = PERF_COUNT_HW_CPU_CYCLES;
-        attributes.exclude_kernel = 1;
-        attributes.exclude_hv = 1;
-        descriptor_ = static_cast<int>(::syscall(SYS_perf_event_open, &attributes, 0, -1, -1, 0));
-    }
-    ~CycleCounter() {
-        if (descriptor_ >= 0) ::close(descriptor_);
-    }
-    bool available() const { return descriptor_ >= 0; }
-    long long Read() const {
-        long long value = 0;
-        if (descriptor_ < 0 || ::read(descriptor_, &value, sizeof value) != sizeof value) return -1;
-        return value;
-    }
+double Seconds(Clock::duration duration) { return std::chrono::duration<double>(duration).count(); }
 
-private:
-    int descriptor_;
-};
+double CpuSeconds(int who) {
+    rusage usage{};
+    ::getrusage(who, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
 
-struct Measure {
-    double seconds;
-    double cyclesPerByte;  // negative when the counters cannot be read
+std::string CpuInfoField(const std::string& field) {
+    std::ifstream cpuinfo("/proc/cpuinfo");
+    for (std::string line; std::getline(cpuinfo, line);) {
+        if (line.rfind(field, 0) == 0) {
+            const auto colon = line.find(':');
+            if (colon != std::string::npos) return line.substr(colon + 2);
+        }
+    }
+    return "?";
+}
+
+void PrintProcessor() {
+    const md5::ProcessorInfo processor = md5::CurrentProcessor();
+    std::printf("Processor: %s (%s, family %d, model %s), AVX-512F/VL %s; kernel chosen: %s\n",
+                CpuInfoField("model name").c_str(), processor.vendor.c_str(), processor.family,
+                CpuInfoField("model").c_str(), processor.avx512f && processor.avx512vl ? "yes" : "no",
+                md5::KernelName(md5::SelectedKernel()));
+}
+
+// Best and median of a set of samples, in seconds.
+struct Samples {
+    std::vector<double> seconds;
+    double Best() const { return *std::min_element(seconds.begin(), seconds.end()); }
+    double Median() const {
+        std::vector<double> sorted = seconds;
+        std::sort(sorted.begin(), sorted.end());
+        return sorted[sorted.size() / 2];
+    }
 };
 
 constexpr std::size_t kBufferSize = 16 * 1024;
-constexpr int kBuffersPerRun = 8192;  // 128 MiB per run
+constexpr int kBuffersPerSample = 64;  // 1 MiB
+constexpr int kEngineRounds = 200;
 
-Measure Run(const std::function<void(const unsigned char*)>& digestBuffer, const std::vector<unsigned char>& buffer,
-            const CycleCounter& cycles) {
-    const long long startCycles = cycles.Read();
-    const auto start = Clock::now();
-    for (int i = 0; i < kBuffersPerRun; ++i) digestBuffer(buffer.data());
-    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    const long long endCycles = cycles.Read();
-    const double bytes = double(kBufferSize) * kBuffersPerRun;
-    return {seconds, startCycles >= 0 && endCycles >= 0 ? double(endCycles - startCycles) / bytes : -1.0};
-}
+struct EngineCase {
+    const char* name;
+    std::function<void(const unsigned char*)> digestSample;  // one sample of kBuffersPerSample buffers
+    Samples samples;
+};
 
-void DigestWithKernel(const unsigned char* bytes) {
-    MD5Context context;
-    MD5Init(context);
-    MD5Update(context, bytes, kBufferSize);
-    MD5Digest digest;
-    MD5Final(context, digest);
-    asm volatile("" : : "r"(&digest) : "memory");
-}
-
-void DigestWithOpenSsl(const unsigned char* bytes) {
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    EVP_Digest(bytes, kBufferSize, digest, &length, EVP_md5(), nullptr);
-    asm volatile("" : : "r"(digest) : "memory");
-}
-
-// Best of several interleaved rounds, so both sides see the same machine load.
-void CompareKernels() {
+void CompareEngines() {
     std::vector<unsigned char> buffer(kBufferSize);
     for (std::size_t i = 0; i < buffer.size(); ++i) buffer[i] = static_cast<unsigned char>(i * 31 + 7);
-    CycleCounter cycles;
-    std::printf("MD5 on %zu KiB buffers (best of 7 rounds)%s\n", kBufferSize / 1024,
-                cycles.available() ? "" : "; cycle counters unavailable here");
-    for (md5::Kernel kernel : {md5::Kernel::Scalar, md5::Kernel::Avx512}) {
-        const char* name = kernel == md5::Kernel::Scalar ? "scalar" : "AVX-512VL";
-        if (!md5::SelectKernel(kernel)) {
-            std::printf("  %-10s not available on this processor\n", name);
-            continue;
+
+    const md5::Kernel automatic = md5::SelectedKernel();
+    MD5Context ours;
+    MD5Init(ours);
+    auto withKernel = [&ours](md5::Kernel kernel) {
+        return [&ours, kernel](const unsigned char* bytes) {
+            md5::SelectKernel(kernel);
+            for (int i = 0; i < kBuffersPerSample; ++i) MD5Update(ours, bytes, kBufferSize);
+        };
+    };
+    EVP_MD_CTX* theirs = EVP_MD_CTX_new();
+    EVP_DigestInit_ex(theirs, EVP_md5(), nullptr);
+
+    std::vector<EngineCase> cases;
+    cases.push_back({"OpenSSL", [theirs](const unsigned char* bytes) {
+                         for (int i = 0; i < kBuffersPerSample; ++i) EVP_DigestUpdate(theirs, bytes, kBufferSize);
+                     }, {}});
+    cases.push_back({"scalar", withKernel(md5::Kernel::Scalar), {}});
+    if (md5::KernelAvailable(md5::Kernel::Avx512)) cases.push_back({"avx512", withKernel(md5::Kernel::Avx512), {}});
+    cases.push_back({"automatic", withKernel(automatic), {}});
+
+    for (int round = 0; round < kEngineRounds; ++round) {
+        for (EngineCase& c : cases) {
+            const auto start = Clock::now();
+            c.digestSample(buffer.data());
+            c.samples.seconds.push_back(Seconds(Clock::now() - start));
         }
-        Measure ours{1e9, -1}, theirs{1e9, -1};
-        for (int round = 0; round < 7; ++round) {
-            const Measure a = Run(DigestWithKernel, buffer, cycles);
-            const Measure b = Run(DigestWithOpenSsl, buffer, cycles);
-            if (a.seconds < ours.seconds) ours = a;
-            if (b.seconds < theirs.seconds) theirs = b;
-        }
-        const double megabytes = double(kBufferSize) * kBuffersPerRun / 1e6;
-        std::printf("  %-10s %7.1f MB/s", name, megabytes / ours.seconds);
-        if (ours.cyclesPerByte > 0) std::printf("  %.2f cycles/byte", ours.cyclesPerByte);
-        std::printf("  | OpenSSL %7.1f MB/s", megabytes / theirs.seconds);
-        if (theirs.cyclesPerByte > 0) std::printf("  %.2f cycles/byte", theirs.cyclesPerByte);
-        std::printf("  | ratio %.3fx OpenSSL\n", theirs.seconds / ours.seconds);
     }
-    md5::SelectKernel(md5::Kernel::Avx512) || md5::SelectKernel(md5::Kernel::Scalar);
+    md5::SelectKernel(automatic);
+    EVP_MD_CTX_free(theirs);
+
+    const double megabytes = double(kBufferSize) * kBuffersPerSample / 1e6;
+    const Samples& openssl = cases.front().samples;
+    std::printf("\nEngine, streaming 16 KiB buffers, %d interleaved samples of 1 MiB (best | median):\n", kEngineRounds);
+    for (const EngineCase& c : cases) {
+        std::printf("  %-10s %7.1f | %7.1f MB/s", c.name, megabytes / c.samples.Best(), megabytes / c.samples.Median());
+        if (&c.samples != &openssl) {
+            std::printf("   %.3fx | %.3fx OpenSSL", openssl.Best() / c.samples.Best(), openssl.Median() / c.samples.Median());
+        }
+        std::printf("\n");
+    }
 }
 
-double TimeFileDigest(const QString& path) {
+struct Timing {
+    double wall = 0;
+    double cpu = 0;
+};
+
+// The program as the file manager's verb starts it, timed from the window's creation to the
+// "Information" box, which is then closed.
+Timing TimeWindow(const QString& path) {
+    platform::SetCommandLine({QStringLiteral("/ENGLISH"), path});
+    struct BoxWatcher : QObject {
+        Clock::time_point shown{};
+        double cpuShown = 0;
+        bool eventFilter(QObject* watched, QEvent* event) override {
+            if (event->type() == QEvent::Show && shown == Clock::time_point{}) {
+                if (auto* box = qobject_cast<QDialog*>(watched)) {
+                    shown = Clock::now();
+                    cpuShown = CpuSeconds(RUSAGE_SELF);
+                    QMetaObject::invokeMethod(box, &QDialog::accept, Qt::QueuedConnection);
+                }
+            }
+            return false;
+        }
+    } watcher;
+    qApp->installEventFilter(&watcher);
+    const double cpuStart = CpuSeconds(RUSAGE_SELF);
     const auto start = Clock::now();
+    {
+        TfrmMain window;
+    }
+    qApp->removeEventFilter(&watcher);
+    return {Seconds(watcher.shown - start), watcher.cpuShown - cpuStart};
+}
+
+// The window's own start-up, to be taken off: the same start with no file to digest.
+Timing TimeWindowStartUp() {
+    platform::SetCommandLine({QStringLiteral("/ENGLISH")});
+    const double cpuStart = CpuSeconds(RUSAGE_SELF);
+    const auto start = Clock::now();
+    {
+        TfrmMain window;
+        window.show();
+        QCoreApplication::processEvents();
+    }
+    return {Seconds(Clock::now() - start), CpuSeconds(RUSAGE_SELF) - cpuStart};
+}
+
+Timing TimeInProcess(const std::function<void()>& work) {
+    const double cpuStart = CpuSeconds(RUSAGE_SELF);
+    const auto start = Clock::now();
+    work();
+    return {Seconds(Clock::now() - start), CpuSeconds(RUSAGE_SELF) - cpuStart};
+}
+
+Timing TimeCommand(const QString& program, const QStringList& arguments) {
+    const double cpuStart = CpuSeconds(RUSAGE_CHILDREN);
+    const auto start = Clock::now();
+    QProcess process;
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.start(program, arguments);
+    process.waitForFinished(-1);
+    return {Seconds(Clock::now() - start), CpuSeconds(RUSAGE_CHILDREN) - cpuStart};
+}
+
+// The file fetched as FileDigest fetches it, with no digest: what reading alone costs.
+void ReadOnly(const QString& path) {
+    const int descriptor = ::open(QFile::encodeName(path).constData(), O_RDONLY);
+    std::vector<char> piece(256 * 1024);
+    while (::read(descriptor, piece.data(), piece.size()) > 0) {
+    }
+    ::close(descriptor);
+}
+
+void FileDigestWithoutWindow(const QString& path) {
     MD5Digest digest;
     FileDigest(nullptr, path, digest);
-    return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-double TimeMd5sum(const QString& path) {
-    const auto start = Clock::now();
-    QProcess md5sum;
-    md5sum.start("md5sum", {path});
-    md5sum.waitForFinished(-1);
-    return std::chrono::duration<double>(Clock::now() - start).count();
+bool DropPageCache() {
+    ::sync();
+    std::ofstream control("/proc/sys/vm/drop_caches");
+    control << "3\n";
+    control.flush();
+    return static_cast<bool>(control);
 }
 
-void CompareWithMd5sum(const QString& path) {
-    constexpr qint64 kFileSize = qint64{1} << 30;
+struct FileCase {
+    const char* name;
+    std::function<Timing()> run;
+    Timing best{1e9, 1e9};
+};
+
+bool MakeFile(const QString& path, qint64 size) {
     QFile file(path);
-    if (file.size() != kFileSize) {
-        if (!file.open(QIODevice::WriteOnly)) {
-            std::printf("cannot create %s\n", qPrintable(path));
-            return;
+    if (file.size() == size) return true;
+    if (!file.open(QIODevice::WriteOnly)) return false;
+    QByteArray chunk(1 << 20, '\0');
+    for (int i = 0; i < chunk.size(); ++i) chunk[i] = static_cast<char>(i * 131 + 17);
+    for (qint64 written = 0; written < size; written += chunk.size()) {
+        if (file.write(chunk) != chunk.size()) return false;
+    }
+    return true;
+}
+
+void CompareFiles(const QString& path) {
+    constexpr qint64 kFileSize = qint64{1} << 30;
+    if (!MakeFile(path, kFileSize)) {
+        std::printf("cannot create %s\n", qPrintable(path));
+        return;
+    }
+    const Timing startUp = TimeWindowStartUp();
+    std::vector<FileCase> cases = {
+        {"window", [&] { return TimeWindow(path); }},
+        {"FileDigest", [&] { return TimeInProcess([&] { FileDigestWithoutWindow(path); }); }},
+        {"md5sum", [&] { return TimeCommand(QStringLiteral("md5sum"), {path}); }},
+        {"openssl", [&] { return TimeCommand(QStringLiteral("openssl"), {QStringLiteral("dgst"), QStringLiteral("-md5"), path}); }},
+        {"read alone", [&] { return TimeInProcess([&] { ReadOnly(path); }); }},
+    };
+    ReadOnly(path);  // into the page cache
+    constexpr int kRounds = 4;
+    for (int round = 0; round < kRounds; ++round) {
+        for (FileCase& c : cases) {
+            const Timing t = c.run();
+            c.best.wall = std::min(c.best.wall, t.wall);
+            c.best.cpu = std::min(c.best.cpu, t.cpu);
         }
-        QByteArray chunk(1 << 20, '\0');
-        for (int i = 0; i < chunk.size(); ++i) chunk[i] = static_cast<char>(i * 131 + 17);
-        for (qint64 written = 0; written < kFileSize; written += chunk.size()) file.write(chunk);
-        file.close();
     }
-    TimeFileDigest(path);  // bring the file into the page cache
-    double ours = 1e9, theirs = 1e9;
-    for (int round = 0; round < 5; ++round) {
-        ours = std::min(ours, TimeFileDigest(path));
-        theirs = std::min(theirs, TimeMd5sum(path));
+    cases[0].best.wall -= startUp.wall;
+    cases[0].best.cpu -= startUp.cpu;
+
+    const Timing& md5sum = cases[2].best;
+    std::printf("\nA cached 1 GiB file, best of %d interleaved rounds (the window's start-up, %.3f s, taken off):\n",
+                kRounds, startUp.wall);
+    for (const FileCase& c : cases) {
+        std::printf("  %-11s %6.3f s wall %6.3f s CPU   %.3fx md5sum\n", c.name, c.best.wall, c.best.cpu,
+                    md5sum.wall / c.best.wall);
     }
-    std::printf("FileDigest on a cached 1 GiB file (best of 5): %.3f s, md5sum %.3f s | ratio %.3fx md5sum\n", ours,
-                theirs, theirs / ours);
+
+    constexpr int kDiskRounds = 2;
+    std::printf("\nThe same file read from the disk, the page cache dropped before each, best of %d rounds:\n", kDiskRounds);
+    if (!DropPageCache()) {
+        std::printf("  not measured: the page cache cannot be dropped here (needs root)\n");
+        return;
+    }
+    std::vector<Timing> fromDisk(4, Timing{1e9, 1e9});
+    for (int round = 0; round < kDiskRounds; ++round) {
+        for (int i = 0; i < 4; ++i) {
+            DropPageCache();
+            const Timing t = cases[i].run();
+            fromDisk[i].wall = std::min(fromDisk[i].wall, t.wall);
+            fromDisk[i].cpu = std::min(fromDisk[i].cpu, t.cpu);
+        }
+    }
+    fromDisk[0].wall -= startUp.wall;
+    fromDisk[0].cpu -= startUp.cpu;
+    for (int i = 0; i < 4; ++i) {
+        std::printf("  %-11s %6.3f s wall %6.3f s CPU   %.3fx md5sum\n", cases[i].name, fromDisk[i].wall, fromDisk[i].cpu,
+                    fromDisk[2].wall / fromDisk[i].wall);
+    }
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication application(argc, argv);
-    CompareKernels();
-    CompareWithMd5sum(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString("/tmp/zorv-md5-bench.bin"));
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    const auto start = Clock::now();
+    PrintProcessor();
+    CompareEngines();
+    CompareFiles(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("/tmp/zorv-md5-bench.bin"));
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    std::printf("\nPeak resident memory of this run: %ld KiB; the whole run took %.0f s\n", usage.ru_maxrss,
+                Seconds(Clock::now() - start));
     return 0;
 }

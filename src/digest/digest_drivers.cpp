@@ -33,9 +33,21 @@ public:
     void PostIfChanged(std::int32_t percent) {
         if (percent != lastPosted_) {
             Post(percent);
-        } else if (std::chrono::steady_clock::now() - lastProcessed_ >= kResponsiveInterval) {
-            Process();
+        } else {
+            KeepAnswering();
         }
+    }
+
+    // Handles the waiting messages when the window has gone too long without.
+    void KeepAnswering() {
+        if (std::chrono::steady_clock::now() - lastProcessed_ >= kResponsiveInterval) Process();
+    }
+
+    // Whether every block ending between `first` and `last` bytes into a file of `size` bytes
+    // leaves the percentage as last posted. Percentages never fall as the position grows, so
+    // the two ends tell it for every block between.
+    bool Unchanged(std::int64_t first, std::int64_t last, std::int64_t size) const {
+        return ProgressPercent(first, size) == lastPosted_ && ProgressPercent(last, size) == lastPosted_;
     }
 
 private:
@@ -85,16 +97,26 @@ bool FileDigest(QObject* window, const QString& path, MD5Digest& digest) {
         do {
             fetched = file.Read(piece.get(), kPieceSize);
             const std::int64_t size = progress.active() ? file.Size() : 0;
-            // An empty fetch is the end of the file: one more step without bytes, as a read of
-            // 0 bytes has always been.
+            const auto end = position + static_cast<std::int64_t>(fetched);
+            const auto firstBlockEnd = position + static_cast<std::int64_t>(std::min(kReadBlockSize, fetched));
+            if (!progress.active() || (fetched != 0 && progress.Unchanged(firstBlockEnd, end, size))) {
+                // No block of the piece brings a new percentage: one update digests it all alike.
+                MD5Update(context, piece.get(), static_cast<std::int32_t>(fetched));
+                position = end;
+                if (progress.active()) {
+                    progress.KeepAnswering();
+                    if (platform::ApplicationTerminated()) return false;
+                }
+                continue;
+            }
+            // Block by block; an empty fetch is the end of the file, one more step without
+            // bytes, as a read of 0 bytes has always been.
             std::size_t offset = 0;
             do {
                 const std::size_t count = std::min(kReadBlockSize, fetched - offset);
                 position += static_cast<std::int64_t>(count);
-                if (progress.active()) {
-                    progress.PostIfChanged(ProgressPercent(position, size));
-                    if (platform::ApplicationTerminated()) return false;
-                }
+                progress.PostIfChanged(ProgressPercent(position, size));
+                if (platform::ApplicationTerminated()) return false;
                 if (count != 0) MD5Update(context, piece.get() + offset, static_cast<std::int32_t>(count));
                 offset += count;
             } while (offset < fetched);

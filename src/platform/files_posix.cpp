@@ -69,7 +69,6 @@ ExclusiveReadFile::ExclusiveReadFile(const std::u16string& path) : absolutePath_
         throw EFOpenError(absolutePath_, Reason(error));
     }
     ::fcntl(descriptor_, F_SETFL, ::fcntl(descriptor_, F_GETFL) & ~O_NONBLOCK);
-    ::posix_fadvise(descriptor_, 0, 0, POSIX_FADV_SEQUENTIAL);
 }
 
 ExclusiveReadFile::~ExclusiveReadFile() { ::close(descriptor_); }
