@@ -25,10 +25,9 @@ QStringList QtNameFilters(const QString& filter) {
 
 QString ApplicationTitle() { return QCoreApplication::applicationName(); }
 
-void SetApplicationTitle(const QString& title) {
-    QCoreApplication::setApplicationName(title);
-    QGuiApplication::setApplicationDisplayName(title);
-}
+// Only the name: Qt appends the display name to every window title that does not end with it
+// (on X11 and Wayland), so a box captioned "Fel" would read "Fel — MD5 1.20".
+void SetApplicationTitle(const QString& title) { QCoreApplication::setApplicationName(title); }
 
 QString ExeName() { return QCoreApplication::applicationFilePath(); }
 

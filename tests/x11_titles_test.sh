@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# Window titles as the window manager reads them (_NET_WM_NAME) on a real X server, where
+# offscreen tests cannot look: the progress caption, the box and the window at rest, each
+# exactly its caption. Run under xvfb-run: x11_titles_test.sh PROGRAM
+set -euo pipefail
+program=$1
+folder=$(mktemp -d)
+pid=
+trap '[[ -n $pid ]] && kill $pid 2>/dev/null; rm -rf "$folder"' EXIT
+# Sparse, so it reads slowly enough to catch the progress caption.
+truncate -s 512M "$folder/big.iso"
+
+# The id of the first window whose WM_NAME matches the pattern, waiting up to 20 s for it.
+find_window() {
+  for _ in $(seq 200); do
+    local id
+    id=$(xwininfo -root -tree | awk -v pattern="$1" '$0 ~ pattern {print $1; exit}')
+    [[ -n $id ]] && { echo "$id"; return; }
+    sleep 0.1
+  done
+  echo "no window titled like $1" >&2
+  return 1
+}
+
+net_wm_name() { xprop -id "$1" _NET_WM_NAME | sed -n 's/^_NET_WM_NAME(UTF8_STRING) = "\(.*\)"$/\1/p'; }
+
+expect_title() {  # pattern of WM_NAME, exact _NET_WM_NAME expected (a regular expression)
+  local id name
+  id=$(find_window "0x[0-9a-f]+ \"$1")
+  name=$(net_wm_name "$id")
+  if ! [[ $name =~ ^$2$ ]]; then
+    echo "FAIL: the window manager reads \"$name\" where \"$2\" was expected" >&2
+    exit 1
+  fi
+  echo "ok: $name"
+}
+
+for language in ENGLISH SWEDISH; do
+  title='Zorv-MD5 1\.20'
+  [[ $language == SWEDISH ]] && title='MD5 1\.20'
+  QT_QPA_PLATFORM=xcb "$program" "/$language" "$folder/big.iso" &
+  pid=$!
+  expect_title "$title - [0-9]+ %\\.\\.\\." "$title - [0-9]+ %\\.\\.\\."
+  expect_title "Information" "Information"
+  expect_title "$title\": \\(\"zorv-md5\"" "$title"  # the window itself, not Qt's 1x1 leader
+  kill $pid
+  wait $pid 2>/dev/null || true
+  pid=
+done
