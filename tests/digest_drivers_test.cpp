@@ -252,6 +252,8 @@ TEST(ProgressPercent, RoundsHalfToEven) {
         {0, 0, 0},       {5, 0, 0},        {4096, 10000, 41},   {8192, 10000, 82}, {4096, 4097, 100},
         {1, 200, 0},     {3, 200, 2},      {5, 200, 2},         {7, 200, 4},       {10000, 10000, 100},
         {std::int64_t{1} << 62, INT64_MAX, 50},
+        // A file that shrank while it was read: beyond the 32-bit range the evaluation fails, giving 0.
+        {21474836, 1, 2147483600}, {21474837, 1, 0}, {INT64_MAX, 1, 0}, {4096, -1, -409600},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(ProgressPercent(c.position, c.size), c.percent) << c.position << " of " << c.size;

@@ -7,12 +7,15 @@
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
 #include <QPalette>
 #include <QTemporaryDir>
 
 #include <csignal>
 #include <cstdlib>
 
+#include "canvas.h"
 #include "comparison.h"
 #include "etched_lines.h"
 #include "language.h"
@@ -35,6 +38,40 @@ TEST(NarrowAndWidenText, KeepTheLowByteOfEachCodeUnit) {
     const QString latin1 = QStringLiteral("Räksmörgås \u00ff\r\n");
     EXPECT_EQ(WidenText(NarrowText(latin1)), latin1);
     EXPECT_NE(WidenText(NarrowText(QStringLiteral("\u0100"))), QStringLiteral("\u0100"));
+}
+
+TEST(SingleByteText, NarrowsOnlyTextWithinLatin1) {
+    QByteArray bytes;
+    ASSERT_TRUE(SingleByteText(QStringLiteral("a\u00a0b\u00ff"), bytes));
+    EXPECT_EQ(bytes, QByteArray("a\xa0" "b\xff"));
+    for (const char16_t beyond : {u'\u0100', u'\u2028', u'\u20ac', u'\ufffd'}) {
+        EXPECT_FALSE(SingleByteText(QStringLiteral("ab") + QChar(beyond), bytes)) << int(beyond);
+    }
+}
+
+TEST(LineTo, LeavesOutTheEndPointInEveryDirection) {
+    const struct {
+        const char* name;
+        QPoint from, to;
+    } lines[] = {
+        {"right", {2, 5}, {8, 5}}, {"left", {8, 5}, {2, 5}}, {"down", {5, 2}, {5, 8}}, {"up", {5, 8}, {5, 2}},
+    };
+    for (const auto& line : lines) {
+        QImage image(11, 11, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        {
+            QPainter painter(&image);
+            platform::Canvas canvas(painter);
+            canvas.MoveTo(line.from.x(), line.from.y());
+            canvas.LineTo(line.to.x(), line.to.y());
+        }
+        const QPoint step = (line.to - line.from) / 6;
+        for (int i = -1; i <= 7; ++i) {
+            const QPoint at = line.from + step * i;
+            const bool drawn = i >= 0 && i < 6;  // the start in, the end out
+            EXPECT_EQ(image.pixelColor(at) == Qt::black, drawn) << line.name << " at step " << i;
+        }
+    }
 }
 
 TEST(UpperText, OneCodeUnitForOne) {

@@ -183,12 +183,15 @@ private slots:
 
     void etchedLinesFollowTheButtonFace() {
         auto w = Open({"/SWEDISH"});
+        // As under KDE Breeze, the window colour differs from the button face, the form's colour.
         QPalette palette = w->ClientArea()->palette();
         palette.setColor(QPalette::Button, QColor(240, 240, 240));
-        palette.setColor(QPalette::Window, QColor(240, 240, 240));
+        palette.setColor(QPalette::Window, QColor(239, 200, 201));
         QApplication::setPalette(palette);
+        const auto restore = qScopeGuard([] { QApplication::setPalette(QPalette()); });
         const QImage image = w->ClientArea()->grab().toImage();
-        const QColor dark(200, 200, 200), light(255, 255, 255), face = image.pixelColor(5, 5);
+        const QColor dark(200, 200, 200), light(255, 255, 255), face(240, 240, 240);
+        QCOMPARE(image.pixelColor(5, 5), face);
         // Horizontal: x 24..295 dark at y, light at y + 1; the end point left out.
         for (int y : {112, 168, 224}) {
             for (int x : {24, 160, 295}) {
@@ -206,7 +209,20 @@ private slots:
             QCOMPARE(image.pixelColor(313, y), light);
         }
         QCOMPARE(image.pixelColor(312, 264), face);
-        QApplication::setPalette(QPalette());
+    }
+
+    // Fields with a fixed light background keep dark text under a dark colour scheme.
+    void digestFieldsReadableUnderADarkScheme() {
+        QPalette dark;
+        dark.setColor(QPalette::Base, QColor(35, 38, 41));
+        dark.setColor(QPalette::Text, QColor(252, 252, 252));
+        QApplication::setPalette(dark);
+        const auto restore = qScopeGuard([] { QApplication::setPalette(QPalette()); });
+        auto w = Open({"/ENGLISH"});
+        for (platform::TEdit* field : {w->txtMD5Value, w->txtTextMD5Value}) {
+            QCOMPARE(TextColor(field, QPalette::Base), QColor(240, 240, 240));
+            QCOMPARE(TextColor(field, QPalette::Text), QColor(0, 0, 0));
+        }
     }
 
     void aboutBoxAndQuitFromAnyField() {
@@ -365,9 +381,11 @@ private slots:
         ModalAnswerer answerer;
         answerer.Press(QMessageBox::Ok);
         w->txtFileName->SetText(path);
-        ::setfsuid(65534);  // this thread now opens files as an ordinary user would
-        w->btnCalculateClick();
-        ::setfsuid(::getuid());
+        {
+            ::setfsuid(65534);  // this thread now opens files as an ordinary user would
+            const auto restore = qScopeGuard([] { ::setfsuid(::getuid()); });
+            w->btnCalculateClick();
+        }
         QCOMPARE(answerer.seen.size(), 1);
         QCOMPARE(answerer.seen[0].text, prefix + path + "\". Permission denied");
         QCOMPARE(w->windowTitle(), platform::ApplicationTitle());
@@ -429,6 +447,33 @@ private slots:
         w->txtMD5ValueCompare->setCursorPosition(2);
         w->txtMD5ValueCompare->paste();
         QCOMPARE(w->txtMD5ValueCompare->Text(), "AB" + QString(28, '7') + "CD");
+    }
+
+    void pastedDigestLosesTheWhiteSpaceAround_data() {
+        QTest::addColumn<QString>("field");
+        QTest::newRow("file side") << "txtMD5ValueCompare";
+        QTest::newRow("text side") << "txtTextMD5ValueCompare";
+    }
+    void pastedDigestLosesTheWhiteSpaceAround() {
+        QFETCH(QString, field);
+        auto w = Open({"/ENGLISH"});
+        auto* edit = w->findChild<platform::TEdit*>(field);
+        QApplication::clipboard()->setText(" \t" + kAbcDigest + "\r\n");
+        edit->setFocus();
+        QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(edit->Text(), kAbcDigest);
+        QTest::keyClick(edit, Qt::Key_Backspace);
+        QTest::keyClick(edit, Qt::Key_Space);  // typing is unchanged
+        QCOMPARE(edit->Text(), kAbcDigest.left(31) + ' ');
+    }
+
+    void textTheProgramSetsIsNeverCut() {
+        auto w = Open({"/ENGLISH"});
+        const QString longText(40000, QLatin1Char('A'));
+        w->txtMD5ValueCompare->SetText(longText);
+        QCOMPARE(w->txtMD5ValueCompare->Text(), longText);
+        w->txtFileName->SetText(longText);
+        QCOMPARE(w->txtFileName->Text().size(), 40000);
     }
 
     void readOnlyDigestFieldSelectsAndCopies() {
@@ -550,13 +595,19 @@ private slots:
     }
 
     void commandLineSwitchesAreNeverFiles() {
-        MakeFile("/ENGLISH", "x");  // a file named like a switch, in the current folder
-        const QString previous = QDir::currentPath();
-        QDir::setCurrent(folder_.path());
-        auto w = Open({"/EnGlIsH"});
-        QDir::setCurrent(previous);
+        // A switch is an absolute path: a real file of that name lies in the root folder.
+        const QString named = QStringLiteral("/EnGlIsH");
+        if (QFile::exists(named)) QSKIP("/EnGlIsH exists already");
+        QFile file(named);
+        if (!file.open(QIODevice::WriteOnly)) QSKIP("the root folder is not writable here");
+        file.write("x");
+        file.close();
+        const auto remove = qScopeGuard([named] { QFile::remove(named); });
+        ModalAnswerer answerer;  // a digest's box would be unplanned
+        auto w = Open({named});
         QCOMPARE(w->txtFileName->Text(), QString());
         QCOMPARE(w->windowTitle(), QStringLiteral("Zorv-MD5 1.20"));
+        QCOMPARE(answerer.seen.size(), 0);
     }
 
     void closingDuringADigestStopsAtOnce() {
@@ -624,6 +675,40 @@ private slots:
         w->txtText->paste();
         QCOMPARE(w->txtText->Text(), QStringLiteral("a\r\nb\r\nc"));
         QCOMPARE(w->txtTextMD5Value->Text(), QString(DigestToHex(StringDigest("a\r\nb\r\nc"))));
+    }
+
+    void memoKeepsEveryCharacterItHolds() {
+        auto w = Open({"/ENGLISH"});
+        QApplication::clipboard()->setText(QStringLiteral("a\u00a0b"));
+        w->txtText->setFocus();
+        w->txtText->paste();
+        QCOMPARE(w->txtText->Text(), QStringLiteral("a\u00a0b"));
+        QCOMPARE(w->txtTextMD5Value->Text(), QStringLiteral("7DD78A96E87DE46C10B2203E4DC0F773"));
+        // Shift+Enter is a line break like Enter; a pasted CR alone too.
+        QTest::keyClick(w->txtText, Qt::Key_Return, Qt::ShiftModifier);
+        QTest::keyClick(w->txtText, Qt::Key_Return);
+        QApplication::clipboard()->setText(QStringLiteral("c\rd"));
+        w->txtText->paste();
+        QCOMPARE(w->txtText->Text(), QStringLiteral("a\u00a0b\r\n\r\nc\r\nd"));
+    }
+
+    void pastedSeparatorsAreBeyondLatin1_data() {
+        QTest::addColumn<QString>("separator");
+        QTest::newRow("line separator") << QStringLiteral("\u2028");
+        QTest::newRow("paragraph separator") << QStringLiteral("\u2029");
+        QTest::newRow("noncharacter FDD0") << QStringLiteral("\ufdd0");
+    }
+    void pastedSeparatorsAreBeyondLatin1() {
+        QFETCH(QString, separator);
+        auto w = Open({"/ENGLISH"});
+        ModalAnswerer answerer;
+        answerer.Press(QMessageBox::Ok);
+        QApplication::clipboard()->setText("a" + separator + "b");
+        w->txtText->setFocus();
+        w->txtText->paste();
+        QCOMPARE(answerer.seen.size(), 1);
+        QCOMPARE(answerer.seen[0].text, QStringLiteral("This program is only compatible with ANSI chars."));
+        QCOMPARE(w->txtText->Text(), QString());
     }
 
     void textBeyondLatin1IsRefusedWhole_data() {
@@ -732,6 +817,7 @@ private slots:
     void integrationReportsOnlyRealSuccess() {
         QTemporaryDir data;
         const QByteArray saved = qgetenv("XDG_DATA_HOME");
+        const auto restore = qScopeGuard([saved] { qputenv("XDG_DATA_HOME", saved); });
         qputenv("XDG_DATA_HOME", data.path().toLocal8Bit());
         ModalAnswerer answerer;
         {
@@ -770,7 +856,6 @@ private slots:
             w->mnuMainFileRemoveIntegration->trigger();
             QCOMPARE(answerer.seen.last().caption, QStringLiteral("Error"));
         }
-        qputenv("XDG_DATA_HOME", saved);
     }
 };
 

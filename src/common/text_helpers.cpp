@@ -9,6 +9,16 @@ QByteArray NarrowText(const QString& text) {
     return bytes;
 }
 
+bool SingleByteText(const QString& text, QByteArray& bytes) {
+    bytes.resize(text.size());
+    char* out = bytes.data();
+    for (const QChar c : text) {
+        if (c.unicode() > 0xff) return false;
+        *out++ = static_cast<char>(c.unicode());
+    }
+    return true;
+}
+
 QString WidenText(const QByteArray& bytes) { return QString::fromLatin1(bytes); }
 
 QString UpperText(const QString& text) {

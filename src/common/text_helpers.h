@@ -9,6 +9,9 @@
 
 // The low eight bits of every UTF-16 code unit, one byte each.
 QByteArray NarrowText(const QString& text);
+// The single-byte form in one pass, when every code unit is below 256; false (and `bytes`
+// unspecified) as soon as one is not.
+bool SingleByteText(const QString& text, QByteArray& bytes);
 // Every byte as the code unit of the same value (ISO 8859-1).
 QString WidenText(const QByteArray& bytes);
 // Upper-cases each code unit on its own, so the length never changes (ß stays ß).

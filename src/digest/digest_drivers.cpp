@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <climits>
 #include <cmath>
 #include <memory>
 
@@ -141,5 +142,9 @@ std::int32_t ProgressPercent(std::int64_t position, std::int64_t size) {
     if (size == 0) return 0;
     const long double percent = static_cast<long double>(position) / static_cast<long double>(size) * 100.0L;
     // The default rounding mode takes an exact half to the even neighbour.
-    return static_cast<std::int32_t>(std::nearbyintl(percent));
+    const long double rounded = std::nearbyintl(percent);
+    // A file that shrank while it was read can put the position far past the size: a result
+    // outside the 32-bit range is a failed evaluation, which gives 0.
+    if (!(rounded >= INT32_MIN && rounded <= INT32_MAX)) return 0;
+    return static_cast<std::int32_t>(rounded);
 }

@@ -27,5 +27,6 @@ bool FileDigest(QObject* window, const QString& path, MD5Digest& digest);
 // The 32 uppercase hexadecimal digits, high nibble first, as single-byte text.
 QByteArray DigestToHex(const MD5Digest& digest);
 
-// position / size * 100 in long double, rounded half to even; 0 when size is 0.
+// position / size * 100 in long double, rounded half to even; 0 when size is 0 and when the
+// result lies outside the 32-bit range.
 std::int32_t ProgressPercent(std::int64_t position, std::int64_t size);

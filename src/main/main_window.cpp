@@ -62,7 +62,9 @@ platform::TEdit* Field(QWidget* parent, const char* name, int left, int top, int
     edit->setAcceptDrops(false);  // a dropped file goes to the window
     if (digestField) {
         edit->setReadOnly(true);
+        // A fixed background needs a fixed text colour: a dark scheme's light text would vanish.
         edit->SetColor(kDigestFieldColor);
+        edit->SetFontColor(platform::clBlack);
     }
     return edit;
 }
@@ -144,6 +146,7 @@ void TfrmMain::CreateFileColumn() {
     txtMD5Value = Field(client_, "txtMD5Value", 24, 136, 32, true);
     lblMD5ValueCompare = CaptionLabel(client_, "lblMD5ValueCompare", 24, 176, QStringLiteral("MD5-värde för kontroll:"));
     txtMD5ValueCompare = Field(client_, "txtMD5ValueCompare", 24, 192, 32, false);
+    txtMD5ValueCompare->SetTrimsPastedText(true);
     lblStatus = StatusLabel(client_, "lblStatus", 24, 232);
     btnCalculate = GlyphButton(client_, "btnCalculate", 200, 232, QStringLiteral("&Beräkna!"), QStringLiteral(":/zorv-md5/bulb.xpm"));
 }
@@ -158,6 +161,7 @@ void TfrmMain::CreateTextColumn() {
     txtTextMD5Value = Field(client_, "txtTextMD5Value", 328, 136, 32, true);
     lblTextMD5ValueCompare = CaptionLabel(client_, "lblTextMD5ValueCompare", 328, 176, QStringLiteral("MD5-värde för kontroll:"));
     txtTextMD5ValueCompare = Field(client_, "txtTextMD5ValueCompare", 328, 192, 32, false);
+    txtTextMD5ValueCompare->SetTrimsPastedText(true);
     lblTextStatus = StatusLabel(client_, "lblTextStatus", 328, 232);
 }
 
@@ -219,6 +223,9 @@ void TfrmMain::SetEnglishCaptions() {
 
 void TfrmMain::FormPaint() {
     QPainter painter(client_);
+    // The form's colour is the button face, which themes such as KDE Breeze set apart from
+    // the window colour; the etched lines are shaded from it.
+    painter.fillRect(client_->rect(), platform::ToQColor(platform::ColorToRGB(platform::clBtnFace)));
     platform::Canvas canvas(painter);
     const struct {
         int x1, y1, x2, y2;

@@ -7,7 +7,7 @@
 
 namespace {
 
-QString TextDigest(const QString& text) { return WidenText(DigestToHex(StringDigest(NarrowText(text)))); }
+QString EmptyTextDigest() { return WidenText(DigestToHex(StringDigest(QByteArray()))); }
 
 }  // namespace
 
@@ -17,7 +17,8 @@ void TfrmMain::txtTextChange() {
     const QString text = txtText->Text();
     if (text.isEmpty()) return;
     // Only ISO 8859-1 survives the single-byte form; anything beyond is refused, whole text and all.
-    if (WidenText(NarrowText(text)) != text) {
+    QByteArray bytes;
+    if (!SingleByteText(text, bytes)) {
         ErrorBox(this,
                  ChooseText(IsSwedish(), QStringLiteral("Programmet är endast kompatibelt med ANSI-tecken."),
                             QStringLiteral("This program is only compatible with ANSI chars.")),
@@ -25,13 +26,13 @@ void TfrmMain::txtTextChange() {
         txtText->SetText(QString());
         return;
     }
-    txtTextMD5Value->SetText(TextDigest(text));
+    txtTextMD5Value->SetText(WidenText(DigestToHex(StringDigest(bytes))));
 }
 
 void TfrmMain::txtTextKeyDown(int key, platform::TShiftState shift) {
     if (key == 'A' && shift == platform::ssCtrl) txtText->selectAll();
     // The empty text's digest is shown only on request.
-    if (key == platform::VK_F5 && shift == 0 && txtText->Text().isEmpty()) txtTextMD5Value->SetText(TextDigest(QString()));
+    if (key == platform::VK_F5 && shift == 0 && txtText->Text().isEmpty()) txtTextMD5Value->SetText(EmptyTextDigest());
 }
 
 void TfrmMain::txtTextMD5ValueCompareChange() {

@@ -1,8 +1,13 @@
 #include "controls.h"
 
 #include <QApplication>
+#include <QMenu>
+#include <QMimeData>
+#include <QTextDocument>
 #include <QPainter>
 #include <QValidator>
+
+#include <limits>
 
 namespace platform {
 
@@ -44,6 +49,8 @@ TShiftState ShiftStateOf(const QKeyEvent& event) {
 }
 
 TEdit::TEdit(QWidget* parent) : QLineEdit(parent) {
+    // Qt's own limit (32767) would cut text the program sets; ours binds the user only.
+    QLineEdit::setMaxLength(std::numeric_limits<int>::max());
     setValidator(new TypingLimit(this));
     connect(this, &QLineEdit::textChanged, this, &TEdit::OnTextChanged);
     caretBlink_.setInterval(std::max(QApplication::cursorFlashTime() / 2, 250));
@@ -91,7 +98,42 @@ void TEdit::SetSelLength(int length) {
 
 void TEdit::keyPressEvent(QKeyEvent* event) {
     emit keyDown(VirtualKeyOf(*event), ShiftStateOf(*event));
+    if (trimsPastedText_ && !isReadOnly() && event->matches(QKeySequence::Paste)) {
+        PasteTrimmed(QClipboard::Clipboard);
+        event->accept();
+        return;
+    }
     QLineEdit::keyPressEvent(event);
+}
+
+void TEdit::PasteTrimmed(QClipboard::Mode mode) {
+    const QString text = QApplication::clipboard()->text(mode).trimmed();
+    if (!text.isEmpty()) insert(text);
+}
+
+void TEdit::contextMenuEvent(QContextMenuEvent* event) {
+    QMenu* menu = createStandardContextMenu();
+    if (trimsPastedText_) {
+        for (QAction* action : menu->actions()) {
+            if (action->objectName() != QLatin1String("edit-paste")) continue;
+            action->disconnect();
+            connect(action, &QAction::triggered, this, [this] { PasteTrimmed(QClipboard::Clipboard); });
+        }
+    }
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(event->globalPos());
+}
+
+void TEdit::mouseReleaseEvent(QMouseEvent* event) {
+    // The X11 selection pasted with the middle button.
+    if (trimsPastedText_ && !isReadOnly() && event->button() == Qt::MiddleButton &&
+        QApplication::clipboard()->supportsSelection()) {
+        setCursorPosition(cursorPositionAt(event->position().toPoint()));
+        PasteTrimmed(QClipboard::Selection);
+        event->accept();
+        return;
+    }
+    QLineEdit::mouseReleaseEvent(event);
 }
 
 void TEdit::focusInEvent(QFocusEvent* event) {
@@ -121,35 +163,76 @@ void TEdit::paintEvent(QPaintEvent* event) {
     }
 }
 
+namespace {
+
+// What the document would turn into a break if it were inserted as a character.
+bool IsDocumentBreak(QChar c) {
+    return c == QChar::ParagraphSeparator || c.unicode() == 0xfdd0 || c.unicode() == 0xfdd1;
+}
+
+// Line ends as the document takes them (CR LF, CR or LF each make one break); the characters it
+// cannot hold become U+FFFD.
+QString ForTheDocument(QString text) {
+    for (QChar& c : text) {
+        if (IsDocumentBreak(c)) c = QChar::ReplacementCharacter;
+    }
+    return text;
+}
+
+}  // namespace
+
 TMemo::TMemo(QWidget* parent) : QPlainTextEdit(parent) {
     setTabChangesFocus(true);
     connect(this, &QPlainTextEdit::textChanged, this, &TMemo::OnContentsChanged);
 }
 
-QString TMemo::Text() const {
-    QString text = toPlainText();
-    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    text.replace(QLatin1String("\n"), QLatin1String("\r\n"));
+// The raw text, not toPlainText(), which turns no-break spaces into spaces and line separators
+// into line ends. Its only paragraph separators are the document's own breaks.
+QString TMemo::DocumentText() const {
+    const QString raw = document()->toRawText();
+    const auto breaks = raw.count(QChar::ParagraphSeparator);
+    if (breaks == 0) return raw;
+    QString text(raw.size() + breaks, Qt::Uninitialized);
+    QChar* out = text.data();
+    for (const QChar c : raw) {
+        if (c == QChar::ParagraphSeparator) {
+            *out++ = QLatin1Char('\r');
+            *out++ = QLatin1Char('\n');
+        } else {
+            *out++ = c;
+        }
+    }
     return text;
 }
 
 void TMemo::SetText(const QString& text) {
-    if (text == Text()) return;
-    QString plain = text;
-    plain.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    setPlainText(plain);
+    if (text == text_) return;
+    setPlainText(ForTheDocument(text));
 }
 
 void TMemo::OnContentsChanged() {
-    const QString text = Text();
-    if (text == lastText_) return;
-    lastText_ = text;
+    QString text = DocumentText();
+    if (text == text_) return;
+    text_ = std::move(text);
     emit changed();
+}
+
+void TMemo::insertFromMimeData(const QMimeData* source) {
+    if (!source->hasText()) return;
+    insertPlainText(ForTheDocument(source->text()));
 }
 
 void TMemo::keyPressEvent(QKeyEvent* event) {
     emit keyDown(VirtualKeyOf(*event), ShiftStateOf(*event));
+    const bool lineBreak = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (lineBreak && (event->modifiers() & Qt::ShiftModifier)) {
+        // Shift+Enter would insert a line separator; here it is a line break like Enter.
+        QKeyEvent plain(event->type(), event->key(), event->modifiers() & ~Qt::ShiftModifier, event->text(),
+                        event->isAutoRepeat(), static_cast<quint16>(event->count()));
+        QPlainTextEdit::keyPressEvent(&plain);
+        event->setAccepted(plain.isAccepted());
+        return;
+    }
     QPlainTextEdit::keyPressEvent(event);
 }
 

@@ -7,6 +7,7 @@
 // - key-downs are reported with Windows virtual-key codes before the control handles them.
 #pragma once
 
+#include <QClipboard>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -35,6 +36,9 @@ public:
     void SetText(const QString& text);
     int MaxLength() const { return maxLength_; }
     void SetMaxLength(int length) { maxLength_ = length; }  // 0: no limit
+    // Pasted text loses the white space at both ends (as copied from a web page) before the
+    // maximum length applies; typing is unchanged.
+    void SetTrimsPastedText(bool trims) { trimsPastedText_ = trims; }
     void SetFontColor(TColor color);
     void SetColor(TColor color);
     // The caret after `position` characters with nothing selected.
@@ -51,25 +55,33 @@ protected:
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     friend class TypingLimit;
     void OnTextChanged(const QString& text);
+    void PasteTrimmed(QClipboard::Mode mode);
 
     int maxLength_ = 0;
+    bool trimsPastedText_ = false;
     bool settingText_ = false;
     QString lastText_;
     QTimer caretBlink_;
     bool caretShown_ = false;
 };
 
-// The memo: its text separates lines with CR LF, as the program reads and writes it.
+// The memo: its text separates lines with CR LF, as the program reads and writes it, and holds
+// every other character as it was typed or pasted (no-break spaces, line separators). Enter and
+// Shift+Enter both make a line break. The document cannot hold U+2029, U+FDD0 or U+FDD1 as
+// characters (it makes paragraph and frame breaks of them), so a pasted one is kept as U+FFFD:
+// the text still lies beyond the single-byte range instead of gaining a line break.
 class TMemo : public QPlainTextEdit {
     Q_OBJECT
 public:
     explicit TMemo(QWidget* parent = nullptr);
 
-    QString Text() const;
+    QString Text() const { return text_; }
     void SetText(const QString& text);
 
 signals:
@@ -78,11 +90,13 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void insertFromMimeData(const QMimeData* source) override;
 
 private:
     void OnContentsChanged();
+    QString DocumentText() const;
 
-    QString lastText_;
+    QString text_;  // the document's text as Text() gives it, kept at every change
 };
 
 }  // namespace platform
