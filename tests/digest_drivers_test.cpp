@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -192,8 +193,30 @@ TEST_F(FileDigestTest, RelativePathIsReportedAbsolute) {
     const QString path = MakeFile("relative", Bytes(10));
     const QString previous = QDir::currentPath();
     ASSERT_TRUE(QDir::setCurrent(folder_.path()));
+    const auto restore = qScopeGuard([previous] { QDir::setCurrent(previous); });
     EXPECT_EQ(platform::AbsolutePath(u"relative"), path.toStdU16String());
-    QDir::setCurrent(previous);
+    EXPECT_EQ(platform::AbsolutePath(u"./sub/../relative"), path.toStdU16String());
+}
+
+TEST(AbsolutePath, CleanedOfDotsAndRepeatedSlashes) {
+    const struct {
+        const char16_t* path;
+        const char16_t* cleaned;
+    } cases[] = {
+        {u"/tmp/./../proc/self/mem", u"/proc/self/mem"}, {u"/../..", u"/"},   {u"//a///b/", u"/a/b"},
+        {u"/a/b/../../c/.", u"/c"},                      {u"/a/.b/..c", u"/a/.b/..c"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(platform::AbsolutePath(c.path), c.cleaned);
+}
+
+TEST_F(FileDigestTest, ErrorTextsNameTheCleanedPath) {
+    MD5Digest digest;
+    try {
+        FileDigest(nullptr, "/tmp/./../proc/self/mem", digest);
+        ADD_FAILURE() << "no error raised";
+    } catch (const platform::EReadError& error) {
+        EXPECT_EQ(std::string(error.what()), "Cannot read file \"/proc/self/mem\". Input/output error");
+    }
 }
 
 TEST_F(FileDigestTest, ClosingTheApplicationStopsTheReading) {

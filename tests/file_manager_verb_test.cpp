@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -17,6 +18,8 @@ namespace {
 
 using platform::DesktopExecProgram;
 
+const std::vector<std::u16string> kCaptions = {u"&MD5!", u"Zorv-&MD5!"};
+
 TEST(DesktopExecProgram, QuotedAndEscapedOrRefused) {
     const struct {
         const char* path;
@@ -27,12 +30,23 @@ TEST(DesktopExecProgram, QuotedAndEscapedOrRefused) {
         {R"(/opt/a"b/x)", R"("/opt/a\\"b/x")"},        // \" then the value escaping doubles the backslash
         {"/opt/$HOME/`id`/x", R"("/opt/\\$HOME/\\`id\\`/x")"},
         {R"(/opt/back\slash/x)", R"("/opt/back\\\\slash/x")"},
-        {"/opt/100%/x", R"("/opt/100%%/x")"},
+        {"/opt/100%/x", std::nullopt},  // gio refuses the entry, KIO looks the program up before undoing %%
         {"/opt/a=b/x", std::nullopt},
         {"/opt/line\nbreak/x", std::nullopt},
+        {"/opt/\x01/x", std::nullopt},
+        {"/opt/tab\there/x", std::nullopt},
+        {"/opt/\x7f/x", std::nullopt},
         {"", std::nullopt},
     };
     for (const auto& c : cases) EXPECT_EQ(DesktopExecProgram(c.path), c.exec) << c.path;
+}
+
+TEST(CharacterTheVerbCannotCarry, NamesTheFirstOne) {
+    EXPECT_EQ(platform::CharacterTheVerbCannotCarry(u"/usr/bin/zorv-md5"), std::nullopt);
+    EXPECT_EQ(platform::CharacterTheVerbCannotCarry(u"/opt/\u00e5 \"q\" $d/zorv-md5"), std::nullopt);
+    EXPECT_EQ(platform::CharacterTheVerbCannotCarry(u"/opt/100%/a=b"), std::optional<char32_t>(U'%'));
+    EXPECT_EQ(platform::CharacterTheVerbCannotCarry(u"/opt/\x1f"), std::optional<char32_t>(0x1f));
+    EXPECT_EQ(platform::CharacterTheVerbCannotCarry(u"/opt/\x7f"), std::optional<char32_t>(0x7f));
 }
 
 TEST(ShellQuote, SingleQuotesSurviveInside) {
@@ -55,7 +69,9 @@ protected:
         probe_ = folder_.filePath(kOddFolder + "/probe");
         QFile script(probe_);
         script.open(QIODevice::WriteOnly);
-        script.write("#!/bin/sh\nfor argument in \"$@\"; do printf '%s\\n' \"$argument\"; done > \"$PROBE_OUTPUT\"\n");
+        // Written whole, then renamed into place: once the output exists, it is complete.
+        script.write("#!/bin/sh\nfor argument in \"$@\"; do printf '%s\\n' \"$argument\"; done > \"$PROBE_OUTPUT.part\"\n"
+                     "mv \"$PROBE_OUTPUT.part\" \"$PROBE_OUTPUT\"\n");
         script.close();
         ::chmod(probe_.toLocal8Bit().constData(), 0755);
     }
@@ -74,9 +90,9 @@ protected:
         if (!folder.isEmpty()) process.setWorkingDirectory(folder);
         process.start(program, arguments);
         EXPECT_TRUE(process.waitForFinished(30000)) << program.toStdString();
-        // gio launch starts the program and returns; wait for the probe to have written.
-        for (int i = 0; i < 300 && !QFile::exists(output); ++i) QThread::msleep(10);
-        QThread::msleep(50);
+        // gio launch starts the program and returns: wait for the probe's output.
+        QDeadlineTimer deadline(30000);
+        while (!QFile::exists(output) && !deadline.hasExpired()) QThread::msleep(5);
         QString text = QString::fromLocal8Bit(ReadAll(output));
         if (text.endsWith('\n')) text.chop(1);
         return text.isEmpty() ? QStringList() : text.split('\n');
@@ -104,7 +120,7 @@ QStringList ValidatorErrors(const QString& path) {
 
 TEST_F(FileManagerVerbTest, DesktopToolsAcceptWhatAddWrites) {
     std::string reason;
-    ASSERT_TRUE(platform::AddFileManagerVerb(u"Zorv-&MD5!", probe_.toStdU16String(), &reason)) << reason;
+    ASSERT_TRUE(platform::AddFileManagerVerb(u"Zorv-&MD5!", kCaptions, probe_.toStdU16String(), &reason)) << reason;
     EXPECT_EQ(ValidatorErrors(Data("applications/zorv-md5-verb.desktop")).join('\n').toStdString(), "");
     const QStringList kdeOnly = {
         R"(error: (will be fatal in the future): value "all/allfiles;" for key "MimeType" in group "Desktop Entry" contains value "all/allfiles" which is an invalid MIME type: "all" is an unregistered media type)",
@@ -126,7 +142,7 @@ TEST_F(FileManagerVerbTest, DesktopToolsAcceptWhatAddWrites) {
 
 TEST_F(FileManagerVerbTest, LaunchedEntryGetsThePathAsOneArgument) {
     std::string reason;
-    ASSERT_TRUE(platform::AddFileManagerVerb(u"Zorv-&MD5!", probe_.toStdU16String(), &reason)) << reason;
+    ASSERT_TRUE(platform::AddFileManagerVerb(u"Zorv-&MD5!", kCaptions, probe_.toStdU16String(), &reason)) << reason;
     const QString file = folder_.filePath("a file with spaces.iso");
     QFile(file).open(QIODevice::WriteOnly);
     EXPECT_EQ(Launch("gio", {"launch", Data("applications/zorv-md5-verb.desktop"), file}), QStringList{file});
@@ -134,7 +150,7 @@ TEST_F(FileManagerVerbTest, LaunchedEntryGetsThePathAsOneArgument) {
 
 TEST_F(FileManagerVerbTest, NautilusScriptGetsTheAbsolutePath) {
     std::string reason;
-    ASSERT_TRUE(platform::AddFileManagerVerb(u"&MD5!", probe_.toStdU16String(), &reason)) << reason;
+    ASSERT_TRUE(platform::AddFileManagerVerb(u"&MD5!", kCaptions, probe_.toStdU16String(), &reason)) << reason;
     QFile(folder_.filePath("it's here.txt")).open(QIODevice::WriteOnly);
     EXPECT_EQ(Launch(Data("nautilus/scripts/MD5!"), {"it's here.txt"}, folder_.path()),
               QStringList{folder_.filePath("it's here.txt")});
@@ -142,23 +158,25 @@ TEST_F(FileManagerVerbTest, NautilusScriptGetsTheAbsolutePath) {
 
 TEST_F(FileManagerVerbTest, AddOverwritesAndRemoveTakesOnlyItsOwnFiles) {
     std::string reason;
-    ASSERT_TRUE(platform::AddFileManagerVerb(u"Zorv-&MD5!", u"/old/place/zorv-md5", &reason));
-    ASSERT_TRUE(platform::AddFileManagerVerb(u"&MD5!", probe_.toStdU16String(), &reason));
+    ASSERT_TRUE(platform::AddFileManagerVerb(u"Zorv-&MD5!", kCaptions, u"/old/place/zorv-md5", &reason));
+    ASSERT_TRUE(platform::AddFileManagerVerb(u"&MD5!", kCaptions, probe_.toStdU16String(), &reason));
     EXPECT_FALSE(ReadAll(Data("applications/zorv-md5-verb.desktop")).contains("/old/place"));
+    // The other language's script, which would start the old program, is gone.
+    EXPECT_EQ(QDir(Data("nautilus/scripts")).entryList(QDir::Files).join(","), "MD5!");
     EXPECT_TRUE(ReadAll(Data("applications/zorv-md5-verb.desktop")).contains("\nName=MD5!\n"));
     QFile(Data("applications/someone-else.desktop")).open(QIODevice::WriteOnly);
 
-    ASSERT_TRUE(platform::RemoveFileManagerVerb(&reason)) << reason;
+    ASSERT_TRUE(platform::RemoveFileManagerVerb(kCaptions, &reason)) << reason;
     // mimeinfo.cache belongs to the desktop database, which the refresh rewrites.
     EXPECT_EQ(QDir(Data("applications")).entryList({"*.desktop"}, QDir::Files).join(","), "someone-else.desktop");
     EXPECT_TRUE(QDir(Data("kio/servicemenus")).isEmpty());
     EXPECT_TRUE(QDir(Data("nautilus/scripts")).isEmpty());
-    EXPECT_TRUE(platform::RemoveFileManagerVerb(&reason)) << "nothing to remove is no failure";
+    EXPECT_TRUE(platform::RemoveFileManagerVerb(kCaptions, &reason)) << "nothing to remove is no failure";
 }
 
 TEST_F(FileManagerVerbTest, PathsThatCannotBeWrittenSafelyAreRefused) {
     std::string reason;
-    EXPECT_FALSE(platform::AddFileManagerVerb(u"&MD5!", u"/opt/a=b/zorv-md5", &reason));
+    EXPECT_FALSE(platform::AddFileManagerVerb(u"&MD5!", kCaptions, u"/opt/a=b/zorv-md5", &reason));
     EXPECT_EQ(reason, "Invalid argument");
     EXPECT_FALSE(QFile::exists(Data("applications/zorv-md5-verb.desktop")));
 }
@@ -167,9 +185,9 @@ TEST_F(FileManagerVerbTest, UnwritableDataFolderIsAFailure) {
     QFile(Data("plain-file")).open(QIODevice::WriteOnly);
     qputenv("XDG_DATA_HOME", Data("plain-file").toLocal8Bit());
     std::string reason;
-    EXPECT_FALSE(platform::AddFileManagerVerb(u"&MD5!", probe_.toStdU16String(), &reason));
+    EXPECT_FALSE(platform::AddFileManagerVerb(u"&MD5!", kCaptions, probe_.toStdU16String(), &reason));
     EXPECT_EQ(reason, "Not a directory");
-    EXPECT_FALSE(platform::RemoveFileManagerVerb(&reason));
+    EXPECT_FALSE(platform::RemoveFileManagerVerb(kCaptions, &reason));
     EXPECT_EQ(reason, "Not a directory");
 }
 

@@ -153,8 +153,8 @@ std::string RegQuery(const char* key) {
 
 TEST(Win32Registry, VerbKeysWrittenOverwrittenAndRemovedWithAllBeneath) {
     std::string reason;
-    ASSERT_TRUE(platform::AddFileManagerVerb(u"Zorv-&MD5!", u"C:\\Old Place\\zorv-md5.exe", &reason)) << reason;
-    ASSERT_TRUE(platform::AddFileManagerVerb(u"&MD5!", u"C:\\Program Files\\Zorv MD5\\zorv-md5.exe", &reason)) << reason;
+    ASSERT_TRUE(platform::AddFileManagerVerb(u"Zorv-&MD5!", {u"&MD5!"}, u"C:\\Old Place\\zorv-md5.exe", &reason)) << reason;
+    ASSERT_TRUE(platform::AddFileManagerVerb(u"&MD5!", {u"Zorv-&MD5!"}, u"C:\\Program Files\\Zorv MD5\\zorv-md5.exe", &reason)) << reason;
     EXPECT_EQ(DefaultValue(L"*\\shell\\MD5"), L"&MD5!");
     EXPECT_EQ(DefaultValue(L"*\\shell\\MD5\\command"), L"\"C:\\Program Files\\Zorv MD5\\zorv-md5.exe\" \"%1\"");
     EXPECT_NE(RegQuery("*\\shell\\MD5\\command").find("REG_SZ    \"C:\\Program Files\\Zorv MD5\\zorv-md5.exe\" \"%1\""),
@@ -168,10 +168,10 @@ TEST(Win32Registry, VerbKeysWrittenOverwrittenAndRemovedWithAllBeneath) {
                                 nullptr, &extra, nullptr),
               ERROR_SUCCESS);
     ::RegCloseKey(extra);
-    ASSERT_TRUE(platform::RemoveFileManagerVerb(&reason)) << reason;
+    ASSERT_TRUE(platform::RemoveFileManagerVerb({u"&MD5!", u"Zorv-&MD5!"}, &reason)) << reason;
     EXPECT_FALSE(KeyExists(L"*\\shell\\MD5"));
     EXPECT_TRUE(KeyExists(L"*\\shell"));
-    EXPECT_TRUE(platform::RemoveFileManagerVerb(&reason)) << "nothing to remove is no failure";
+    EXPECT_TRUE(platform::RemoveFileManagerVerb({u"&MD5!", u"Zorv-&MD5!"}, &reason)) << "nothing to remove is no failure";
 }
 
 }  // namespace

@@ -8,19 +8,43 @@
 
 namespace {
 
-QString FailureText(const std::string& reason) {
+// The verb's caption in each language; the verb carries the one of the language at the moment.
+const QString kSwedishVerbCaption = QStringLiteral("&MD5!");
+const QString kEnglishVerbCaption = QStringLiteral("Zorv-&MD5!");
+
+std::vector<std::u16string> AllVerbCaptions() {
+    return {kSwedishVerbCaption.toStdU16String(), kEnglishVerbCaption.toStdU16String()};
+}
+
+QString FailureText(const QString& reason) {
     return ChooseText(IsSwedish(), QStringLiteral("Integreringen med Windows kunde inte ändras."),
                       QStringLiteral("The integration with Windows could not be changed.")) +
-           QLatin1Char(' ') + QString::fromStdString(reason);
+           QLatin1Char(' ') + reason;
+}
+
+// Why the program's folder cannot be written into the verb's files.
+QString UnusableFolderText(char32_t c) {
+    QString shown = QStringLiteral("U+%1").arg(static_cast<uint>(c), 4, 16, QLatin1Char('0')).toUpper();
+    if (c >= 0x20 && c != 0x7f) shown = QLatin1Char('"') + QString::fromUcs4(&c, 1) + QStringLiteral("\" (") + shown + ')';
+    return ChooseText(IsSwedish(),
+                      QStringLiteral("Programmets mapp kan inte användas för verbet: dess sökväg innehåller tecknet ") +
+                          shown + '.',
+                      QStringLiteral("The program's folder cannot be used for the verb: its path holds the character ") +
+                          shown + '.');
 }
 
 }  // namespace
 
 void TfrmMain::mnuMainFileAddUpdateIntegrationClick() {
-    const QString caption = ChooseText(IsSwedish(), QStringLiteral("&MD5!"), QStringLiteral("Zorv-&MD5!"));
+    const QString caption = ChooseText(IsSwedish(), kSwedishVerbCaption, kEnglishVerbCaption);
+    const std::u16string program = QDir::toNativeSeparators(platform::ExeName()).toStdU16String();
+    if (const auto unusable = platform::CharacterTheVerbCannotCarry(program)) {
+        ErrorBox(this, FailureText(UnusableFolderText(*unusable)), QString());
+        return;
+    }
     std::string reason;
-    if (!platform::AddFileManagerVerb(caption.toStdU16String(), QDir::toNativeSeparators(platform::ExeName()).toStdU16String(), &reason)) {
-        ErrorBox(this, FailureText(reason), QString());
+    if (!platform::AddFileManagerVerb(caption.toStdU16String(), AllVerbCaptions(), program, &reason)) {
+        ErrorBox(this, FailureText(QString::fromStdString(reason)), QString());
         return;
     }
     InfoBox(this,
@@ -31,8 +55,8 @@ void TfrmMain::mnuMainFileAddUpdateIntegrationClick() {
 
 void TfrmMain::mnuMainFileRemoveIntegrationClick() {
     std::string reason;
-    if (!platform::RemoveFileManagerVerb(&reason)) {
-        ErrorBox(this, FailureText(reason), QString());
+    if (!platform::RemoveFileManagerVerb(AllVerbCaptions(), &reason)) {
+        ErrorBox(this, FailureText(QString::fromStdString(reason)), QString());
         return;
     }
     InfoBox(this,

@@ -5,14 +5,20 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace platform {
 
-// Writes (or overwrites) the verb. `caption` may mark its access key with '&'. On failure returns
+// Writes (or overwrites) the verb. `caption` may mark its access key with '&'; files named after
+// `otherCaptions` (the verb's caption in the other language) are taken away. On failure returns
 // false with the system's reason; what was written before the failure stays.
-bool AddFileManagerVerb(const std::u16string& caption, const std::u16string& executable, std::string* reason);
-// Removes whatever the verb left; nothing to remove is success.
-bool RemoveFileManagerVerb(std::string* reason);
+bool AddFileManagerVerb(const std::u16string& caption, const std::vector<std::u16string>& otherCaptions,
+                        const std::u16string& executable, std::string* reason);
+// Removes whatever the verb left under any of `captions`; nothing to remove is success.
+bool RemoveFileManagerVerb(const std::vector<std::u16string>& captions, std::string* reason);
+// The first character of the program's path that the verb cannot carry, if there is one
+// (Linux: '=', '%' and control characters, which desktop entries and KIO cannot take back).
+std::optional<char32_t> CharacterTheVerbCannotCarry(const std::u16string& executable);
 
 #if !defined(_WIN32)
 // The executable as one argument of a desktop entry's Exec key, with the quoting of the desktop

@@ -19,8 +19,6 @@ namespace {
 
 constexpr const char* kEntryName = "zorv-md5-verb.desktop";
 constexpr const char* kServiceMenuName = "zorv-md5.desktop";
-// The script's name is the caption, which follows the language; both possible names are removed.
-constexpr const char* kScriptNames[] = {"MD5!", "Zorv-MD5!"};
 
 std::string DataHome() {
     const char* configured = std::getenv("XDG_DATA_HOME");
@@ -95,15 +93,29 @@ std::string EscapeValue(const std::string& text) {
     return escaped;
 }
 
+bool CannotCarry(char32_t c) { return c == U'=' || c == U'%' || c < 0x20 || c == 0x7f; }
+
+// The GNOME Files script's name: the caption without its access-key mark.
+std::string ScriptName(const std::u16string& caption) { return WithoutAccessKey(ToUtf8(caption)); }
+
 }  // namespace
 
+std::optional<char32_t> CharacterTheVerbCannotCarry(const std::u16string& executable) {
+    for (const char16_t c : executable) {
+        if (CannotCarry(c)) return c;
+    }
+    return std::nullopt;
+}
+
 std::optional<std::string> DesktopExecProgram(const std::string& executable) {
-    if (executable.empty() || executable.find_first_of("=\n\r") != std::string::npos) return std::nullopt;
+    if (executable.empty()) return std::nullopt;
+    for (const char c : executable) {
+        if (CannotCarry(static_cast<unsigned char>(c))) return std::nullopt;
+    }
     std::string quoted = "\"";
     for (char c : executable) {
         if (c == '"' || c == '`' || c == '$' || c == '\\') quoted += '\\';
         quoted += c;
-        if (c == '%') quoted += '%';
     }
     quoted += '"';
     return EscapeValue(quoted);
@@ -115,11 +127,12 @@ std::string ShellQuote(const std::string& text) {
     return quoted + "'";
 }
 
-bool AddFileManagerVerb(const std::u16string& caption, const std::u16string& executable, std::string* reason) {
+bool AddFileManagerVerb(const std::u16string& caption, const std::vector<std::u16string>& otherCaptions,
+                        const std::u16string& executable, std::string* reason) {
     const std::string program = ToUtf8(executable);
     const std::optional<std::string> execProgram = DesktopExecProgram(program);
     // The caption also names the GNOME script, so it must be a plain file name.
-    const std::string name = WithoutAccessKey(ToUtf8(caption));
+    const std::string name = ScriptName(caption);
     if (!execProgram || name.empty() || name.find('/') != std::string::npos) {
         if (reason) *reason = std::strerror(EINVAL);
         return false;
@@ -138,18 +151,28 @@ bool AddFileManagerVerb(const std::u16string& caption, const std::u16string& exe
     const std::string script = "#!/bin/sh\ncase $1 in\n/*) file=$1 ;;\n*) file=$PWD/$1 ;;\nesac\nexec " +
                                ShellQuote(program) + " \"$file\"\n";
 
-    const bool written = WriteFile(data + "/applications", kEntryName, entry, 0644, reason) &&
-                         WriteFile(data + "/kio/servicemenus", kServiceMenuName, serviceMenu, 0755, reason) &&
-                         WriteFile(data + "/nautilus/scripts", name, script, 0755, reason);
+    bool written = WriteFile(data + "/applications", kEntryName, entry, 0644, reason) &&
+                   WriteFile(data + "/kio/servicemenus", kServiceMenuName, serviceMenu, 0755, reason) &&
+                   WriteFile(data + "/nautilus/scripts", name, script, 0755, reason);
+    for (const std::u16string& other : otherCaptions) {
+        const std::string otherName = ScriptName(other);
+        if (otherName != name && !otherName.empty() && otherName.find('/') == std::string::npos) {
+            written = written && RemoveFile(data + "/nautilus/scripts/" + otherName, reason);
+        }
+    }
     if (written) RefreshDesktopDatabase(data + "/applications");
     return written;
 }
 
-bool RemoveFileManagerVerb(std::string* reason) {
+bool RemoveFileManagerVerb(const std::vector<std::u16string>& captions, std::string* reason) {
     const std::string data = DataHome();
     bool removed = RemoveFile(data + "/applications/" + kEntryName, reason) &&
                    RemoveFile(data + "/kio/servicemenus/" + kServiceMenuName, reason);
-    for (const char* script : kScriptNames) removed = removed && RemoveFile(data + "/nautilus/scripts/" + script, reason);
+    for (const std::u16string& caption : captions) {
+        const std::string name = ScriptName(caption);
+        if (name.empty() || name.find('/') != std::string::npos) continue;
+        removed = removed && RemoveFile(data + "/nautilus/scripts/" + name, reason);
+    }
     if (removed) RefreshDesktopDatabase(data + "/applications");
     return removed;
 }

@@ -25,7 +25,9 @@ LSTATUS WriteDefaultValue(const wchar_t* path, const std::u16string& value) {
 
 }  // namespace
 
-bool AddFileManagerVerb(const std::u16string& caption, const std::u16string& executable, std::string* reason) {
+// The registry key is the same whatever the caption: one verb, overwritten.
+bool AddFileManagerVerb(const std::u16string& caption, const std::vector<std::u16string>& /*otherCaptions*/,
+                        const std::u16string& executable, std::string* reason) {
     const std::u16string command = u"\"" + executable + u"\" \"%1\"";
     LSTATUS status = WriteDefaultValue(kVerb, caption);
     if (status == ERROR_SUCCESS) status = WriteDefaultValue(kCommand, command);
@@ -33,7 +35,9 @@ bool AddFileManagerVerb(const std::u16string& caption, const std::u16string& exe
     return status == ERROR_SUCCESS;
 }
 
-bool RemoveFileManagerVerb(std::string* reason) {
+std::optional<char32_t> CharacterTheVerbCannotCarry(const std::u16string&) { return std::nullopt; }
+
+bool RemoveFileManagerVerb(const std::vector<std::u16string>& /*captions*/, std::string* reason) {
     HKEY shell = nullptr;
     LSTATUS status = ::RegCreateKeyExW(HKEY_CLASSES_ROOT, kShell, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
                                        nullptr, &shell, nullptr);

@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "files.h"
 #include "text_encoding.h"
@@ -48,11 +49,29 @@ bool WriteAll(int descriptor, const std::string& bytes) {
 
 bool FileExists(const std::u16string& path) { return IsRegularFile(ToUtf8(path)); }
 
+// Made absolute from the current folder, then cleaned of "." and ".." and repeated slashes
+// lexically, without looking at the file system (as the Windows side does).
 std::u16string AbsolutePath(const std::u16string& path) {
-    if (!path.empty() && path.front() == u'/') return path;
-    char folder[PATH_MAX];
-    if (::getcwd(folder, sizeof folder) == nullptr) return path;
-    return FromUtf8(folder) + u'/' + path;
+    std::u16string absolute = path;
+    if (path.empty() || path.front() != u'/') {
+        char folder[PATH_MAX];
+        if (::getcwd(folder, sizeof folder) == nullptr) return path;
+        absolute = FromUtf8(folder) + u'/' + path;
+    }
+    std::vector<std::u16string> parts;
+    for (std::size_t start = 0; start <= absolute.size();) {
+        const std::size_t slash = std::min(absolute.find(u'/', start), absolute.size());
+        const std::u16string part = absolute.substr(start, slash - start);
+        if (part == u"..") {
+            if (!parts.empty()) parts.pop_back();
+        } else if (!part.empty() && part != u".") {
+            parts.push_back(part);
+        }
+        start = slash + 1;
+    }
+    std::u16string cleaned;
+    for (const std::u16string& part : parts) cleaned += u'/' + part;
+    return cleaned.empty() ? u"/" : cleaned;
 }
 
 ExclusiveReadFile::ExclusiveReadFile(const std::u16string& path) : absolutePath_(AbsolutePath(path)) {
