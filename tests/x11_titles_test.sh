@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Window titles as the window manager reads them (_NET_WM_NAME) on a real X server, where
 # offscreen tests cannot look: the progress caption, the box and the window at rest, each
-# exactly its caption. Run under xvfb-run: x11_titles_test.sh PROGRAM
+# exactly its caption, in the language of the switch. Run under xvfb-run: x11_titles_test.sh PROGRAM
 set -euo pipefail
 program=$1
 folder=$(mktemp -d)
@@ -38,7 +38,9 @@ expect_title() {  # pattern of WM_NAME, exact _NET_WM_NAME expected (a regular e
 for language in ENGLISH SWEDISH; do
   title='Zorv-MD5 1\.20'
   [[ $language == SWEDISH ]] && title='MD5 1\.20'
-  QT_QPA_PLATFORM=xcb "$program" "/$language" "$folder/big.iso" &
+  # Qt's own option "-style" takes the next argument as its value; the program still reads the
+  # switch, since it reads the command line as given.
+  QT_QPA_PLATFORM=xcb "$program" -style "/$language" "$folder/big.iso" &
   pid=$!
   expect_title "$title - [0-9]+ %\\.\\.\\." "$title - [0-9]+ %\\.\\.\\."
   expect_title "Information" "Information"

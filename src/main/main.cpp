@@ -6,8 +6,8 @@
 #include "messages.h"
 
 int main(int argc, char** argv) {
+    platform::SetCommandLine(platform::ArgumentsAsGiven(argc, argv));
     QApplication application(argc, argv);
-    platform::SetCommandLine(application.arguments().mid(1));
     platform::SetApplicationTitle(QStringLiteral("MD5 1.20"));
     TfrmMain window;
     frmMain = &window;

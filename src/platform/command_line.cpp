@@ -1,5 +1,12 @@
 #include "command_line.h"
 
+#if defined(_WIN32)
+#include <windows.h>
+#include <shellapi.h>
+#else
+#include "text_encoding.h"
+#endif
+
 namespace platform {
 namespace {
 QStringList& Arguments() {
@@ -7,6 +14,23 @@ QStringList& Arguments() {
     return arguments;
 }
 }  // namespace
+
+QStringList ArgumentsAsGiven(int argc, char** argv) {
+    QStringList arguments;
+#if defined(_WIN32)
+    // The wide command line: argv holds the ANSI code page's approximation of it.
+    (void)argc;
+    (void)argv;
+    int count = 0;
+    if (LPWSTR* wide = ::CommandLineToArgvW(::GetCommandLineW(), &count)) {
+        for (int i = 1; i < count; ++i) arguments << QString::fromWCharArray(wide[i]);
+        ::LocalFree(wide);
+    }
+#else
+    for (int i = 1; i < argc; ++i) arguments << QString::fromStdU16String(FromUtf8(argv[i]));
+#endif
+    return arguments;
+}
 
 void SetCommandLine(const QStringList& argumentsAfterProgram) { Arguments() = argumentsAfterProgram; }
 

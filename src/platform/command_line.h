@@ -6,6 +6,10 @@
 
 namespace platform {
 
+// The arguments after the program's own path, exactly as given. Read them before QApplication
+// exists: it removes its own options (-style, -platform, ...) from argv.
+QStringList ArgumentsAsGiven(int argc, char** argv);
+
 // The arguments after the program's own path; main() hands them over once at start.
 void SetCommandLine(const QStringList& argumentsAfterProgram);
 int ParamCount();
