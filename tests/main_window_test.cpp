@@ -36,6 +36,11 @@ void TypeIntoFileDialog(QFileDialog* dialog, const QString& name) {
 
 QColor TextColor(QWidget* widget, QPalette::ColorRole role) { return widget->palette().color(role); }
 
+QByteArray ReadAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 // Records every progress message the window receives with the window's state at each, and
 // every caption the window shows.
 class ProgressWatcher : public QObject {
@@ -796,6 +801,79 @@ private slots:
         QTest::keyClick(w->txtMD5ValueCompare, Qt::Key_F5);
         QCOMPARE(answerer.seen.last().text, QStringLiteral("There are no signature file to read."));
         QCOMPARE(answerer.seen.last().caption, QStringLiteral("Error"));
+    }
+
+    // Digests data.bin through the window; the signature beside it is then F5's to write.
+    std::unique_ptr<TfrmMain> DigestedWindow(const QString& language, const QString& file) {
+        auto w = Open({language});
+        ModalAnswerer answerer;
+        answerer.Press(QMessageBox::Ok);
+        w->txtFileName->SetText(file);
+        w->btnCalculateClick();
+        return w;
+    }
+
+    void signatureLinkIsReplacedNeverItsTarget() {
+        const QString file = MakeFile("data.bin", "abc");
+        const QString target = MakeFile("elsewhere.txt", "precious");
+        QFile::link(target, file + ".MD5");
+        auto w = DigestedWindow("/ENGLISH", file);
+        ModalAnswerer answerer;
+        answerer.Press(QMessageBox::Yes);
+        QTest::keyClick(w->txtMD5Value, Qt::Key_F5);
+        QCOMPARE(answerer.seen.size(), 1);
+        QCOMPARE(answerer.seen[0].caption, QStringLiteral("Confirm"));
+        QVERIFY(!QFileInfo(file + ".MD5").isSymLink());
+        QCOMPARE(ReadAll(file + ".MD5"), QByteArray(kAbcDigest.toLatin1()));
+        QCOMPARE(ReadAll(target), QByteArray("precious"));
+    }
+
+    void signatureThatMayNotBeReplacedKeepsItsContent_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("read-only file") << "read-only" << "Permission denied";
+        QTest::newRow("FIFO") << "fifo" << "It is not a regular file.";
+        QTest::newRow("link to a FIFO") << "link to fifo" << "";
+    }
+    void signatureThatMayNotBeReplacedKeepsItsContent() {
+        QFETCH(QString, kind);
+        QFETCH(QString, reason);
+        const QString file = MakeFile("data.bin", "abc");
+        const QString signature = file + ".MD5";
+        const QString fifo = folder_.filePath("pipe");
+        QFile::remove(signature);
+        if (kind == "read-only") {
+            MakeFile("data.bin.MD5", "OLD");
+            ::chmod(signature.toLocal8Bit().constData(), 0444);  // root too must keep it
+        } else {
+            ::mkfifo((kind == "fifo" ? signature : fifo).toLocal8Bit().constData(), 0644);
+            if (kind == "link to fifo") QFile::link(fifo, signature);
+        }
+        const auto cleanUp = qScopeGuard([&] { QFile::remove(signature); QFile::remove(fifo); });
+        auto w = DigestedWindow("/ENGLISH", file);
+        ModalAnswerer answerer;
+        if (kind != "fifo") answerer.Press(QMessageBox::Yes);  // a special file is not asked about
+        if (kind != "link to fifo") answerer.Press(QMessageBox::Ok);
+        QTest::keyClick(w->txtMD5Value, Qt::Key_F5);
+        if (kind == "link to fifo") {
+            // Only the link is replaced; the FIFO it named is untouched.
+            QCOMPARE(answerer.seen.size(), 1);
+            QCOMPARE(answerer.seen[0].caption, QStringLiteral("Confirm"));
+            QVERIFY(QFileInfo(fifo).exists() && !QFileInfo(fifo).isFile());
+            QCOMPARE(ReadAll(signature), QByteArray(kAbcDigest.toLatin1()));
+            return;
+        }
+        QCOMPARE(answerer.seen.last().text, "The signature file could not be saved. " + reason);
+        if (kind == "read-only") QCOMPARE(ReadAll(signature), QByteArray("OLD"));
+        if (kind == "fifo") QVERIFY(!QFileInfo(signature).isFile());
+    }
+
+    void largeSignatureFileIsReadOnlyInPart() {
+        const QString file = MakeFile("data.bin", "abc");
+        MakeFile("data.bin.MD5", QByteArray(1 << 20, 'F'));
+        auto w = DigestedWindow("/ENGLISH", file);
+        QTest::keyClick(w->txtMD5ValueCompare, Qt::Key_F5);
+        QCOMPARE(w->txtMD5ValueCompare->Text(), QString(64 * 1024, 'F'));
     }
 
     void signatureThatCannotBeSavedIsReported() {

@@ -1,5 +1,7 @@
 #include "text_helpers.h"
 
+#include <algorithm>
+
 #include "decimal_separator.h"
 #include "files.h"
 
@@ -34,14 +36,19 @@ QString FormatSeconds(std::uint32_t startTick, std::uint32_t endTick) {
            QStringLiteral("%1").arg(hundredths % 100, 2, 10, QLatin1Char('0'));
 }
 
-QString ReadTextFile(const QString& path, const QString& defaultText) {
+QString ReadTextFile(const QString& path, const QString& defaultText, qsizetype maxBytes) {
     const std::u16string filePath = path.toStdU16String();
     if (!platform::FileExists(filePath)) return defaultText;
     QByteArray content;
     try {
         platform::ExclusiveReadFile file(filePath);
         char buffer[4096];
-        while (const std::size_t count = file.Read(buffer, sizeof buffer)) content.append(buffer, static_cast<qsizetype>(count));
+        while (maxBytes < 0 || content.size() < maxBytes) {
+            const qsizetype wanted = maxBytes < 0 ? qsizetype{sizeof buffer} : std::min<qsizetype>(sizeof buffer, maxBytes - content.size());
+            const std::size_t count = file.Read(buffer, static_cast<std::size_t>(wanted));
+            if (count == 0) break;
+            content.append(buffer, static_cast<qsizetype>(count));
+        }
     } catch (const platform::EFileError&) {
         // Unreadable: what was read until then (nothing, when the open failed).
     }

@@ -19,9 +19,9 @@ QString UpperText(const QString& text);
 // (end - start) modulo 2^32 milliseconds as seconds with two decimals, rounded half up, with
 // the user's decimal separator: 1235 ms gives 1.24.
 QString FormatSeconds(std::uint32_t startTick, std::uint32_t endTick);
-// The whole file, byte for byte widened; `defaultText` when the path names no existing file,
-// empty when it cannot be opened, what was read when a read fails.
-QString ReadTextFile(const QString& path, const QString& defaultText);
+// The whole file (or its first `maxBytes`), byte for byte widened; `defaultText` when the path
+// names no existing file, empty when it cannot be opened, what was read when a read fails.
+QString ReadTextFile(const QString& path, const QString& defaultText, qsizetype maxBytes = -1);
 // Replaces the file with the narrowed text, nothing added. The old file stays whole when this
 // fails; then the result is false and `reason` (if given) holds the system's words.
 bool WriteTextFile(const QString& path, const QString& text, QString* reason = nullptr);

@@ -85,6 +85,7 @@ private:
     void FlipBusySet();
     void ReturnToRest();
     void ChooseFile(const QString& fileName);
+    void SaveFailed(const QString& reason);
     // Focus with the caret after the last character and nothing selected.
     static void PutCaretAfterText(platform::TEdit* field);
 

@@ -5,12 +5,23 @@
 #include "main_window.h"
 #include "text_helpers.h"
 
+namespace {
+constexpr qsizetype kSignatureReadLimit = 64 * 1024;
+}  // namespace
+
 void TfrmMain::txtMD5ValueKeyDown(int key, platform::TShiftState /*shift: any modifiers save too*/) {
     if (key != platform::VK_F5) return;
     if (!platform::FileExists(txtFileName->Text().toStdU16String())) return;
     if (txtMD5Value->Text().size() != txtMD5Value->MaxLength()) return;
     const QString signature = SignatureFileName(txtFileName->Text());
-    if (platform::FileExists(signature.toStdU16String()) &&
+    const platform::FileKind kind = platform::KindOfFile(signature.toStdU16String());
+    if (kind == platform::FileKind::Special) {
+        SaveFailed(ChooseText(IsSwedish(), QStringLiteral("Det är ingen vanlig fil."), QStringLiteral("It is not a regular file.")));
+        return;
+    }
+    // A link is asked about like a file: saving replaces the link itself.
+    const bool exists = kind == platform::FileKind::Regular || kind == platform::FileKind::Link;
+    if (exists &&
         !ConfirmBox(this,
                     ChooseText(IsSwedish(),
                                QStringLiteral("Signatur-filen finns redan. Är du säker på att du vill skriva över den?"),
@@ -20,13 +31,15 @@ void TfrmMain::txtMD5ValueKeyDown(int key, platform::TShiftState /*shift: any mo
     }
     // The old file is replaced by a rename, never deleted first, so a failed write loses nothing.
     QString reason;
-    if (!WriteTextFile(signature, txtMD5Value->Text(), &reason)) {
-        ErrorBox(this,
-                 ChooseText(IsSwedish(), QStringLiteral("Signatur-filen kunde inte sparas."),
-                            QStringLiteral("The signature file could not be saved.")) +
-                     QLatin1Char(' ') + reason,
-                 QString());
-    }
+    if (!WriteTextFile(signature, txtMD5Value->Text(), &reason)) SaveFailed(reason);
+}
+
+void TfrmMain::SaveFailed(const QString& reason) {
+    ErrorBox(this,
+             ChooseText(IsSwedish(), QStringLiteral("Signatur-filen kunde inte sparas."),
+                        QStringLiteral("The signature file could not be saved.")) +
+                 QLatin1Char(' ') + reason,
+             QString());
 }
 
 void TfrmMain::txtMD5ValueCompareKeyDown(int key, platform::TShiftState /*shift: any modifiers load too*/) {
@@ -40,6 +53,7 @@ void TfrmMain::txtMD5ValueCompareKeyDown(int key, platform::TShiftState /*shift:
                  QString());
         return;
     }
-    txtMD5ValueCompare->SetText(ReadTextFile(signature, QString()));
+    // Only the first 64 KiB: a longer file can never match a digest, and it must not fill the memory.
+    txtMD5ValueCompare->SetText(ReadTextFile(signature, QString(), kSignatureReadLimit));
     PutCaretAfterText(txtMD5ValueCompare);
 }

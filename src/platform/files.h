@@ -39,8 +39,14 @@ private:
 #endif
 };
 
+enum class FileKind { Missing, Regular, Link, Folder, Special };
+// What the name itself is, links not followed; Special is a FIFO, socket or device.
+FileKind KindOfFile(const std::u16string& path);
+
 // Replaces the file's content with `bytes`: written beside it and renamed over it, so an existing
-// file is never lost or half-written. On failure returns false and gives the system's reason.
+// file is never lost or half-written. A link at the name is replaced itself, never the file it
+// points to. A read-only file (no write permission, also for root), a folder or a special file
+// is left as it is. On failure returns false and gives the reason.
 bool ReplaceFile(const std::u16string& path, const std::string& bytes, std::string* reason = nullptr);
 
 }  // namespace platform

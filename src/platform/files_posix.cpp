@@ -105,23 +105,37 @@ std::int64_t ExclusiveReadFile::Size() const {
     return ::fstat(descriptor_, &info) == 0 ? static_cast<std::int64_t>(info.st_size) : 0;
 }
 
+FileKind KindOfFile(const std::u16string& path) {
+    struct stat info {};
+    if (::lstat(ToUtf8(path).c_str(), &info) != 0) return FileKind::Missing;
+    if (S_ISREG(info.st_mode)) return FileKind::Regular;
+    if (S_ISLNK(info.st_mode)) return FileKind::Link;
+    if (S_ISDIR(info.st_mode)) return FileKind::Folder;
+    return FileKind::Special;
+}
+
 bool ReplaceFile(const std::u16string& path, const std::string& bytes, std::string* reason) {
-    std::string target = ToUtf8(path);
-    // Replace what a link points to, not the link itself.
-    if (char* resolved = ::realpath(target.c_str(), nullptr)) {
-        target = resolved;
-        std::free(resolved);
-    }
+    const std::string target = ToUtf8(path);
+    const auto fail = [reason](const std::string& why) {
+        if (reason) *reason = why;
+        return false;
+    };
+    // What is at the name is replaced, a link by a file too: never the file a link points to.
     struct stat old {};
-    const bool existed = ::stat(target.c_str(), &old) == 0;
+    const bool existed = ::lstat(target.c_str(), &old) == 0;
+    if (existed) {
+        if (S_ISDIR(old.st_mode)) return fail(Reason(EISDIR));
+        if (!S_ISREG(old.st_mode) && !S_ISLNK(old.st_mode)) return fail("Not a regular file");
+        // A read-only file keeps its content, also for root, whom the system would let write.
+        if (S_ISREG(old.st_mode) && ((old.st_mode & 0222) == 0 || ::access(target.c_str(), W_OK) != 0)) {
+            return fail(Reason(EACCES));
+        }
+    }
 
     std::string temporary = FolderOf(target) + "/.zorv-md5-XXXXXX";
     const int descriptor = ::mkstemp(temporary.data());
-    if (descriptor < 0) {
-        if (reason) *reason = Reason(errno);
-        return false;
-    }
-    const mode_t mode = existed ? (old.st_mode & 07777) : (0666 & ~CurrentUmask());
+    if (descriptor < 0) return fail(Reason(errno));
+    const mode_t mode = existed && S_ISREG(old.st_mode) ? (old.st_mode & 07777) : (0666 & ~CurrentUmask());
     bool ok = ::fchmod(descriptor, mode) == 0 && WriteAll(descriptor, bytes) && ::fsync(descriptor) == 0;
     int error = errno;
     if (::close(descriptor) != 0 && ok) {
@@ -134,9 +148,9 @@ bool ReplaceFile(const std::u16string& path, const std::string& bytes, std::stri
     }
     if (!ok) {
         ::unlink(temporary.c_str());
-        if (reason) *reason = Reason(error);
+        return fail(Reason(error));
     }
-    return ok;
+    return true;
 }
 
 }  // namespace platform

@@ -49,6 +49,14 @@ std::int64_t ExclusiveReadFile::Size() const {
     return ::GetFileSizeEx(handle_, &size) ? size.QuadPart : 0;
 }
 
+FileKind KindOfFile(const std::u16string& path) {
+    const DWORD attributes = ::GetFileAttributesW(Wide(path).c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return FileKind::Missing;
+    if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) return FileKind::Link;
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY) return FileKind::Folder;
+    return FileKind::Regular;
+}
+
 bool ReplaceFile(const std::u16string& path, const std::string& bytes, std::string* reason) {
     // Written completely beside the old file first, then moved over it in one step.
     const std::wstring target = Wide(path);
