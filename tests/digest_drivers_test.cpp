@@ -189,6 +189,39 @@ TEST_F(FileDigestTest, FailedReadRaisesInsteadOfDigestingWhatWasRead) {
     EXPECT_EQ(DigestToHex(digest), DigestToHex(Unwritten()));
 }
 
+TEST_F(FileDigestTest, FileThatChangesSizeWhileReadIsAReadFailure) {
+    const QString path = MakeFile("shrinking", Bytes(100 * 4096));
+    ProgressRecorder window;
+    window.onProgress = [&](std::intptr_t percent) {
+        if (percent == 50) ::truncate(QFile::encodeName(path).constData(), 4096 * 10);
+    };
+    MD5Digest digest = Unwritten();
+    try {
+        FileDigest(&window, path, digest);
+        ADD_FAILURE() << "no error raised";
+    } catch (const platform::EReadError& error) {
+        EXPECT_TRUE(error.fileChanged());
+        EXPECT_EQ(error.what(), "Cannot read file \"" + path.toStdString() + "\". The file changed while it was read.");
+    }
+    EXPECT_EQ(DigestToHex(digest), DigestToHex(Unwritten()));
+}
+
+TEST_F(FileDigestTest, FileThatGrowsBeforeTheEndKeepsItsDigest) {
+    const QString path = MakeFile("growing", Bytes(100 * 4096));
+    ProgressRecorder window;
+    window.onProgress = [&](std::intptr_t percent) {
+        if (percent != 50) return;
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::Append));
+        file.write(Bytes(4096));
+    };
+    MD5Digest digest = Unwritten();
+    EXPECT_TRUE(FileDigest(&window, path, digest));
+    QFile grown(path);
+    ASSERT_TRUE(grown.open(QIODevice::ReadOnly));
+    EXPECT_EQ(DigestToHex(digest), DigestToHex(StringDigest(grown.readAll())));
+}
+
 TEST_F(FileDigestTest, RelativePathIsReportedAbsolute) {
     const QString path = MakeFile("relative", Bytes(10));
     const QString previous = QDir::currentPath();

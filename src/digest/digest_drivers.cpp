@@ -122,6 +122,7 @@ bool FileDigest(QObject* window, const QString& path, MD5Digest& digest) {
                 offset += count;
             } while (offset < fetched);
         } while (fetched != 0);
+        if (position != file.Size()) throw platform::EReadError::Changed(file.Path());
     }
     MD5Final(context, digest);
     progress.Post(100);

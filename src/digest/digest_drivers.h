@@ -21,7 +21,8 @@ MD5Digest StringDigest(const QByteArray& bytes);
 // messages after each post (and at least every 50 ms, so the window keeps answering).
 // `digest` is written only when the whole file was read, and then the result is true: not for
 // a path that names no regular file, and not when the application ended meanwhile. A file that
-// exists but cannot be opened or read throws platform::EFOpenError or platform::EReadError.
+// exists but cannot be opened or read throws platform::EFOpenError or platform::EReadError, and
+// so does a file whose size at the end is not the number of bytes read (it changed meanwhile).
 bool FileDigest(QObject* window, const QString& path, MD5Digest& digest);
 
 // The 32 uppercase hexadecimal digits, high nibble first, as single-byte text.

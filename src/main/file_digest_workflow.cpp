@@ -23,8 +23,13 @@ QString FileErrorText(const platform::EFileError& error) {
     const bool opening = error.operation() == platform::EFileError::Operation::Open;
     const QString swedish = opening ? QStringLiteral("Kan inte öppna filen") : QStringLiteral("Kan inte läsa filen");
     const QString english = opening ? QStringLiteral("Cannot open file") : QStringLiteral("Cannot read file");
+    const auto* readError = dynamic_cast<const platform::EReadError*>(&error);
+    const QString reason = readError && readError->fileChanged()
+                               ? ChooseText(IsSwedish(), QStringLiteral("Filen ändrades medan den lästes."),
+                                            QStringLiteral("The file changed while it was read."))
+                               : QString::fromStdString(error.reason());
     return ChooseText(IsSwedish(), swedish, english) + QStringLiteral(" \"") + QString::fromStdU16String(error.path()) +
-           QStringLiteral("\". ") + QString::fromStdString(error.reason());
+           QStringLiteral("\". ") + reason;
 }
 
 }  // namespace

@@ -38,6 +38,18 @@ class EReadError : public EFileError {
 public:
     EReadError(std::u16string absolutePath, std::string reason)
         : EFileError(Operation::Read, std::move(absolutePath), std::move(reason), false) {}
+
+    // The bytes read and the file's size at the end disagree: it was truncated or rewritten
+    // while it was read, and what was read is neither its old content nor its new one.
+    static EReadError Changed(std::u16string absolutePath) {
+        EReadError error(std::move(absolutePath), "The file changed while it was read.");
+        error.changed_ = true;
+        return error;
+    }
+    bool fileChanged() const { return changed_; }
+
+private:
+    bool changed_ = false;
 };
 
 }  // namespace platform

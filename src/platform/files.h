@@ -29,6 +29,7 @@ public:
     std::size_t Read(void* buffer, std::size_t size);
     // The file's current size; 0 when it cannot be had.
     std::int64_t Size() const;
+    const std::u16string& Path() const { return absolutePath_; }  // absolute
 
 private:
     std::u16string absolutePath_;
