@@ -814,7 +814,7 @@ private slots:
     }
 
     void signatureLinkIsReplacedNeverItsTarget() {
-        const QString file = MakeFile("data.bin", "abc");
+        const QString file = MakeFile("linked.bin", "abc");
         const QString target = MakeFile("elsewhere.txt", "precious");
         QFile::link(target, file + ".MD5");
         auto w = DigestedWindow("/ENGLISH", file);
@@ -838,12 +838,12 @@ private slots:
     void signatureThatMayNotBeReplacedKeepsItsContent() {
         QFETCH(QString, kind);
         QFETCH(QString, reason);
-        const QString file = MakeFile("data.bin", "abc");
+        const QString file = MakeFile("guarded.bin", "abc");
         const QString signature = file + ".MD5";
         const QString fifo = folder_.filePath("pipe");
         QFile::remove(signature);
         if (kind == "read-only") {
-            MakeFile("data.bin.MD5", "OLD");
+            MakeFile("guarded.bin.MD5", "OLD");
             ::chmod(signature.toLocal8Bit().constData(), 0444);  // root too must keep it
         } else {
             ::mkfifo((kind == "fifo" ? signature : fifo).toLocal8Bit().constData(), 0644);
@@ -869,8 +869,8 @@ private slots:
     }
 
     void largeSignatureFileIsReadOnlyInPart() {
-        const QString file = MakeFile("data.bin", "abc");
-        MakeFile("data.bin.MD5", QByteArray(1 << 20, 'F'));
+        const QString file = MakeFile("large.bin", "abc");
+        MakeFile("large.bin.MD5", QByteArray(1 << 20, 'F'));
         auto w = DigestedWindow("/ENGLISH", file);
         QTest::keyClick(w->txtMD5ValueCompare, Qt::Key_F5);
         QCOMPARE(w->txtMD5ValueCompare->Text(), QString(64 * 1024, 'F'));
