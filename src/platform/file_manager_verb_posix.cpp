@@ -98,6 +98,9 @@ bool CannotCarry(char32_t c) { return c == U'=' || c == U'%' || c < 0x20 || c ==
 // The GNOME Files script's name: the caption without its access-key mark.
 std::string ScriptName(const std::u16string& caption) { return WithoutAccessKey(ToUtf8(caption)); }
 
+// A caption names a file only when it is a plain name, never a path.
+bool IsPlainFileName(const std::string& name) { return !name.empty() && name.find('/') == std::string::npos; }
+
 }  // namespace
 
 std::optional<char32_t> CharacterTheVerbCannotCarry(const std::u16string& executable) {
@@ -133,7 +136,7 @@ bool AddFileManagerVerb(const std::u16string& caption, const std::vector<std::u1
     const std::optional<std::string> execProgram = DesktopExecProgram(program);
     // The caption also names the GNOME script, so it must be a plain file name.
     const std::string name = ScriptName(caption);
-    if (!execProgram || name.empty() || name.find('/') != std::string::npos) {
+    if (!execProgram || !IsPlainFileName(name)) {
         if (reason) *reason = std::strerror(EINVAL);
         return false;
     }
@@ -156,7 +159,7 @@ bool AddFileManagerVerb(const std::u16string& caption, const std::vector<std::u1
                    WriteFile(data + "/nautilus/scripts", name, script, 0755, reason);
     for (const std::u16string& other : otherCaptions) {
         const std::string otherName = ScriptName(other);
-        if (otherName != name && !otherName.empty() && otherName.find('/') == std::string::npos) {
+        if (otherName != name && IsPlainFileName(otherName)) {
             written = written && RemoveFile(data + "/nautilus/scripts/" + otherName, reason);
         }
     }
@@ -170,7 +173,7 @@ bool RemoveFileManagerVerb(const std::vector<std::u16string>& captions, std::str
                    RemoveFile(data + "/kio/servicemenus/" + kServiceMenuName, reason);
     for (const std::u16string& caption : captions) {
         const std::string name = ScriptName(caption);
-        if (name.empty() || name.find('/') != std::string::npos) continue;
+        if (!IsPlainFileName(name)) continue;
         removed = removed && RemoveFile(data + "/nautilus/scripts/" + name, reason);
     }
     if (removed) RefreshDesktopDatabase(data + "/applications");
