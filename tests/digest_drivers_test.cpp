@@ -120,7 +120,7 @@ TEST_F(FileDigestTest, EmptyFileHasTheDigestOfEmptyInput) {
 TEST_F(FileDigestTest, NullWindowPostsAndProcessesNothing) {
     // A message that waits in the queue shows whether anything processed it.
     ProgressRecorder bystander;
-    platform::PostMessage(&bystander, WM_DIGESTPROGRESS, 7, 0);
+    platform::PostWindowMessage(&bystander, WM_DIGESTPROGRESS, 7, 0);
     MD5Digest digest = Unwritten();
     FileDigest(nullptr, MakeFile("data", Bytes(10000)), digest);
     EXPECT_TRUE(bystander.percents.empty());

@@ -35,21 +35,21 @@ QString CaptionOrDefault(const QString& caption, const QString& swedish, const Q
 }  // namespace
 
 void InfoBox(QWidget* owner, const QString& text, const QString& caption) {
-    platform::MessageBox(owner, text, CaptionOrDefault(caption, "Information", "Information"),
-                         platform::MB_ICONINFORMATION);
+    platform::ShowMessageBox(owner, text, CaptionOrDefault(caption, "Information", "Information"),
+                         platform::mbIconInformation);
 }
 
 void ErrorBox(QWidget* owner, const QString& text, const QString& caption) {
-    platform::MessageBox(owner, text, CaptionOrDefault(caption, "Fel", "Error"), platform::MB_ICONERROR);
+    platform::ShowMessageBox(owner, text, CaptionOrDefault(caption, "Fel", "Error"), platform::mbIconError);
 }
 
 void AboutBox(QWidget* owner, const QString& text, const QString& caption) {
-    platform::MessageBox(owner, text, CaptionOrDefault(caption, "Om...", "About..."), platform::MB_ICONINFORMATION);
+    platform::ShowMessageBox(owner, text, CaptionOrDefault(caption, "Om...", "About..."), platform::mbIconInformation);
 }
 
 bool ConfirmBox(QWidget* owner, const QString& text, const QString& caption) {
     const QString shownCaption = CaptionOrDefault(caption, QStringLiteral("Bekräfta"), "Confirm");
     const QString shownText = CaptionOrDefault(text, QStringLiteral("Fortsätta?"), "Continue?");
-    return platform::MessageBox(owner, shownText, shownCaption, platform::MB_ICONQUESTION | platform::MB_YESNO) ==
-           platform::IDYES;
+    return platform::ShowMessageBox(owner, shownText, shownCaption, platform::mbIconQuestion | platform::mbYesNo) ==
+           platform::mrYes;
 }

@@ -27,7 +27,7 @@ public:
     void Post(std::int32_t percent) {
         lastPosted_ = percent;
         if (!window_) return;
-        platform::PostMessage(window_, WM_DIGESTPROGRESS, percent, 0);
+        platform::PostWindowMessage(window_, WM_DIGESTPROGRESS, percent, 0);
         Process();
     }
 

@@ -10,9 +10,10 @@
 
 #include "md5.h"
 
-inline constexpr unsigned WM_USER = 0x0400;
+// The first message number a program may use for its own (WM_USER, a macro in <windows.h>).
+inline constexpr unsigned kFirstPrivateMessage = 0x0400;
 // Posted to the window while FileDigest reads: wParam is the percentage done, lParam always 0.
-inline constexpr unsigned WM_DIGESTPROGRESS = WM_USER + 10;
+inline constexpr unsigned WM_DIGESTPROGRESS = kFirstPrivateMessage + 10;
 
 MD5Digest StringDigest(const QByteArray& bytes);
 

@@ -10,7 +10,7 @@ constexpr qsizetype kSignatureReadLimit = 64 * 1024;
 }  // namespace
 
 void TfrmMain::txtMD5ValueKeyDown(int key, platform::TShiftState /*shift: any modifiers save too*/) {
-    if (key != platform::VK_F5) return;
+    if (key != platform::vkF5) return;
     if (!platform::FileExists(txtFileName->Text().toStdU16String())) return;
     if (txtMD5Value->Text().size() != txtMD5Value->MaxLength()) return;
     const QString signature = SignatureFileName(txtFileName->Text());
@@ -43,7 +43,7 @@ void TfrmMain::SaveFailed(const QString& reason) {
 }
 
 void TfrmMain::txtMD5ValueCompareKeyDown(int key, platform::TShiftState /*shift: any modifiers load too*/) {
-    if (key != platform::VK_F5) return;
+    if (key != platform::vkF5) return;
     if (!platform::FileExists(txtFileName->Text().toStdU16String())) return;
     const QString signature = SignatureFileName(txtFileName->Text());
     if (!platform::FileExists(signature.toStdU16String())) {

@@ -32,7 +32,7 @@ void TfrmMain::txtTextChange() {
 void TfrmMain::txtTextKeyDown(int key, platform::TShiftState shift) {
     if (key == 'A' && shift == platform::ssCtrl) txtText->selectAll();
     // The empty text's digest is shown only on request.
-    if (key == platform::VK_F5 && shift == 0 && txtText->Text().isEmpty()) txtTextMD5Value->SetText(EmptyTextDigest());
+    if (key == platform::vkF5 && shift == 0 && txtText->Text().isEmpty()) txtTextMD5Value->SetText(EmptyTextDigest());
 }
 
 void TfrmMain::txtTextMD5ValueCompareChange() {

@@ -17,8 +17,9 @@
 
 namespace platform {
 
-inline constexpr int VK_F1 = 0x70;
-inline constexpr int VK_F5 = 0x74;
+// Virtual-key codes with the values of VK_F1 and VK_F5 (named apart from the <windows.h> macros).
+inline constexpr int vkF1 = 0x70;
+inline constexpr int vkF5 = 0x74;
 
 enum ShiftFlag { ssShift = 1, ssAlt = 2, ssCtrl = 4 };
 using TShiftState = int;

@@ -4,19 +4,19 @@
 
 namespace platform {
 
-int MessageBox(QWidget* owner, const QString& text, const QString& caption, unsigned style) {
+int ShowMessageBox(QWidget* owner, const QString& text, const QString& caption, unsigned style) {
     QMessageBox box(owner);
     box.setWindowTitle(caption);
     box.setText(text);
     box.setTextFormat(Qt::PlainText);
-    if (style & MB_ICONERROR) {
+    if (style & mbIconError) {
         box.setIcon(QMessageBox::Critical);
-    } else if (style & MB_ICONQUESTION) {
+    } else if (style & mbIconQuestion) {
         box.setIcon(QMessageBox::Question);
-    } else if (style & MB_ICONINFORMATION) {
+    } else if (style & mbIconInformation) {
         box.setIcon(QMessageBox::Information);
     }
-    if ((style & 0x0f) == MB_YESNO) {
+    if ((style & 0x0f) == mbYesNo) {
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
         box.setDefaultButton(QMessageBox::Yes);
         box.setEscapeButton(QMessageBox::No);
@@ -26,11 +26,11 @@ int MessageBox(QWidget* owner, const QString& text, const QString& caption, unsi
     }
     switch (box.exec()) {
         case QMessageBox::Yes:
-            return IDYES;
+            return mrYes;
         case QMessageBox::No:
-            return IDNO;
+            return mrNo;
         case QMessageBox::Ok:
-            return IDOK;
+            return mrOk;
         default:
             return 0;
     }

@@ -1,4 +1,5 @@
-// Modal message boxes in the manner of Windows MessageBoxW.
+// Modal message boxes in the manner of Windows MessageBoxW. The names differ from the Win32 ones
+// (MB_YESNO, IDOK, MessageBox), which <windows.h> defines as macros.
 #pragma once
 
 #include <QString>
@@ -6,17 +7,19 @@
 
 namespace platform {
 
-inline constexpr unsigned MB_YESNO = 0x04;
-inline constexpr unsigned MB_ICONERROR = 0x10;
-inline constexpr unsigned MB_ICONQUESTION = 0x20;
-inline constexpr unsigned MB_ICONINFORMATION = 0x40;
+// Styles, with the values of MB_YESNO and MB_ICON*.
+inline constexpr unsigned mbYesNo = 0x04;
+inline constexpr unsigned mbIconError = 0x10;
+inline constexpr unsigned mbIconQuestion = 0x20;
+inline constexpr unsigned mbIconInformation = 0x40;
 
-inline constexpr int IDOK = 1;
-inline constexpr int IDYES = 6;
-inline constexpr int IDNO = 7;
+// The button that closed the box, with the values of IDOK, IDYES and IDNO.
+inline constexpr int mrOk = 1;
+inline constexpr int mrYes = 6;
+inline constexpr int mrNo = 7;
 
-// Shows the box modal to `owner` and returns the button that closed it (IDOK, IDYES, IDNO).
+// Shows the box modal to `owner` and returns the button that closed it (mrOk, mrYes, mrNo).
 // The first button is the default; Escape answers No on a Yes/No box.
-int MessageBox(QWidget* owner, const QString& text, const QString& caption, unsigned style);
+int ShowMessageBox(QWidget* owner, const QString& text, const QString& caption, unsigned style);
 
 }  // namespace platform

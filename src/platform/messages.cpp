@@ -14,7 +14,7 @@ QEvent::Type WindowMessageEvent::EventType() {
     return type;
 }
 
-void PostMessage(QObject* window, unsigned message, std::intptr_t wParam, std::intptr_t lParam) {
+void PostWindowMessage(QObject* window, unsigned message, std::intptr_t wParam, std::intptr_t lParam) {
     QCoreApplication::postEvent(window, new WindowMessageEvent(message, wParam, lParam));
 }
 

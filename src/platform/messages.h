@@ -27,7 +27,7 @@ private:
 };
 
 // Places the message in the window's queue and returns at once (PostMessageW).
-void PostMessage(QObject* window, unsigned message, std::intptr_t wParam, std::intptr_t lParam);
+void PostWindowMessage(QObject* window, unsigned message, std::intptr_t wParam, std::intptr_t lParam);
 
 // Handles every message waiting for the application's windows, then returns (ProcessMessages).
 void ProcessMessages();
