@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "clock.h"
 #include "file_manager_verb.h"
@@ -121,6 +123,62 @@ TEST(Win32Locale, ThreadLocaleDecides) {
     ASSERT_TRUE(::SetThreadLocale(MAKELCID(2077, SORT_DEFAULT)));
     EXPECT_EQ(platform::LocaleIdentifier(), platform::kLocaleSwedishFinland);
     ::SetThreadLocale(saved);
+}
+
+TEST(Win32Locale, RegionalSettingsNoticeBringsTheUserDefault) {
+    const LCID saved = ::GetThreadLocale();
+    const LCID userDefault = ::GetUserDefaultLCID();
+    const LCID other = MAKELCID(userDefault == 2077 ? 1053 : 2077, SORT_DEFAULT);
+    ASSERT_TRUE(::SetThreadLocale(other));
+    platform::FollowRegionalSettingChanges();
+
+    const auto announce = [](const wchar_t* area) {
+        DWORD_PTR result = 0;
+        ::SendMessageTimeoutW(HWND_BROADCAST, WM_SETTINGCHANGE, 0, reinterpret_cast<LPARAM>(area), SMTO_ABORTIFHUNG,
+                              2000, &result);
+    };
+    announce(L"Environment");
+    EXPECT_EQ(platform::LocaleIdentifier(), static_cast<int>(other)) << "only the regional settings matter";
+    announce(L"intl");
+    EXPECT_EQ(platform::LocaleIdentifier(), static_cast<int>(userDefault));
+    ::SetThreadLocale(saved);
+}
+
+// The layout of an icon group resource (GRPICONDIRENTRY), two-byte packed.
+#pragma pack(push, 2)
+struct IconGroupEntry {
+    BYTE width, height, colorCount, reserved;
+    WORD planes, bitCount;
+    DWORD bytesInResource;
+    WORD id;
+};
+#pragma pack(pop)
+
+TEST(Win32Resources, MainIconHoldsThreeSixteenColourImages) {
+    const HMODULE module = ::GetModuleHandleW(nullptr);
+    const HRSRC group = ::FindResourceW(module, L"MAINICON", MAKEINTRESOURCEW(14) /* RT_GROUP_ICON */);
+    ASSERT_NE(group, nullptr);
+    const auto* header = static_cast<const WORD*>(::LockResource(::LoadResource(module, group)));
+    ASSERT_EQ(header[2], 3) << "images in MAINICON";
+    const auto* entries = reinterpret_cast<const IconGroupEntry*>(header + 3);
+    std::vector<int> sizes;
+    for (int i = 0; i < 3; ++i) {
+        sizes.push_back(entries[i].width);
+        EXPECT_EQ(entries[i].colorCount, 16);
+        EXPECT_EQ(entries[i].bitCount, 4);
+        const HRSRC image = ::FindResourceW(module, MAKEINTRESOURCEW(entries[i].id), MAKEINTRESOURCEW(3) /* RT_ICON */);
+        ASSERT_NE(image, nullptr);
+        const auto* bitmap = static_cast<const BITMAPINFOHEADER*>(::LockResource(::LoadResource(module, image)));
+        EXPECT_EQ(bitmap->biBitCount, 4) << "the image itself, size " << bitmap->biWidth;
+        EXPECT_EQ(bitmap->biWidth, entries[i].width);
+    }
+    std::sort(sizes.begin(), sizes.end());
+    EXPECT_EQ(sizes, (std::vector<int>{16, 32, 48}));
+    for (const int size : {16, 32, 48}) {
+        const HANDLE loaded = ::LoadImageW(module, L"MAINICON", IMAGE_ICON, size, size, 0);
+        EXPECT_NE(loaded, nullptr) << size;
+        if (loaded != nullptr) ::DestroyIcon(static_cast<HICON>(loaded));
+    }
 }
 
 std::wstring DefaultValue(const wchar_t* key) {

@@ -4,6 +4,7 @@
 #include "command_line.h"
 #include "main_window.h"
 #include "messages.h"
+#include "user_locale.h"
 
 int main(int argc, char** argv) {
     platform::SetCommandLine(platform::ArgumentsAsGiven(argc, argv));
@@ -13,6 +14,7 @@ int main(int argc, char** argv) {
     frmMain = &window;
     // Closed during a digest started from the command line, before the message loop ran.
     if (platform::ApplicationTerminated()) return 0;
+    platform::FollowRegionalSettingChanges();
     window.show();
     return application.exec();
 }

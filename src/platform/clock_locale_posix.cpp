@@ -29,4 +29,6 @@ int LocaleIdentifier() {
     return kLocaleEnglishUnitedStates;
 }
 
+void FollowRegionalSettingChanges() {}
+
 }  // namespace platform

@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """Draws the program's pictures as 16-colour XPM files: the two button glyphs (16 x 16, magenta
 background) and the application icon at 48, 32 and 16 pixels. Run it again after changing a picture;
-the PNG and ICO forms are made from the XPM files with ImageMagick (see the end of this script)."""
+the PNG forms are made from the XPM files with ImageMagick (see the end of this script), and the
+Windows icon is written here with 4 bits per pixel, as ImageMagick only writes 32-bit icons."""
+import struct
 import subprocess
 from pathlib import Path
 
@@ -87,10 +89,39 @@ def write_xpm(path, name, rows):
     path.write_text(f'/* XPM */\nstatic const char *{name}[] = {{\n' + '\n'.join(lines) + '\n};\n')
 
 
+def write_ico(path, grids):
+    """An icon file of 16-colour images: the standard palette, a 4-bit colour bitmap and a 1-bit
+    transparency mask, both bottom-up with rows padded to 32 bits."""
+    order = list(PALETTE)
+    colours = b''.join(bytes((int(PALETTE[c][5:7], 16), int(PALETTE[c][3:5], 16), int(PALETTE[c][1:3], 16), 0))
+                       for c in order)
+    images = []
+    for rows in grids:
+        size = len(rows)
+        colour_rows = []
+        mask_rows = []
+        for row in reversed(rows):
+            indices = [0 if c == 'm' else order.index(c) for c in row]
+            packed = bytes((indices[x] << 4) | indices[x + 1] for x in range(0, size, 2))
+            colour_rows.append(packed + b'\0' * (-len(packed) % 4))
+            bits = ''.join('1' if c == 'm' else '0' for c in row)
+            mask = bytes(int(bits[x:x + 8].ljust(8, '0'), 2) for x in range(0, size, 8))
+            mask_rows.append(mask + b'\0' * (-len(mask) % 4))
+        pixels = b''.join(colour_rows)
+        header = struct.pack('<IiiHHIIiiII', 40, size, size * 2, 1, 4, 0, len(pixels), 0, 0, 16, 0)
+        images.append((size, header + colours + pixels + b''.join(mask_rows)))
+    directory = struct.pack('<HHH', 0, 1, len(images))
+    offset = 6 + 16 * len(images)
+    for size, data in images:
+        directory += struct.pack('<BBBBHHII', size, size, 16, 0, 1, 4, len(data), offset)
+        offset += len(data)
+    path.write_bytes(directory + b''.join(data for _, data in images))
+
+
 here = Path(__file__).resolve().parent
 write_xpm(here / 'folder.xpm', 'folder', fit(FOLDER))
 write_xpm(here / 'bulb.xpm', 'bulb', fit(BULB))
 for size in (48, 32, 16):
     write_xpm(here / f'icon{size}.xpm', f'icon{size}', icon(size))
     subprocess.run(['convert', str(here / f'icon{size}.xpm'), '-colors', '16', f'PNG8:{here / f"zorv-md5-{size}.png"}'], check=True)
-subprocess.run(['convert'] + [str(here / f'zorv-md5-{n}.png') for n in (48, 32, 16)] + [str(here / 'zorv-md5.ico')], check=True)
+write_ico(here / 'zorv-md5.ico', [icon(size) for size in (48, 32, 16)])
