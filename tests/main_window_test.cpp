@@ -424,6 +424,39 @@ private slots:
         QCOMPARE(w->txtMD5Value->Text(), QString());
     }
 
+    void fileThatShrinksWhileReadIsReported_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("English") << "/ENGLISH" << "Cannot read file \"%1\". The file changed while it was read.";
+        QTest::newRow("Swedish") << "/SWEDISH" << "Kan inte läsa filen \"%1\". Filen ändrades medan den lästes.";
+    }
+    void fileThatShrinksWhileReadIsReported() {
+        QFETCH(QString, language);
+        QFETCH(QString, expected);
+        const QString path = MakeFile("shrinking-" + language.mid(1) + ".bin", QByteArray(100 * 4096, 'x'));
+        auto w = Open({language});
+        class Truncator : public QObject {
+        public:
+            QString path;
+            bool eventFilter(QObject*, QEvent* event) override {
+                const auto* message = dynamic_cast<platform::WindowMessageEvent*>(event);
+                if (message != nullptr && message->wParam() == 50) ::truncate(QFile::encodeName(path).constData(), 4096);
+                return false;
+            }
+        } truncator;
+        truncator.path = path;
+        w->installEventFilter(&truncator);
+        ModalAnswerer answerer;
+        answerer.Press(QMessageBox::Ok);
+        w->txtFileName->SetText(path);
+        w->btnCalculateClick();
+        QCOMPARE(answerer.seen.size(), 1);
+        QCOMPARE(answerer.seen[0].text, expected.arg(path));
+        QCOMPARE(w->txtMD5Value->Text(), QString());
+        QCOMPARE(w->windowTitle(), platform::ApplicationTitle());
+        QVERIFY(w->btnCalculate->isEnabled());
+    }
+
     void comparisonOnTheFileSide() {
         auto w = Open({"/ENGLISH"});
         w->txtMD5Value->SetText(kAbcDigest);
