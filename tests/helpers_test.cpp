@@ -19,6 +19,7 @@
 #include "comparison.h"
 #include "etched_lines.h"
 #include "language.h"
+#include "text_encoding.h"
 #include "text_helpers.h"
 #include "user_locale.h"
 
@@ -72,6 +73,32 @@ TEST(LineTo, LeavesOutTheEndPointInEveryDirection) {
             EXPECT_EQ(image.pixelColor(at) == Qt::black, drawn) << line.name << " at step " << i;
         }
     }
+}
+
+TEST(FileNames, EveryByteSurvivesTheRoundTrip) {
+    const struct {
+        std::string bytes;
+        std::u16string decoded;
+    } cases[] = {
+        {"plain.txt", u"plain.txt"},
+        {"r\xC3\xA5" "d \xF0\x9F\x98\x80", u"r\u00E5d \U0001F600"},  // valid UTF-8 is decoded
+        {"r\xE5" "d", u"r\xDCE5" u"d"},                                  // Latin-1 "å"
+        {"\xFF\xFE", u"\xDCFF\xDCFE"},
+        {"\xC0\x80", u"\xDCC0\xDC80"},                                 // overlong NUL
+        {"\xED\xA0\x80", u"\xDCED\xDCA0\xDC80"},                     // an encoded surrogate
+        {"\xF4\x90\x80\x80", u"\xDCF4\xDC90\xDC80\xDC80"},         // past U+10FFFF
+        {"\xE2\x82", u"\xDCE2\xDC82"},                                 // cut short
+        {"\xE2\x82\xAC\x80", u"\u20AC\xDC80"},                        // a stray continuation
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(platform::DecodeFileName(c.bytes), c.decoded) << c.bytes;
+        EXPECT_EQ(platform::EncodeFileName(platform::DecodeFileName(c.bytes)), c.bytes);
+    }
+    // Text that never came from a name: other lone surrogates cannot be bytes.
+    EXPECT_EQ(platform::EncodeFileName(u"a\xD800" u"b\xDC41"), "a\xEF\xBF\xBD" "b\xEF\xBF\xBD");
+    // Text (not names) keeps U+FFFD for what is not UTF-8, one for each byte.
+    EXPECT_EQ(platform::FromUtf8("\xC0\x80" "a\xE5"), u"\xFFFD\xFFFD" u"a\xFFFD");
+    EXPECT_EQ(platform::ToUtf8(u"\xDCE5"), "\xEF\xBF\xBD");
 }
 
 TEST(UpperText, OneCodeUnitForOne) {

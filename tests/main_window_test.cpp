@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <sys/fsuid.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -646,6 +647,73 @@ private slots:
         QCOMPARE(w->txtFileName->Text(), QString());
         QCOMPARE(w->windowTitle(), QStringLiteral("Zorv-MD5 1.20"));
         QCOMPARE(answerer.seen.size(), 0);
+    }
+
+    // Names that are not UTF-8 (a Latin-1 "å" is the lone byte E5) reach the file, its signature
+    // file and the field whole, from the command line and from a drop, whatever the locale.
+    void undecodableNamesAreKeptWhole_data() {
+        QTest::addColumn<QByteArray>("name");
+        QTest::newRow("E5") << QByteArray("r\xE5" "d.bin");
+        QTest::newRow("FF FE") << QByteArray("\xFF\xFE.bin");
+    }
+    void undecodableNamesAreKeptWhole() {
+        QFETCH(QByteArray, name);
+        const QByteArray path = QFile::encodeName(folder_.path()) + '/' + name;
+        {
+            const int descriptor = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            QVERIFY(descriptor >= 0);
+            QCOMPARE(::write(descriptor, "abc", 3), 3);
+            ::close(descriptor);
+        }
+        const auto removeAll = qScopeGuard([path] {
+            ::unlink(path.constData());
+            ::unlink((path + ".MD5").constData());
+        });
+        char program[] = "zorv-md5";
+        char english[] = "/ENGLISH";
+        QByteArray argument = path;
+        char* argv[] = {program, english, argument.data(), nullptr};
+
+        ModalAnswerer answerer;
+        answerer.Press(QMessageBox::Ok);
+        auto w = Open(platform::ArgumentsAsGiven(3, argv));
+        QCOMPARE(answerer.seen.size(), 1);
+        QCOMPARE(w->txtMD5Value->Text(), kAbcDigest);
+        const QString shown = w->txtFileName->Text();
+
+        // F5 writes NAME.MD5 beside the very file.
+        QTest::keyClick(w->txtMD5Value, Qt::Key_F5);
+        QFile signature;
+        QVERIFY(signature.open(::open((path + ".MD5").constData(), O_RDONLY), QIODevice::ReadOnly,
+                               QFileDevice::AutoCloseHandle));
+        QCOMPARE(signature.readAll(), kAbcDigest.toLatin1());
+
+        // Each undecodable byte shows as a visible stand-in, the replacement character.
+        QString standIn = shown;
+        for (QChar& c : standIn) {
+            if (c.isLowSurrogate()) c = QChar(0xFFFD);
+        }
+        QVERIFY(standIn != shown);
+        const QImage asShown = w->txtFileName->grab().toImage();
+        w->txtFileName->SetText(standIn);
+        QCOMPARE(w->txtFileName->grab().toImage(), asShown);
+        QString without = shown;
+        without.removeIf([](QChar c) { return c.isLowSurrogate(); });
+        w->txtFileName->SetText(without);
+        QVERIFY(w->txtFileName->grab().toImage() != asShown);
+
+        // A drop from a file manager carries the bytes percent-encoded.
+        QMimeData data;
+        data.setUrls({QUrl::fromEncoded("file://" + path.toPercentEncoding("/"))});
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(w.get(), &enter);
+        QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(w.get(), &drop);
+        QCOMPARE(w->txtFileName->Text(), shown);
+        w->btnCalculateClick();
+        QCOMPARE(answerer.seen.size(), 2);
+        QCOMPARE(answerer.seen.last().caption, QStringLiteral("Information"));
+        QCOMPARE(w->txtMD5Value->Text(), kAbcDigest);
     }
 
     void closingDuringADigestStopsAtOnce() {

@@ -7,6 +7,7 @@
 #include "command_line.h"
 #include "comparison_view.h"
 #include "digest_drivers.h"
+#include "file_url.h"
 #include "files.h"
 #include "language.h"
 #include "main_window.h"
@@ -154,5 +155,5 @@ void TfrmMain::dropEvent(QDropEvent* event) {
     const QList<QUrl> urls = event->mimeData()->urls();
     if (!btnBrowse->isEnabled() || urls.size() != 1 || !urls.first().isLocalFile()) return;
     event->acceptProposedAction();
-    ChooseFile(urls.first().toLocalFile());
+    ChooseFile(platform::LocalFileOfUrl(urls.first()));
 }

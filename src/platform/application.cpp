@@ -4,6 +4,8 @@
 #include <QFileDialog>
 #include <QGuiApplication>
 
+#include "file_url.h"
+
 namespace platform {
 namespace {
 int screenCursor = crDefault;
@@ -45,8 +47,9 @@ bool ExecuteOpenDialog(QWidget* parent, const QString& title, const QString& fil
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setOption(QFileDialog::HideNameFilterDetails);
     dialog.setNameFilters(QtNameFilters(filter));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
-    fileName = QDir::toNativeSeparators(dialog.selectedFiles().constFirst());
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedUrls().isEmpty()) return false;
+    // From the URL, which a desktop dialog fills with the name's bytes, so none is lost.
+    fileName = QDir::toNativeSeparators(LocalFileOfUrl(dialog.selectedUrls().constFirst()));
     return true;
 }
 

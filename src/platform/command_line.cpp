@@ -27,7 +27,7 @@ QStringList ArgumentsAsGiven(int argc, char** argv) {
         ::LocalFree(wide);
     }
 #else
-    for (int i = 1; i < argc; ++i) arguments << QString::fromStdU16String(FromUtf8(argv[i]));
+    for (int i = 1; i < argc; ++i) arguments << QString::fromStdU16String(DecodeFileName(argv[i]));
 #endif
     return arguments;
 }

@@ -45,7 +45,7 @@ bool WriteFile(const std::string& folder, const std::string& name, const std::st
                std::string* reason) {
     if (!MakeFolders(folder, reason)) return false;
     const std::string path = folder + "/" + name;
-    if (!ReplaceFile(FromUtf8(path), content, reason)) return false;
+    if (!ReplaceFile(DecodeFileName(path), content, reason)) return false;
     if (::chmod(path.c_str(), mode) != 0) {
         if (reason) *reason = std::strerror(errno);
         return false;

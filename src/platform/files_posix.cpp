@@ -47,7 +47,7 @@ bool WriteAll(int descriptor, const std::string& bytes) {
 
 }  // namespace
 
-bool FileExists(const std::u16string& path) { return IsRegularFile(ToUtf8(path)); }
+bool FileExists(const std::u16string& path) { return IsRegularFile(EncodeFileName(path)); }
 
 // Made absolute from the current folder, then cleaned of "." and ".." and repeated slashes
 // lexically, without looking at the file system (as the Windows side does).
@@ -56,7 +56,7 @@ std::u16string AbsolutePath(const std::u16string& path) {
     if (path.empty() || path.front() != u'/') {
         char folder[PATH_MAX];
         if (::getcwd(folder, sizeof folder) == nullptr) return path;
-        absolute = FromUtf8(folder) + u'/' + path;
+        absolute = DecodeFileName(folder) + u'/' + path;
     }
     std::vector<std::u16string> parts;
     for (std::size_t start = 0; start <= absolute.size();) {
@@ -76,7 +76,7 @@ std::u16string AbsolutePath(const std::u16string& path) {
 
 ExclusiveReadFile::ExclusiveReadFile(const std::u16string& path) : absolutePath_(AbsolutePath(path)) {
     // O_NONBLOCK: opening a FIFO put in the file's place must not wait for a writer.
-    descriptor_ = ::open(ToUtf8(path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    descriptor_ = ::open(EncodeFileName(path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (descriptor_ < 0) {
         const int error = errno;
         throw EFOpenError(absolutePath_, Reason(error), error == ENOENT || error == ENOTDIR);
@@ -107,7 +107,7 @@ std::int64_t ExclusiveReadFile::Size() const {
 
 FileKind KindOfFile(const std::u16string& path) {
     struct stat info {};
-    if (::lstat(ToUtf8(path).c_str(), &info) != 0) return FileKind::Missing;
+    if (::lstat(EncodeFileName(path).c_str(), &info) != 0) return FileKind::Missing;
     if (S_ISREG(info.st_mode)) return FileKind::Regular;
     if (S_ISLNK(info.st_mode)) return FileKind::Link;
     if (S_ISDIR(info.st_mode)) return FileKind::Folder;
@@ -115,7 +115,7 @@ FileKind KindOfFile(const std::u16string& path) {
 }
 
 bool ReplaceFile(const std::u16string& path, const std::string& bytes, std::string* reason) {
-    const std::string target = ToUtf8(path);
+    const std::string target = EncodeFileName(path);
     const auto fail = [reason](const std::string& why) {
         if (reason) *reason = why;
         return false;
