@@ -7,6 +7,8 @@
 //   window (as md5file), md5sum and `openssl dgst -md5`; wall and CPU time. Where the time goes:
 //   fetching the file alone, and the engine alone at its measured speed.
 // - The same file read from the disk, after the page cache is dropped (root only).
+// - The memo holding 50 MB of text: a paste and keystrokes, and the program's own work per
+//   change (in a process of its own, for its peak memory).
 // Usage: md5_bench [FILE]   (FILE: a 1 GiB scratch file to create; default /tmp/zorv-md5-bench.bin)
 #include <fcntl.h>
 #include <openssl/evp.h>
@@ -31,6 +33,7 @@
 #include "main_window.h"
 #include "md5.h"
 #include "md5_kernels.h"
+#include "memo_bench.h"
 
 namespace {
 
@@ -295,10 +298,16 @@ void CompareFiles(const QString& path) {
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
+    if (argc > 1 && qstrcmp(argv[1], "--memo") == 0) return MeasureMemo();
     const auto start = Clock::now();
     PrintProcessor();
     CompareEngines();
     CompareFiles(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("/tmp/zorv-md5-bench.bin"));
+    std::fflush(stdout);
+    QProcess memo;
+    memo.setProcessChannelMode(QProcess::ForwardedChannels);
+    memo.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--memo")});
+    memo.waitForFinished(-1);
     rusage usage{};
     ::getrusage(RUSAGE_SELF, &usage);
     std::printf("\nPeak resident memory of this run: %ld KiB; the whole run took %.0f s\n", usage.ru_maxrss,

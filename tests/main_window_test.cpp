@@ -21,6 +21,7 @@
 #include "main_window.h"
 #include "messages.h"
 #include "modal_answerer.h"
+#include "text_helpers.h"
 
 namespace {
 
@@ -841,6 +842,26 @@ private slots:
         w->txtText->SetText(QStringLiteral("x\U0001F600"));
         QCOMPARE(answerer.seen.size(), 2);
         QCOMPARE(w->txtText->Text(), QString());
+    }
+
+    // Several mebibytes are digested in pieces: the result is the digest of the whole text, and a
+    // character beyond ISO 8859-1 at the very end is still refused.
+    void longMemoIsDigestedWhole() {
+        QString text;
+        for (int line = 0; text.size() < 3'000'000; ++line) {
+            text += QStringLiteral("line %1 \u00e5\u00a0\u00ff").arg(line).repeated(1 + line % 7) + QStringLiteral("\r\n");
+        }
+        auto w = Open({"/ENGLISH"});
+        w->txtText->SetText(text);
+        QCOMPARE(w->txtText->TextLength(), text.size());
+        QCOMPARE(w->txtTextMD5Value->Text(), WidenText(DigestToHex(StringDigest(NarrowText(text)))));
+
+        ModalAnswerer answerer;
+        answerer.Press(QMessageBox::Ok);
+        w->txtText->SetText(text + QStringLiteral("\u20ac"));
+        QCOMPARE(answerer.seen.size(), 1);
+        QCOMPARE(w->txtText->Text(), QString());
+        QCOMPARE(w->txtTextMD5Value->Text(), QString());
     }
 
     void signatureSavedAndLoaded() {

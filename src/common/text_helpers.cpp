@@ -12,8 +12,14 @@ QByteArray NarrowText(const QString& text) {
 }
 
 bool SingleByteText(const QString& text, QByteArray& bytes) {
-    bytes.resize(text.size());
-    char* out = bytes.data();
+    bytes.clear();
+    return AppendSingleByteText(text, bytes);
+}
+
+bool AppendSingleByteText(QStringView text, QByteArray& bytes) {
+    const qsizetype start = bytes.size();
+    bytes.resize(start + text.size());
+    char* out = bytes.data() + start;
     for (const QChar c : text) {
         if (c.unicode() > 0xff) return false;
         *out++ = static_cast<char>(c.unicode());

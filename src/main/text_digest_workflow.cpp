@@ -9,16 +9,39 @@ namespace {
 
 QString EmptyTextDigest() { return WidenText(DigestToHex(StringDigest(QByteArray()))); }
 
+// The digest of the memo's single-byte text in one pass: each piece the memo gives (at most a
+// megacharacter) is checked and narrowed into a small buffer, digested whenever it passes a
+// mebibyte, so a long memo is never copied whole. False, with no digest, when a character lies
+// beyond ISO 8859-1.
+bool MemoDigest(const platform::TMemo& memo, MD5Digest& digest) {
+    constexpr qsizetype kBuffer = 1 << 20;
+    MD5Context context;
+    MD5Init(context);
+    QByteArray bytes;
+    const auto digestBytes = [&] {
+        MD5Update(context, bytes.constData(), static_cast<std::int32_t>(bytes.size()));
+        bytes.clear();
+    };
+    const bool singleByte = memo.ReadText([&](QStringView piece) {
+        if (!AppendSingleByteText(piece, bytes)) return false;
+        if (bytes.size() >= kBuffer) digestBytes();
+        return true;
+    });
+    if (!singleByte) return false;
+    digestBytes();
+    MD5Final(context, digest);
+    return true;
+}
+
 }  // namespace
 
 void TfrmMain::txtTextChange() {
     txtTextMD5Value->SetText(QString());
     txtTextMD5ValueCompare->SetText(QString());
-    const QString text = txtText->Text();
-    if (text.isEmpty()) return;
+    if (txtText->IsEmpty()) return;
     // Only ISO 8859-1 survives the single-byte form; anything beyond is refused, whole text and all.
-    QByteArray bytes;
-    if (!SingleByteText(text, bytes)) {
+    MD5Digest digest;
+    if (!MemoDigest(*txtText, digest)) {
         ErrorBox(this,
                  ChooseText(IsSwedish(), QStringLiteral("Programmet är endast kompatibelt med ANSI-tecken."),
                             QStringLiteral("This program is only compatible with ANSI chars.")),
@@ -26,13 +49,13 @@ void TfrmMain::txtTextChange() {
         txtText->SetText(QString());
         return;
     }
-    txtTextMD5Value->SetText(WidenText(DigestToHex(StringDigest(bytes))));
+    txtTextMD5Value->SetText(WidenText(DigestToHex(digest)));
 }
 
 void TfrmMain::txtTextKeyDown(int key, platform::TShiftState shift) {
     if (key == 'A' && shift == platform::ssCtrl) txtText->selectAll();
     // The empty text's digest is shown only on request.
-    if (key == platform::vkF5 && shift == 0 && txtText->Text().isEmpty()) txtTextMD5Value->SetText(EmptyTextDigest());
+    if (key == platform::vkF5 && shift == 0 && txtText->IsEmpty()) txtTextMD5Value->SetText(EmptyTextDigest());
 }
 
 void TfrmMain::txtTextMD5ValueCompareChange() {

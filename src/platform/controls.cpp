@@ -3,10 +3,11 @@
 #include <QApplication>
 #include <QMenu>
 #include <QMimeData>
-#include <QTextDocument>
 #include <QPainter>
+#include <QTextDocument>
 #include <QValidator>
 
+#include <algorithm>
 #include <limits>
 
 namespace platform {
@@ -171,8 +172,9 @@ bool IsDocumentBreak(QChar c) {
 }
 
 // Line ends as the document takes them (CR LF, CR or LF each make one break); the characters it
-// cannot hold become U+FFFD.
+// cannot hold become U+FFFD. Text without such characters is passed on as it is, not copied.
 QString ForTheDocument(QString text) {
+    if (std::none_of(text.cbegin(), text.cend(), IsDocumentBreak)) return text;
     for (QChar& c : text) {
         if (IsDocumentBreak(c)) c = QChar::ReplacementCharacter;
     }
@@ -183,38 +185,52 @@ QString ForTheDocument(QString text) {
 
 TMemo::TMemo(QWidget* parent) : QPlainTextEdit(parent) {
     setTabChangesFocus(true);
-    connect(this, &QPlainTextEdit::textChanged, this, &TMemo::OnContentsChanged);
+    // A change is told once the document has taken it whole, and only when characters went or
+    // came: a format change alone is none.
+    connect(document(), &QTextDocument::contentsChange, this,
+            [this](int, int removed, int added) { contentsChanged_ = contentsChanged_ || removed > 0 || added > 0; });
+    connect(this, &QPlainTextEdit::textChanged, this, [this] {
+        if (!contentsChanged_) return;
+        contentsChanged_ = false;
+        emit changed();
+    });
 }
 
-// The raw text, not toPlainText(), which turns no-break spaces into spaces and line separators
-// into line ends. Its only paragraph separators are the document's own breaks.
-QString TMemo::DocumentText() const {
+// The document's raw text, not toPlainText(), which turns no-break spaces into spaces and line
+// separators into line ends; its only paragraph separators are the document's own breaks. The
+// raw copy is the one whole copy: reading it in pieces through a cursor costs four times the
+// time, as the document finds each fragment's position anew.
+bool TMemo::ReadText(const std::function<bool(QStringView piece)>& take) const {
+    static const QString lineEnd = QStringLiteral("\r\n");
     const QString raw = document()->toRawText();
-    const auto breaks = raw.count(QChar::ParagraphSeparator);
-    if (breaks == 0) return raw;
-    QString text(raw.size() + breaks, Qt::Uninitialized);
-    QChar* out = text.data();
-    for (const QChar c : raw) {
-        if (c == QChar::ParagraphSeparator) {
-            *out++ = QLatin1Char('\r');
-            *out++ = QLatin1Char('\n');
-        } else {
-            *out++ = c;
-        }
+    QStringView rest(raw);
+    for (qsizetype at; (at = rest.indexOf(QChar::ParagraphSeparator)) >= 0; rest = rest.sliced(at + 1)) {
+        if (!take(rest.first(at)) || !take(lineEnd)) return false;
     }
+    return rest.isEmpty() || take(rest);
+}
+
+qsizetype TMemo::TextLength() const {
+    // characterCount() counts one separator per block, the last one's too; each of the others
+    // is a CR LF.
+    return document()->characterCount() - 1 + document()->blockCount() - 1;
+}
+
+bool TMemo::IsEmpty() const { return document()->isEmpty(); }
+
+QString TMemo::Text() const {
+    QString text;
+    text.reserve(TextLength());
+    ReadText([&text](QStringView piece) {
+        text += piece;
+        return true;
+    });
     return text;
 }
 
 void TMemo::SetText(const QString& text) {
-    if (text == text_) return;
+    if (text.size() == TextLength() && text == Text()) return;
     setPlainText(ForTheDocument(text));
-}
-
-void TMemo::OnContentsChanged() {
-    QString text = DocumentText();
-    if (text == text_) return;
-    text_ = std::move(text);
-    emit changed();
 }
 
 void TMemo::insertFromMimeData(const QMimeData* source) {

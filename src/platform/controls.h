@@ -13,6 +13,8 @@
 #include <QPlainTextEdit>
 #include <QTimer>
 
+#include <functional>
+
 #include "colors.h"
 
 namespace platform {
@@ -82,8 +84,15 @@ class TMemo : public QPlainTextEdit {
 public:
     explicit TMemo(QWidget* parent = nullptr);
 
-    QString Text() const { return text_; }
+    // The text with CR LF between lines. Built anew at each call: a long memo is not held twice.
+    QString Text() const;
     void SetText(const QString& text);
+    bool IsEmpty() const;
+    // The length of Text(), without building it.
+    qsizetype TextLength() const;
+    // Text() piece by piece, with no copy of it built: each line, and "\r\n" between lines.
+    // Stops at the first piece `take` refuses, and then returns false.
+    bool ReadText(const std::function<bool(QStringView piece)>& take) const;
 
 signals:
     void changed();
@@ -94,10 +103,7 @@ protected:
     void insertFromMimeData(const QMimeData* source) override;
 
 private:
-    void OnContentsChanged();
-    QString DocumentText() const;
-
-    QString text_;  // the document's text as Text() gives it, kept at every change
+    bool contentsChanged_ = false;  // characters went or came since the last change was told
 };
 
 }  // namespace platform

@@ -1,0 +1,117 @@
+#include "memo_bench.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFile>
+#include <QKeyEvent>
+#include <QTextCursor>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <vector>
+
+#include "main_window.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double SecondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+
+// A field of /proc/self/status in KiB (VmRSS, VmHWM).
+long StatusKiB(const char* field) {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) return 0;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(field)) return line.mid(static_cast<int>(qstrlen(field)) + 1).trimmed().split(' ').first().toLong();
+    }
+    return 0;
+}
+
+// Lines of 78 characters from all of ISO 8859-1 that can be typed (no-break space and "å"
+// among them), each ended by CR LF, up to `size` characters.
+QString Text(qsizetype size) {
+    QString text(size, Qt::Uninitialized);
+    unsigned seed = 1;
+    for (qsizetype i = 0; i < size; ++i) {
+        if (i % 80 == 78) {
+            text[i] = QLatin1Char('\r');
+        } else if (i % 80 == 79) {
+            text[i] = QLatin1Char('\n');
+        } else {
+            seed = seed * 1103515245 + 12345;
+            const unsigned code = 0x20 + (seed >> 16) % (0x100 - 0x20);
+            text[i] = QChar(code >= 0x7f && code < 0xa0 ? code - 0x40 : code);
+        }
+    }
+    return text;
+}
+
+// Lets VmHWM start again from the present resident size (Linux 4.0 and later).
+void ResetPeak() {
+    QFile clearRefs(QStringLiteral("/proc/self/clear_refs"));
+    if (clearRefs.open(QIODevice::WriteOnly)) clearRefs.write("5");
+}
+
+double Median(std::vector<double> samples) {
+    std::sort(samples.begin(), samples.end());
+    return samples[samples.size() / 2];
+}
+
+}  // namespace
+
+int MeasureMemo() {
+    constexpr qsizetype kCharacters = 50'000'000;
+    TfrmMain window;
+    window.show();
+    QCoreApplication::processEvents();
+    const long baseline = StatusKiB("VmRSS:");
+
+    QApplication::clipboard()->setText(Text(kCharacters));
+    QCoreApplication::processEvents();
+    const long withClipboard = StatusKiB("VmRSS:");
+    window.txtText->setFocus();
+    auto start = Clock::now();
+    window.txtText->paste();
+    QCoreApplication::processEvents();
+    const double paste = SecondsSince(start);
+    const bool digested = window.txtTextMD5Value->Text().size() == 32;
+    const long pastePeak = StatusKiB("VmHWM:") - withClipboard;
+    QApplication::clipboard()->clear();
+    const long holding = StatusKiB("VmRSS:") - baseline;
+    ResetPeak();
+
+    window.txtText->moveCursor(QTextCursor::End);
+    std::vector<double> keystrokes;
+    std::vector<double> ownWork;
+    for (int i = 0; i < 5; ++i) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+        start = Clock::now();
+        QApplication::sendEvent(window.txtText, &press);
+        QApplication::sendEvent(window.txtText, &release);
+        QCoreApplication::processEvents();  // the repaint, as the user sees the change
+        keystrokes.push_back(SecondsSince(start));
+
+        // The program's part of one change: reading the document's text, then the handler.
+        start = Clock::now();
+        emit window.txtText->textChanged();  // the same text again: read and compared only
+        window.txtTextChange();
+        ownWork.push_back(SecondsSince(start));
+    }
+    const long editingPeak = StatusKiB("VmHWM:") - baseline;
+    const double utf16MiB = kCharacters * 2 / 1048576.0;
+    const auto inMiB = [utf16MiB](long kib) { return QStringLiteral("%1 MiB = %2x the text as UTF-16").arg(kib / 1024).arg(kib / 1024.0 / utf16MiB, 0, 'f', 2); };
+    std::printf("\nMemo with %lld characters (%.0f MiB as UTF-16), lines of 80 with CR LF, platform %s:\n",
+                static_cast<long long>(kCharacters), utf16MiB, qPrintable(QGuiApplication::platformName()));
+    std::printf("  paste: %.2f s%s\n", paste, digested ? "" : "  (NO DIGEST SHOWN)");
+    std::printf("  keystroke at the end, answered and repainted: median %.3f s of 5\n", Median(keystrokes));
+    std::printf("  the program's own work per change (read text, narrow, digest, show): median %.3f s\n",
+                Median(ownWork));
+    std::printf("  memory above the window at rest (resident, KiB from /proc/self/status):\n");
+    std::printf("    peak while pasting, beyond the clipboard's own copy: %s\n", qPrintable(inMiB(pastePeak)));
+    std::printf("    holding the text at rest (the document's own):        %s\n", qPrintable(inMiB(holding)));
+    std::printf("    peak while typing:                                    %s\n", qPrintable(inMiB(editingPeak)));
+    return digested ? 0 : 1;
+}

@@ -1,0 +1,6 @@
+#pragma once
+
+// The memo with a 50 MB text: a paste, then keystrokes at its end, as the user makes them, with
+// the program's own work per change timed apart from Qt's editing, and the peak memory. Run in
+// a process of its own, so that the peak is the memo's.
+int MeasureMemo();
