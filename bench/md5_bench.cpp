@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Speed of Zorv-MD5 against OpenSSL's MD5 and coreutils' md5sum, as ratios measured in one run
 // on this machine, with many short samples interleaved so that both sides see the same load.
 // - The engine: each kernel and the automatic choice against OpenSSL's streaming
@@ -28,12 +29,12 @@
 #include <string>
 #include <vector>
 
-#include "command_line.h"
-#include "digest_drivers.h"
-#include "main_window.h"
-#include "md5.h"
-#include "md5_kernels.h"
+#include "digest/digest_drivers.h"
+#include "digest/md5.h"
+#include "digest/md5_kernels.h"
+#include "main/main_window.h"
 #include "memo_bench.h"
+#include "platform/qt/command_line.h"
 
 namespace {
 

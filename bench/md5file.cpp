@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // md5file FILE...: one line per file, the digest's 32 uppercase digits, two spaces and the
 // path as given; errors go to stderr, the other files are still digested, and the exit code is 1.
 // Names are taken byte for byte, also where they are not valid UTF-8.
@@ -6,9 +7,9 @@
 
 #include <cstdio>
 
-#include "digest_drivers.h"
-#include "files.h"
-#include "text_encoding.h"
+#include "digest/digest_drivers.h"
+#include "platform/os/files.h"
+#include "platform/os/text_encoding.h"
 
 int main(int argc, char** argv) {
     QCoreApplication application(argc, argv);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "memo_bench.h"
 
 #include <QApplication>
@@ -11,7 +12,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "main_window.h"
+#include "main/main_window.h"
 
 namespace {
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // The memo with a 50 MB text: a paste, then keystrokes at its end, as the user makes them, with

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Compiles every source file of the program for Windows with MinGW-w64 as a syntax check, against
 # Qt's headers (Debian ships them for Linux only, but they take the Windows branches under
 # MinGW). Each file is checked twice: as written, and with <windows.h> included first, as Qt's
@@ -15,7 +16,7 @@ compiler=x86_64-w64-mingw32-g++-posix
 read -r -a qt_flags <<<"$(pkg-config --cflags Qt6Widgets)"
 flags=(-std=c++20 -fsyntax-only -DUNICODE -D_UNICODE -Wall -Wextra -Wpedantic
        -Wno-attributes  # Linux's qconfig.h against MinGW: dllimport redeclarations in Qt itself
-       "${qt_flags[@]}" -Isrc/digest -Isrc/platform -Isrc/common -Isrc/main)
+       "${qt_flags[@]}" -Isrc)
 
 check() {
   local source=$1 first

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs the Debian packages needed to build, run and test Zorv-MD5, only those missing.
 # With "windows": the cross compiler and Wine for the Windows build and its tests instead.
 set -euo pipefail

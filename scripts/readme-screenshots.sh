@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Takes the README's screenshots of the window in both languages under Xvfb (after a build).
 set -euo pipefail
 cd "$(dirname "$0")/.."

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Sets up a Debian 12 machine, builds Zorv-MD5 in Release and starts it with the arguments given
 # (/ENGLISH, /SWEDISH, a file). Without a display it starts the program under Xvfb instead and
 # saves a screenshot of the window.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Starts the built program on the current X display, waits for its window, saves a screenshot
 # of it to FILE and ends the program. Fails, saving nothing, when the window never appears.
 # Usage: screenshot.sh FILE [ARGUMENTS...]

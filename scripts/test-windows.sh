@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the engine and the Win32 side of the platform layer for Windows with MinGW-w64 and runs
 # their tests under Wine, in a fresh Wine prefix made for this run, after a syntax check of every
 # source file of the whole program for Windows. No display is needed.
@@ -8,7 +9,7 @@ cd "$(dirname "$0")/.."
 bash scripts/install-packages.sh windows
 bash scripts/check-windows-sources.sh
 
-cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DZORV_QT=OFF -DCMAKE_BUILD_TYPE=Release
+cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DZORV_QT=OFF -DCMAKE_BUILD_TYPE=Release -DZORV_WERROR=ON
 cmake --build build-windows -j "$(nproc)"
 
 WINEPREFIX=$(mktemp -d)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
 #include <sys/fsuid.h>
@@ -17,9 +18,9 @@
 #include <functional>
 #include <vector>
 
-#include "digest_drivers.h"
-#include "files.h"
-#include "messages.h"
+#include "digest/digest_drivers.h"
+#include "platform/os/files.h"
+#include "platform/qt/messages.h"
 
 namespace {
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -12,7 +13,7 @@
 #include <cstdlib>
 #include <optional>
 
-#include "file_manager_verb.h"
+#include "platform/os/file_manager_verb.h"
 
 namespace {
 

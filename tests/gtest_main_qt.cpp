@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // GoogleTest entry for tests that need a Qt application object (events, palette, fonts).
 #include <gtest/gtest.h>
 

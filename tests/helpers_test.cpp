@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
@@ -15,13 +16,13 @@
 #include <csignal>
 #include <cstdlib>
 
-#include "canvas.h"
-#include "comparison.h"
-#include "etched_lines.h"
-#include "language.h"
-#include "text_encoding.h"
-#include "text_helpers.h"
-#include "user_locale.h"
+#include "common/comparison.h"
+#include "common/etched_lines.h"
+#include "common/language.h"
+#include "common/text_helpers.h"
+#include "platform/os/text_encoding.h"
+#include "platform/os/user_locale.h"
+#include "platform/qt/canvas.h"
 
 namespace {
 

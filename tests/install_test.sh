@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs the built program into a scratch prefix and checks what a desktop needs from it.
 set -euo pipefail
 build=$1

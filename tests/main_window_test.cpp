@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include <fcntl.h>
 #include <sys/fsuid.h>
 #include <sys/stat.h>
@@ -14,14 +15,14 @@
 
 #include <memory>
 
-#include "application.h"
-#include "command_line.h"
-#include "digest_drivers.h"
-#include "language.h"
-#include "main_window.h"
-#include "messages.h"
+#include "common/language.h"
+#include "common/text_helpers.h"
+#include "digest/digest_drivers.h"
+#include "main/main_window.h"
 #include "modal_answerer.h"
-#include "text_helpers.h"
+#include "platform/qt/application.h"
+#include "platform/qt/command_line.h"
+#include "platform/qt/messages.h"
 
 namespace {
 

@@ -1,11 +1,12 @@
+// SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "md5.h"
-#include "md5_kernels.h"
+#include "digest/md5.h"
+#include "digest/md5_kernels.h"
 
 namespace {
 

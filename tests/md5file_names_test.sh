@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # md5file digests files whose names are not UTF-8 and prints each name byte for byte, under a
 # UTF-8 locale and under the C locale alike; its digests agree with md5sum's.
 set -euo pipefail

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Answers the modal boxes and dialogs a window test opens. It polls for the active modal widget,
 // records what each box showed and presses the planned button from a queued call, so a box that
 // opens another box never blocks it. A box with no planned answer fails the test and is closed.

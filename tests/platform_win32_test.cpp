@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Win32 side of the platform layer, run under Wine in CI.
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -7,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "clock.h"
-#include "file_manager_verb.h"
-#include "files.h"
-#include "text_encoding.h"
-#include "user_locale.h"
+#include "platform/os/clock.h"
+#include "platform/os/file_manager_verb.h"
+#include "platform/os/files.h"
+#include "platform/os/text_encoding.h"
+#include "platform/os/user_locale.h"
 
 namespace {
 

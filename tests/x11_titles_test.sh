@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Window titles as the window manager reads them (_NET_WM_NAME) on a real X server, where
 # offscreen tests cannot look: the progress caption, the box and the window at rest, each
 # exactly its caption, in the language of the switch. Run under xvfb-run: x11_titles_test.sh PROGRAM

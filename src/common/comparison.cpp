@@ -1,6 +1,7 @@
-#include "comparison.h"
+// SPDX-License-Identifier: MIT
+#include "common/comparison.h"
 
-#include "text_helpers.h"
+#include "common/text_helpers.h"
 
 ComparisonStatus CompareDigest(const QString& digest, int digestMaxLength, const QString& expected,
                                int expectedMaxLength) {

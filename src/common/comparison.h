@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How a digest is checked against an expected value, and where a file's signature is kept.
 #pragma once
 

@@ -1,6 +1,7 @@
-#include "etched_lines.h"
+// SPDX-License-Identifier: MIT
+#include "common/etched_lines.h"
 
-#include "text_helpers.h"
+#include "common/text_helpers.h"
 
 namespace {
 

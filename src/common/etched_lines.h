@@ -1,8 +1,9 @@
+// SPDX-License-Identifier: MIT
 // Etched separator lines: a line a shade darker than the window with one a shade lighter beside it.
 #pragma once
 
-#include "canvas.h"
-#include "colors.h"
+#include "platform/qt/canvas.h"
+#include "platform/qt/colors.h"
 
 using platform::TColor;
 

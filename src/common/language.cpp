@@ -1,9 +1,10 @@
-#include "language.h"
+// SPDX-License-Identifier: MIT
+#include "common/language.h"
 
-#include "command_line.h"
-#include "message_box.h"
-#include "text_helpers.h"
-#include "user_locale.h"
+#include "common/text_helpers.h"
+#include "platform/os/user_locale.h"
+#include "platform/qt/command_line.h"
+#include "platform/qt/message_box.h"
 
 bool IsSwedishFor(const QStringList& arguments, int localeIdentifier) {
     for (const QString& argument : arguments) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The one rule that picks Swedish or English, and the four bilingual message boxes.
 #pragma once
 

@@ -1,9 +1,10 @@
-#include "text_helpers.h"
+// SPDX-License-Identifier: MIT
+#include "common/text_helpers.h"
 
 #include <algorithm>
 
-#include "decimal_separator.h"
-#include "files.h"
+#include "platform/os/files.h"
+#include "platform/qt/decimal_separator.h"
 
 QByteArray NarrowText(const QString& text) {
     QByteArray bytes(text.size(), Qt::Uninitialized);

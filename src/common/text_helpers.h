@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Conversions between window text (UTF-16) and single-byte text, upper-casing, the
 // elapsed-time text, whole-file text reading and writing, and an integer clamp.
 #pragma once

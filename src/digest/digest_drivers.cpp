@@ -1,4 +1,5 @@
-#include "digest_drivers.h"
+// SPDX-License-Identifier: MIT
+#include "digest/digest_drivers.h"
 
 #include <algorithm>
 #include <chrono>
@@ -6,8 +7,8 @@
 #include <cmath>
 #include <memory>
 
-#include "files.h"
-#include "messages.h"
+#include "platform/os/files.h"
+#include "platform/qt/messages.h"
 
 namespace {
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Digests of byte strings and whole files, progress reports while a file is read,
 // and the text form of a digest.
 #pragma once
@@ -8,7 +9,7 @@
 
 #include <cstdint>
 
-#include "md5.h"
+#include "digest/md5.h"
 
 // The first message number a program may use for its own (WM_USER, a macro in <windows.h>).
 inline constexpr unsigned kFirstPrivateMessage = 0x0400;

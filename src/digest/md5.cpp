@@ -1,11 +1,12 @@
-#include "md5.h"
+// SPDX-License-Identifier: MIT
+#include "digest/md5.h"
 
 #include <algorithm>
 #include <bit>
 #include <cstring>
 
-#include "md5_kernels.h"
-#include "md5_steps.h"
+#include "digest/md5_kernels.h"
+#include "digest/md5_steps.h"
 
 namespace {
 

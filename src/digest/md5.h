@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // MD5 message digest (RFC 1321), computed incrementally.
 // No dependency beyond the C++ standard library: init, any number of updates, final.
 #pragma once

@@ -1,11 +1,12 @@
+// SPDX-License-Identifier: MIT
 // MD5 on AVX-512VL: the four state words live in lane 0 of vector registers, so each step
 // function is one ternary-logic instruction and each rotation one instruction, which takes
 // a step's dependency chain from five operations down to four.
 #include <cstdlib>
 #include <utility>
 
-#include "md5_constants.h"
-#include "md5_kernels.h"
+#include "digest/md5_constants.h"
+#include "digest/md5_kernels.h"
 
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>

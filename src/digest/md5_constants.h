@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Step constants of RFC 1321: T[j] = floor(2^32 * |sin(j + 1)|), rotations and word order.
 #pragma once
 

@@ -1,9 +1,10 @@
+// SPDX-License-Identifier: MIT
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include "md5_kernels.h"
+#include "digest/md5_kernels.h"
 
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <cpuid.h>

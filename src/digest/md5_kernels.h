@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The block kernels behind MD5Update, and the choice between them.
 // A kernel compresses whole 64-byte blocks straight from the caller's bytes.
 #pragma once

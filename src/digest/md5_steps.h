@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The 64 steps of the MD5 compression function, shared by MD5Transform and the scalar kernel.
 #pragma once
 
@@ -5,7 +6,7 @@
 #include <cstdint>
 #include <utility>
 
-#include "md5_constants.h"
+#include "digest/md5_constants.h"
 
 namespace md5 {
 

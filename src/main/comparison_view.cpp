@@ -1,4 +1,5 @@
-#include "comparison_view.h"
+// SPDX-License-Identifier: MIT
+#include "main/comparison_view.h"
 
 void ShowComparisonStatus(platform::TEdit* expected, QLabel* status, ComparisonStatus value) {
     const platform::TColor color = value == ComparisonStatus::Match      ? platform::clGreen

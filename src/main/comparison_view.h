@@ -1,10 +1,11 @@
+// SPDX-License-Identifier: MIT
 // Shows a comparison status: the expected-digest field's text colour and the status label.
 #pragma once
 
 #include <QLabel>
 
-#include "comparison.h"
-#include "controls.h"
+#include "common/comparison.h"
+#include "platform/qt/controls.h"
 
 void ShowComparisonStatus(platform::TEdit* expected, QLabel* status, ComparisonStatus value);
 

@@ -1,18 +1,19 @@
+// SPDX-License-Identifier: MIT
 // The left column: choosing a file, digesting it with progress in the caption, comparing.
 #include <QDragEnterEvent>
 #include <QMimeData>
 
-#include "application.h"
-#include "clock.h"
-#include "command_line.h"
-#include "comparison_view.h"
-#include "digest_drivers.h"
-#include "file_url.h"
-#include "files.h"
-#include "language.h"
-#include "main_window.h"
-#include "messages.h"
-#include "text_helpers.h"
+#include "common/language.h"
+#include "common/text_helpers.h"
+#include "digest/digest_drivers.h"
+#include "main/comparison_view.h"
+#include "main/main_window.h"
+#include "platform/os/clock.h"
+#include "platform/os/files.h"
+#include "platform/qt/application.h"
+#include "platform/qt/command_line.h"
+#include "platform/qt/file_url.h"
+#include "platform/qt/messages.h"
 
 namespace {
 

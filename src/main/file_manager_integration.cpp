@@ -1,10 +1,11 @@
+// SPDX-License-Identifier: MIT
 // File > Add/update and Remove: the verb that starts this program on any file.
 #include <QDir>
 
-#include "application.h"
-#include "file_manager_verb.h"
-#include "language.h"
-#include "main_window.h"
+#include "common/language.h"
+#include "main/main_window.h"
+#include "platform/os/file_manager_verb.h"
+#include "platform/qt/application.h"
 
 namespace {
 

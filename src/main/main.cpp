@@ -1,10 +1,11 @@
+// SPDX-License-Identifier: MIT
 #include <QApplication>
 
-#include "application.h"
-#include "command_line.h"
-#include "main_window.h"
-#include "messages.h"
-#include "user_locale.h"
+#include "main/main_window.h"
+#include "platform/os/user_locale.h"
+#include "platform/qt/application.h"
+#include "platform/qt/command_line.h"
+#include "platform/qt/messages.h"
 
 int main(int argc, char** argv) {
     platform::SetCommandLine(platform::ArgumentsAsGiven(argc, argv));

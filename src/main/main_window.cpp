@@ -1,16 +1,17 @@
-#include "main_window.h"
+// SPDX-License-Identifier: MIT
+#include "main/main_window.h"
 
 #include <QFontDatabase>
 #include <QMenuBar>
 #include <QPainter>
 #include <QScreen>
 
-#include "application.h"
-#include "canvas.h"
-#include "digest_drivers.h"
-#include "etched_lines.h"
-#include "language.h"
-#include "messages.h"
+#include "common/etched_lines.h"
+#include "common/language.h"
+#include "digest/digest_drivers.h"
+#include "platform/qt/application.h"
+#include "platform/qt/canvas.h"
+#include "platform/qt/messages.h"
 
 TfrmMain* frmMain = nullptr;
 

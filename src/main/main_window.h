@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The one window of the program. Its left column digests a file, its right column the typed
 // text; the handlers below carry every workflow, and the controls hold all of their state.
 // Progress reaches the window as the posted message WM_DIGESTPROGRESS while FileDigest runs
@@ -12,7 +13,7 @@
 
 #include <cstdint>
 
-#include "controls.h"
+#include "platform/qt/controls.h"
 
 class TfrmMain : public QMainWindow {
     Q_OBJECT

@@ -1,9 +1,10 @@
+// SPDX-License-Identifier: MIT
 // F5 in the left column's digest fields: save the digest beside the file, or load it back.
-#include "comparison.h"
-#include "files.h"
-#include "language.h"
-#include "main_window.h"
-#include "text_helpers.h"
+#include "common/comparison.h"
+#include "common/language.h"
+#include "common/text_helpers.h"
+#include "main/main_window.h"
+#include "platform/os/files.h"
 
 namespace {
 constexpr qsizetype kSignatureReadLimit = 64 * 1024;

@@ -1,9 +1,10 @@
+// SPDX-License-Identifier: MIT
 // The right column: the memo's text is digested anew at every change.
-#include "comparison_view.h"
-#include "digest_drivers.h"
-#include "language.h"
-#include "main_window.h"
-#include "text_helpers.h"
+#include "common/language.h"
+#include "common/text_helpers.h"
+#include "digest/digest_drivers.h"
+#include "main/comparison_view.h"
+#include "main/main_window.h"
 
 namespace {
 

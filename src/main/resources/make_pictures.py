@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Draws the program's pictures as 16-colour XPM files: the two button glyphs (16 x 16, magenta
 background) and the application icon at 48, 32 and 16 pixels. Run it again after changing a picture;
 the PNG forms are made from the XPM files with ImageMagick (see the end of this script), and the

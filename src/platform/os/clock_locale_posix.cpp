@@ -1,0 +1,35 @@
+// SPDX-License-Identifier: MIT
+#include <time.h>
+
+#include <cstdlib>
+
+#include "platform/os/clock.h"
+#include "platform/os/user_locale.h"
+
+namespace platform {
+
+std::uint32_t GetTickCount() {
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    const auto milliseconds = static_cast<std::uint64_t>(now.tv_sec) * 1000 + static_cast<std::uint64_t>(now.tv_nsec) / 1000000;
+    return static_cast<std::uint32_t>(milliseconds);
+}
+
+int LocaleIdentifierOfName(const std::string& name) {
+    const std::string territory = name.substr(0, name.find_first_of(".@"));
+    if (territory == "sv_SE") return kLocaleSwedishSweden;
+    if (territory == "sv_FI") return kLocaleSwedishFinland;
+    return kLocaleEnglishUnitedStates;
+}
+
+int LocaleIdentifier() {
+    for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        const char* value = std::getenv(variable);
+        if (value != nullptr && *value != '\0') return LocaleIdentifierOfName(value);
+    }
+    return kLocaleEnglishUnitedStates;
+}
+
+void FollowRegionalSettingChanges() {}
+
+}  // namespace platform

@@ -1,0 +1,184 @@
+// SPDX-License-Identifier: MIT
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "platform/os/file_manager_verb.h"
+#include "platform/os/files.h"
+#include "platform/os/text_encoding.h"
+
+extern char** environ;
+
+namespace platform {
+namespace {
+
+constexpr const char* kEntryName = "zorv-md5-verb.desktop";
+constexpr const char* kServiceMenuName = "zorv-md5.desktop";
+
+std::string DataHome() {
+    const char* configured = std::getenv("XDG_DATA_HOME");
+    if (configured != nullptr && configured[0] == '/') return configured;
+    const char* home = std::getenv("HOME");
+    return std::string(home ? home : "") + "/.local/share";
+}
+
+bool MakeFolders(const std::string& folder, std::string* reason) {
+    std::string path;
+    for (std::size_t start = 1; start <= folder.size();) {
+        const std::size_t slash = std::min(folder.find('/', start), folder.size());
+        path = folder.substr(0, slash);
+        if (::mkdir(path.c_str(), 0755) != 0 && errno != EEXIST) {
+            if (reason) *reason = std::strerror(errno);
+            return false;
+        }
+        start = slash + 1;
+    }
+    return true;
+}
+
+bool WriteFile(const std::string& folder, const std::string& name, const std::string& content, mode_t mode,
+               std::string* reason) {
+    if (!MakeFolders(folder, reason)) return false;
+    const std::string path = folder + "/" + name;
+    if (!ReplaceFile(DecodeFileName(path), content, reason)) return false;
+    if (::chmod(path.c_str(), mode) != 0) {
+        if (reason) *reason = std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
+bool RemoveFile(const std::string& path, std::string* reason) {
+    if (::unlink(path.c_str()) == 0 || errno == ENOENT) return true;
+    if (reason) *reason = std::strerror(errno);
+    return false;
+}
+
+// Lets the desktop's cache of programs by file type see the change, where the tool is installed.
+void RefreshDesktopDatabase(const std::string& applications) {
+    const char* arguments[] = {"update-desktop-database", "--quiet", applications.c_str(), nullptr};
+    pid_t child = 0;
+    if (::posix_spawnp(&child, arguments[0], nullptr, nullptr, const_cast<char**>(arguments), environ) != 0) return;
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+}
+
+std::string WithoutAccessKey(const std::string& caption) {
+    std::string plain;
+    for (std::size_t i = 0; i < caption.size(); ++i) {
+        if (caption[i] == '&' && i + 1 < caption.size()) ++i;  // "&&" stands for one ampersand
+        plain += caption[i];
+    }
+    return plain;
+}
+
+// The string escaping of desktop entry values.
+std::string EscapeValue(const std::string& text) {
+    std::string escaped;
+    for (char c : text) {
+        if (c == '\\') {
+            escaped += "\\\\";
+        } else if (c == '\t') {
+            escaped += "\\t";
+        } else {
+            escaped += c;
+        }
+    }
+    return escaped;
+}
+
+bool CannotCarry(char32_t c) { return c == U'=' || c == U'%' || c < 0x20 || c == 0x7f; }
+
+// The GNOME Files script's name: the caption without its access-key mark.
+std::string ScriptName(const std::u16string& caption) { return WithoutAccessKey(ToUtf8(caption)); }
+
+// A caption names a file only when it is a plain name, never a path.
+bool IsPlainFileName(const std::string& name) { return !name.empty() && name.find('/') == std::string::npos; }
+
+}  // namespace
+
+std::optional<char32_t> CharacterTheVerbCannotCarry(const std::u16string& executable) {
+    for (const char16_t c : executable) {
+        if (CannotCarry(c)) return c;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> DesktopExecProgram(const std::string& executable) {
+    if (executable.empty()) return std::nullopt;
+    for (const char c : executable) {
+        if (CannotCarry(static_cast<unsigned char>(c))) return std::nullopt;
+    }
+    std::string quoted = "\"";
+    for (char c : executable) {
+        if (c == '"' || c == '`' || c == '$' || c == '\\') quoted += '\\';
+        quoted += c;
+    }
+    quoted += '"';
+    return EscapeValue(quoted);
+}
+
+std::string ShellQuote(const std::string& text) {
+    std::string quoted = "'";
+    for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+bool AddFileManagerVerb(const std::u16string& caption, const std::vector<std::u16string>& otherCaptions,
+                        const std::u16string& executable, std::string* reason) {
+    const std::string program = ToUtf8(executable);
+    const std::optional<std::string> execProgram = DesktopExecProgram(program);
+    // The caption also names the GNOME script, so it must be a plain file name.
+    const std::string name = ScriptName(caption);
+    if (!execProgram || !IsPlainFileName(name)) {
+        if (reason) *reason = std::strerror(EINVAL);
+        return false;
+    }
+    const std::string exec = *execProgram + " %f";
+    const std::string data = DataHome();
+
+    const std::string entry = "[Desktop Entry]\nType=Application\nName=" + EscapeValue(name) + "\nExec=" + exec +
+                              "\nIcon=zorv-md5\nTerminal=false\nNoDisplay=true\nMimeType=application/octet-stream;\n";
+    const std::string serviceMenu =
+        "[Desktop Entry]\nType=Service\nName=" + EscapeValue(name) +
+        "\nMimeType=all/allfiles;\nActions=digest;\nX-KDE-ServiceTypes=KonqPopupMenu/Plugin\n\n"
+        "[Desktop Action digest]\nName=" +
+        EscapeValue(name) + "\nIcon=zorv-md5\nExec=" + exec + "\n";
+    // GNOME Files runs a script in the selected file's folder with the file's name as argument.
+    const std::string script = "#!/bin/sh\ncase $1 in\n/*) file=$1 ;;\n*) file=$PWD/$1 ;;\nesac\nexec " +
+                               ShellQuote(program) + " \"$file\"\n";
+
+    bool written = WriteFile(data + "/applications", kEntryName, entry, 0644, reason) &&
+                   WriteFile(data + "/kio/servicemenus", kServiceMenuName, serviceMenu, 0755, reason) &&
+                   WriteFile(data + "/nautilus/scripts", name, script, 0755, reason);
+    for (const std::u16string& other : otherCaptions) {
+        const std::string otherName = ScriptName(other);
+        if (otherName != name && IsPlainFileName(otherName)) {
+            written = written && RemoveFile(data + "/nautilus/scripts/" + otherName, reason);
+        }
+    }
+    if (written) RefreshDesktopDatabase(data + "/applications");
+    return written;
+}
+
+bool RemoveFileManagerVerb(const std::vector<std::u16string>& captions, std::string* reason) {
+    const std::string data = DataHome();
+    bool removed = RemoveFile(data + "/applications/" + kEntryName, reason) &&
+                   RemoveFile(data + "/kio/servicemenus/" + kServiceMenuName, reason);
+    for (const std::u16string& caption : captions) {
+        const std::string name = ScriptName(caption);
+        if (!IsPlainFileName(name)) continue;
+        removed = removed && RemoveFile(data + "/nautilus/scripts/" + name, reason);
+    }
+    if (removed) RefreshDesktopDatabase(data + "/applications");
+    return removed;
+}
+
+}  // namespace platform

@@ -1,0 +1,54 @@
+// SPDX-License-Identifier: MIT
+// Files as the program uses them: existence, an unshared read-only open, replacement.
+// Paths are UTF-16 text as the window holds them; a relative path is taken from the current folder.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "platform/os/file_error.h"
+
+namespace platform {
+
+// True only for an existing regular file, after following links: a folder, FIFO, socket
+// or device counts as missing, so nothing can hang reading a pipe or /dev/zero.
+bool FileExists(const std::u16string& path);
+
+std::u16string AbsolutePath(const std::u16string& path);
+
+// A regular file opened for reading only and without sharing (Windows: share mode 0).
+class ExclusiveReadFile {
+public:
+    // Throws EFOpenError naming the absolute path and the system's reason.
+    explicit ExclusiveReadFile(const std::u16string& path);
+    ~ExclusiveReadFile();
+    ExclusiveReadFile(const ExclusiveReadFile&) = delete;
+    ExclusiveReadFile& operator=(const ExclusiveReadFile&) = delete;
+
+    // Up to `size` bytes; 0 at the end of the file. Throws EReadError when a read fails.
+    std::size_t Read(void* buffer, std::size_t size);
+    // The file's current size; 0 when it cannot be had.
+    std::int64_t Size() const;
+    const std::u16string& Path() const { return absolutePath_; }  // absolute
+
+private:
+    std::u16string absolutePath_;
+#if defined(_WIN32)
+    void* handle_;
+#else
+    int descriptor_;
+#endif
+};
+
+enum class FileKind { Missing, Regular, Link, Folder, Special };
+// What the name itself is, links not followed; Special is a FIFO, socket or device.
+FileKind KindOfFile(const std::u16string& path);
+
+// Replaces the file's content with `bytes`: written beside it and renamed over it, so an existing
+// file is never lost or half-written. A link at the name is replaced itself, never the file it
+// points to. A read-only file (no write permission, also for root), a folder or a special file
+// is left as it is. On failure returns false and gives the reason.
+bool ReplaceFile(const std::u16string& path, const std::string& bytes, std::string* reason = nullptr);
+
+}  // namespace platform

@@ -1,0 +1,87 @@
+// SPDX-License-Identifier: MIT
+#include <windows.h>
+
+#include "platform/os/files.h"
+#include "platform/os/system_error_win32.h"
+
+namespace platform {
+namespace {
+
+std::wstring Wide(const std::u16string& text) { return std::wstring(text.begin(), text.end()); }
+
+}  // namespace
+
+bool FileExists(const std::u16string& path) {
+    if (path.empty()) return false;
+    const DWORD attributes = ::GetFileAttributesW(Wide(path).c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+std::u16string AbsolutePath(const std::u16string& path) {
+    const std::wstring wide = Wide(path);
+    const DWORD size = ::GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+    if (size == 0) return path;
+    std::wstring full(size, L'\0');
+    const DWORD length = ::GetFullPathNameW(wide.c_str(), size, full.data(), nullptr);
+    return std::u16string(full.begin(), full.begin() + length);
+}
+
+ExclusiveReadFile::ExclusiveReadFile(const std::u16string& path) : absolutePath_(AbsolutePath(path)) {
+    // Share mode 0: no other handle to the file may be open, and none can be opened while we read.
+    handle_ = ::CreateFileW(Wide(path).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle_ == INVALID_HANDLE_VALUE) {
+        const DWORD error = ::GetLastError();
+        throw EFOpenError(absolutePath_, SystemErrorText(error), error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND);
+    }
+}
+
+ExclusiveReadFile::~ExclusiveReadFile() { ::CloseHandle(handle_); }
+
+std::size_t ExclusiveReadFile::Read(void* buffer, std::size_t size) {
+    DWORD count = 0;
+    if (!::ReadFile(handle_, buffer, static_cast<DWORD>(size), &count, nullptr)) {
+        throw EReadError(absolutePath_, SystemErrorText(::GetLastError()));
+    }
+    return count;
+}
+
+std::int64_t ExclusiveReadFile::Size() const {
+    LARGE_INTEGER size{};
+    return ::GetFileSizeEx(handle_, &size) ? size.QuadPart : 0;
+}
+
+FileKind KindOfFile(const std::u16string& path) {
+    const DWORD attributes = ::GetFileAttributesW(Wide(path).c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return FileKind::Missing;
+    if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) return FileKind::Link;
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY) return FileKind::Folder;
+    return FileKind::Regular;
+}
+
+bool ReplaceFile(const std::u16string& path, const std::string& bytes, std::string* reason) {
+    // Written completely beside the old file first, then moved over it in one step.
+    const std::wstring target = Wide(path);
+    const std::wstring temporary = target + L".zorv-md5-new";
+    HANDLE file = ::CreateFileW(temporary.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        if (reason) *reason = SystemErrorText(::GetLastError());
+        return false;
+    }
+    DWORD written = 0;
+    bool ok = ::WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+              written == bytes.size() && ::FlushFileBuffers(file);
+    DWORD error = ::GetLastError();
+    ::CloseHandle(file);
+    if (ok && !::MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        ok = false;
+        error = ::GetLastError();
+    }
+    if (!ok) {
+        ::DeleteFileW(temporary.c_str());
+        if (reason) *reason = SystemErrorText(error);
+    }
+    return ok;
+}
+
+}  // namespace platform

@@ -1,0 +1,26 @@
+// SPDX-License-Identifier: MIT
+// The application object's services the window uses: title, own executable, busy pointer,
+// the file-open dialog.
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+namespace platform {
+
+QString ApplicationTitle();
+void SetApplicationTitle(const QString& title);
+
+// The full path of the running program's own executable (Application.ExeName).
+QString ExeName();
+
+inline constexpr int crDefault = 0;
+inline constexpr int crHourGlass = -11;
+// The pointer over every window of the application (Screen.Cursor).
+void SetScreenCursor(int cursor);
+
+// A modal dialog choosing one existing file. `filter` is "Description|Pattern" pairs joined
+// by "|"; the pattern "*.*" lets every file through. Returns false when cancelled.
+bool ExecuteOpenDialog(QWidget* parent, const QString& title, const QString& filter, QString& fileName);
+
+}  // namespace platform

@@ -1,0 +1,42 @@
+// SPDX-License-Identifier: MIT
+#include "platform/qt/command_line.h"
+
+#if defined(_WIN32)
+#include <windows.h>
+#include <shellapi.h>
+#else
+#include "platform/os/text_encoding.h"
+#endif
+
+namespace platform {
+namespace {
+QStringList& Arguments() {
+    static QStringList arguments;
+    return arguments;
+}
+}  // namespace
+
+QStringList ArgumentsAsGiven(int argc, char** argv) {
+    QStringList arguments;
+#if defined(_WIN32)
+    // The wide command line: argv holds the ANSI code page's approximation of it.
+    (void)argc;
+    (void)argv;
+    int count = 0;
+    if (LPWSTR* wide = ::CommandLineToArgvW(::GetCommandLineW(), &count)) {
+        for (int i = 1; i < count; ++i) arguments << QString::fromWCharArray(wide[i]);
+        ::LocalFree(wide);
+    }
+#else
+    for (int i = 1; i < argc; ++i) arguments << QString::fromStdU16String(DecodeFileName(argv[i]));
+#endif
+    return arguments;
+}
+
+void SetCommandLine(const QStringList& argumentsAfterProgram) { Arguments() = argumentsAfterProgram; }
+
+int ParamCount() { return static_cast<int>(Arguments().size()); }
+
+QString ParamStr(int index) { return index >= 1 && index <= ParamCount() ? Arguments().at(index - 1) : QString(); }
+
+}  // namespace platform
