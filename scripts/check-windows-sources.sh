@@ -12,11 +12,18 @@ cd "$(dirname "$0")/.."
 bash scripts/install-packages.sh windows
 bash scripts/install-packages.sh
 
+# The one generated header, made as CMake makes it from the project's version.
+generated=$(mktemp -d)
+trap 'rm -rf "$generated"' EXIT
+mkdir -p "$generated/common"
+version=$(sed -n 's/^project(ZorvMD5 VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+sed "s/@PROJECT_VERSION@/$version/" src/common/version.h.in >"$generated/common/version.h"
+
 compiler=x86_64-w64-mingw32-g++-posix
 read -r -a qt_flags <<<"$(pkg-config --cflags Qt6Widgets)"
 flags=(-std=c++20 -fsyntax-only -DUNICODE -D_UNICODE -Wall -Wextra -Wpedantic
        -Wno-attributes  # Linux's qconfig.h against MinGW: dllimport redeclarations in Qt itself
-       "${qt_flags[@]}" -Isrc)
+       "${qt_flags[@]}" -Isrc -I"$generated")
 
 check() {
   local source=$1 first

@@ -12,7 +12,7 @@ trap 'kill "$program" 2>/dev/null || true; wait "$program" 2>/dev/null || true' 
 window=
 for _ in $(seq 100); do
   # The program's own top-level window: the one with the title that is 625 pixels wide.
-  window=$(xwininfo -root -tree 2>/dev/null | awk '/ "(Zorv-)?MD5 1.20": / && / 625x/ {print $1; exit}')
+  window=$(xwininfo -root -tree 2>/dev/null | awk '/ "(Zorv-)?MD5 [0-9.]+": / && / 625x/ {print $1; exit}')
   [[ -n "$window" ]] && break
   sleep 0.1
 done

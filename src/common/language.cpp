@@ -6,10 +6,18 @@
 #include "platform/qt/command_line.h"
 #include "platform/qt/message_box.h"
 
+namespace {
+const QString kSwedishSwitch = QStringLiteral("/SWEDISH");
+const QString kEnglishSwitch = QStringLiteral("/ENGLISH");
+}  // namespace
+
+bool IsLanguageSwitch(const QString& argument) {
+    return TextEquals(argument, kSwedishSwitch, false) || TextEquals(argument, kEnglishSwitch, false);
+}
+
 bool IsSwedishFor(const QStringList& arguments, int localeIdentifier) {
     for (const QString& argument : arguments) {
-        if (TextEquals(argument, QStringLiteral("/SWEDISH"), false)) return true;
-        if (TextEquals(argument, QStringLiteral("/ENGLISH"), false)) return false;
+        if (IsLanguageSwitch(argument)) return TextEquals(argument, kSwedishSwitch, false);
     }
     return localeIdentifier == platform::kLocaleSwedishSweden;
 }

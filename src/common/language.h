@@ -10,6 +10,8 @@
 // the locale does (Swedish only for 1053, Swedish as used in Sweden).
 bool IsSwedish();
 bool IsSwedishFor(const QStringList& arguments, int localeIdentifier);
+// "/SWEDISH" or "/ENGLISH" in any case: the language rule reads them, and they are never files.
+bool IsLanguageSwitch(const QString& argument);
 
 QString ChooseText(bool flag, const QString& first, const QString& second);
 bool TextEquals(const QString& a, const QString& b, bool caseSensitive);

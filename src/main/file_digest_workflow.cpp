@@ -133,10 +133,7 @@ void TfrmMain::txtMD5ValueCompareChange() { RunComparisonRule(txtMD5Value, txtMD
 void TfrmMain::CommandLineStart() {
     for (int i = 1; i <= platform::ParamCount(); ++i) {
         const QString argument = platform::ParamStr(i);
-        if (TextEquals(argument, QStringLiteral("/SWEDISH"), false) ||
-            TextEquals(argument, QStringLiteral("/ENGLISH"), false)) {
-            continue;
-        }
+        if (IsLanguageSwitch(argument)) continue;
         if (platform::FileExists(argument.toStdU16String())) {
             show();
             txtFileName->SetText(argument);

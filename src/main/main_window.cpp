@@ -8,6 +8,7 @@
 
 #include "common/etched_lines.h"
 #include "common/language.h"
+#include "common/version.h"
 #include "digest/digest_drivers.h"
 #include "platform/qt/application.h"
 #include "platform/qt/canvas.h"
@@ -93,7 +94,7 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("frmMain"));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
-    setWindowTitle(QStringLiteral("MD5 1.20"));
+    setWindowTitle(QStringLiteral("MD5 " ZORV_VERSION));
     QIcon icon;
     for (int size : {16, 32, 48}) icon.addFile(QStringLiteral(":/zorv-md5/icon%1.xpm").arg(size));
     setWindowIcon(icon);
@@ -194,7 +195,7 @@ void TfrmMain::FormCreate() {
 }
 
 void TfrmMain::SetEnglishCaptions() {
-    platform::SetApplicationTitle(QStringLiteral("Zorv-MD5 1.20"));
+    platform::SetApplicationTitle(QStringLiteral("Zorv-MD5 " ZORV_VERSION));
     setWindowTitle(platform::ApplicationTitle());
     mnuMainFile->setTitle(QStringLiteral("&File"));
     mnuMainFileQuit->setText(QStringLiteral("&Quit!"));
