@@ -208,7 +208,7 @@ void ReadOnly(const QString& path) {
 
 void FileDigestWithoutWindow(const QString& path) {
     MD5Digest digest;
-    FileDigest(nullptr, path, digest);
+    if (FileDigest(nullptr, path, digest) != FileDigestResult::Written) std::fprintf(stderr, "no digest of %s\n", qPrintable(path));
 }
 
 bool DropPageCache() {

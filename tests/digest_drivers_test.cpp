@@ -106,7 +106,7 @@ TEST_F(FileDigestTest, NotificationSequences) {
         const QByteArray content = Bytes(c.size);
         ProgressRecorder window;
         MD5Digest digest = Unwritten();
-        FileDigest(&window, MakeFile(QString::number(c.size), content), digest);
+        EXPECT_EQ(FileDigest(&window, MakeFile(QString::number(c.size), content), digest), FileDigestResult::Written);
         EXPECT_EQ(window.percents, c.expected);
         EXPECT_EQ(DigestToHex(digest), DigestToHex(StringDigest(content)));
     }
@@ -114,7 +114,7 @@ TEST_F(FileDigestTest, NotificationSequences) {
 
 TEST_F(FileDigestTest, EmptyFileHasTheDigestOfEmptyInput) {
     MD5Digest digest = Unwritten();
-    FileDigest(nullptr, MakeFile("empty", {}), digest);
+    EXPECT_EQ(FileDigest(nullptr, MakeFile("empty", {}), digest), FileDigestResult::Written);
     EXPECT_EQ(DigestToHex(digest), "D41D8CD98F00B204E9800998ECF8427E");
 }
 
@@ -123,7 +123,7 @@ TEST_F(FileDigestTest, NullWindowPostsAndProcessesNothing) {
     ProgressRecorder bystander;
     platform::PostWindowMessage(&bystander, WM_DIGESTPROGRESS, 7, 0);
     MD5Digest digest = Unwritten();
-    FileDigest(nullptr, MakeFile("data", Bytes(10000)), digest);
+    EXPECT_EQ(FileDigest(nullptr, MakeFile("data", Bytes(10000)), digest), FileDigestResult::Written);
     EXPECT_TRUE(bystander.percents.empty());
     EXPECT_EQ(DigestToHex(digest), DigestToHex(StringDigest(Bytes(10000))));
     QCoreApplication::processEvents();
@@ -136,7 +136,7 @@ TEST_F(FileDigestTest, PathsThatNameNoRegularFileAreLeftAlone) {
         SCOPED_TRACE(path.toStdString());
         ProgressRecorder window;
         MD5Digest digest = Unwritten();
-        FileDigest(&window, path, digest);
+        EXPECT_EQ(FileDigest(&window, path, digest), FileDigestResult::NotARegularFile);
         EXPECT_TRUE(window.percents.empty());
         EXPECT_EQ(DigestToHex(digest), DigestToHex(Unwritten()));
     }
@@ -151,7 +151,7 @@ TEST_F(FileDigestTest, FileThatCannotBeOpenedRaisesAfterTheZeroNotification) {
     window.onProgress = [](std::intptr_t) { ::setfsuid(65534); };
     MD5Digest digest = Unwritten();
     try {
-        FileDigest(&window, path, digest);
+        static_cast<void>(FileDigest(&window, path, digest));
         ADD_FAILURE() << "no error raised";
     } catch (const platform::EFOpenError& error) {
         EXPECT_EQ(std::string(error.what()), "Cannot open file \"" + path.toStdString() + "\". Permission denied");
@@ -168,7 +168,7 @@ TEST_F(FileDigestTest, FileDeletedBeforeTheOpenIsReportedAsMissing) {
     window.onProgress = [&](std::intptr_t) { QFile::remove(path); };
     MD5Digest digest = Unwritten();
     try {
-        FileDigest(&window, path, digest);
+        static_cast<void>(FileDigest(&window, path, digest));
         ADD_FAILURE() << "no error raised";
     } catch (const platform::EFOpenError& error) {
         EXPECT_TRUE(error.fileMissing());
@@ -181,7 +181,7 @@ TEST_F(FileDigestTest, FailedReadRaisesInsteadOfDigestingWhatWasRead) {
     ProgressRecorder window;
     MD5Digest digest = Unwritten();
     try {
-        FileDigest(&window, "/proc/self/mem", digest);
+        static_cast<void>(FileDigest(&window, "/proc/self/mem", digest));
         ADD_FAILURE() << "no error raised";
     } catch (const platform::EReadError& error) {
         EXPECT_EQ(std::string(error.what()), "Cannot read file \"/proc/self/mem\". Input/output error");
@@ -198,7 +198,7 @@ TEST_F(FileDigestTest, FileThatChangesSizeWhileReadIsAReadFailure) {
     };
     MD5Digest digest = Unwritten();
     try {
-        FileDigest(&window, path, digest);
+        static_cast<void>(FileDigest(&window, path, digest));
         ADD_FAILURE() << "no error raised";
     } catch (const platform::EReadError& error) {
         EXPECT_TRUE(error.fileChanged());
@@ -217,7 +217,7 @@ TEST_F(FileDigestTest, FileThatGrowsBeforeTheEndKeepsItsDigest) {
         file.write(Bytes(4096));
     };
     MD5Digest digest = Unwritten();
-    EXPECT_TRUE(FileDigest(&window, path, digest));
+    EXPECT_EQ(FileDigest(&window, path, digest), FileDigestResult::Written);
     QFile grown(path);
     ASSERT_TRUE(grown.open(QIODevice::ReadOnly));
     EXPECT_EQ(DigestToHex(digest), DigestToHex(StringDigest(grown.readAll())));
@@ -246,7 +246,7 @@ TEST(AbsolutePath, CleanedOfDotsAndRepeatedSlashes) {
 TEST_F(FileDigestTest, ErrorTextsNameTheCleanedPath) {
     MD5Digest digest;
     try {
-        FileDigest(nullptr, "/tmp/./../proc/self/mem", digest);
+        static_cast<void>(FileDigest(nullptr, "/tmp/./../proc/self/mem", digest));
         ADD_FAILURE() << "no error raised";
     } catch (const platform::EReadError& error) {
         EXPECT_EQ(std::string(error.what()), "Cannot read file \"/proc/self/mem\". Input/output error");
@@ -260,8 +260,9 @@ TEST_F(FileDigestTest, ClosingTheApplicationStopsTheReading) {
         if (percent > 0) platform::SetApplicationTerminated(true);
     };
     MD5Digest digest = Unwritten();
-    FileDigest(&window, path, digest);
+    const FileDigestResult result = FileDigest(&window, path, digest);
     platform::SetApplicationTerminated(false);
+    EXPECT_EQ(result, FileDigestResult::Cancelled);
     EXPECT_EQ(window.percents, (std::vector<std::intptr_t>{0, 4}));
     EXPECT_EQ(DigestToHex(digest), DigestToHex(Unwritten()));
 }
@@ -284,7 +285,7 @@ TEST_F(FileDigestTest, LargeFileOver4GiB) {
     window.onProgress = [&](std::intptr_t) { notified.push_back(Clock::now()); };
     Pinger pinger;
     MD5Digest digest = Unwritten();
-    FileDigest(&window, Path("sparse"), digest);
+    EXPECT_EQ(FileDigest(&window, Path("sparse"), digest), FileDigestResult::Written);
     EXPECT_EQ(DigestToHex(digest), "E42244B20F3458244FE13FC22C68483B");  // md5sum of the same bytes
     EXPECT_EQ(window.percents.size(), 102u);
 

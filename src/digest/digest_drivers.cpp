@@ -79,13 +79,13 @@ MD5Digest StringDigest(const QByteArray& bytes) {
     return digest;
 }
 
-bool FileDigest(QObject* window, const QString& path, MD5Digest& digest) {
+FileDigestResult FileDigest(QObject* window, const QString& path, MD5Digest& digest) {
     const std::u16string filePath = path.toStdU16String();
-    if (!platform::FileExists(filePath)) return false;
+    if (!platform::FileExists(filePath)) return FileDigestResult::NotARegularFile;
 
     ProgressReporter progress(window);
     progress.Post(0);
-    if (platform::ApplicationTerminated()) return false;
+    if (platform::ApplicationTerminated()) return FileDigestResult::Cancelled;
 
     MD5Context context;
     MD5Init(context);
@@ -107,7 +107,7 @@ bool FileDigest(QObject* window, const QString& path, MD5Digest& digest) {
                 position = end;
                 if (progress.active()) {
                     progress.KeepAnswering();
-                    if (platform::ApplicationTerminated()) return false;
+                    if (platform::ApplicationTerminated()) return FileDigestResult::Cancelled;
                 }
                 continue;
             }
@@ -118,7 +118,7 @@ bool FileDigest(QObject* window, const QString& path, MD5Digest& digest) {
                 const std::size_t count = std::min(kReadBlockSize, fetched - offset);
                 position += static_cast<std::int64_t>(count);
                 progress.PostIfChanged(ProgressPercent(position, size));
-                if (platform::ApplicationTerminated()) return false;
+                if (platform::ApplicationTerminated()) return FileDigestResult::Cancelled;
                 if (count != 0) MD5Update(context, piece.get() + offset, static_cast<std::int32_t>(count));
                 offset += count;
             } while (offset < fetched);
@@ -127,7 +127,7 @@ bool FileDigest(QObject* window, const QString& path, MD5Digest& digest) {
     }
     MD5Final(context, digest);
     progress.Post(100);
-    return true;
+    return FileDigestResult::Written;
 }
 
 QByteArray DigestToHex(const MD5Digest& digest) {

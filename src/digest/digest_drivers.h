@@ -18,14 +18,20 @@ inline constexpr unsigned WM_DIGESTPROGRESS = kFirstPrivateMessage + 10;
 
 MD5Digest StringDigest(const QByteArray& bytes);
 
+// What FileDigest did, when it raised no file error.
+enum class FileDigestResult {
+    Written,          // the whole file was read and `digest` holds its digest
+    NotARegularFile,  // the path names no regular file (missing, a folder, a device...)
+    Cancelled,        // the application ended meanwhile
+};
+
 // Digests the file read in 4096-byte blocks. With a window, posts WM_DIGESTPROGRESS 0 before
 // the open, every new percentage while reading and 100 at the end, handling the waiting
 // messages after each post (and at least every 50 ms, so the window keeps answering).
-// `digest` is written only when the whole file was read, and then the result is true: not for
-// a path that names no regular file, and not when the application ended meanwhile. A file that
-// exists but cannot be opened or read throws platform::EFOpenError or platform::EReadError, and
-// so does a file whose size at the end is not the number of bytes read (it changed meanwhile).
-bool FileDigest(QObject* window, const QString& path, MD5Digest& digest);
+// `digest` is written only with the result Written. A file that exists but cannot be opened or
+// read throws platform::EFOpenError or platform::EReadError, and so does a file whose size at
+// the end is not the number of bytes read (it changed meanwhile).
+[[nodiscard]] FileDigestResult FileDigest(QObject* window, const QString& path, MD5Digest& digest);
 
 // The 32 uppercase hexadecimal digits, high nibble first, as single-byte text.
 QByteArray DigestToHex(const MD5Digest& digest);

@@ -81,8 +81,9 @@ void TfrmMain::btnCalculateClick() {
     MD5Digest digest;
     QString failure;
     try {
-        // False without an error: the file was gone between the test above and the open.
-        if (!FileDigest(this, fileName, digest)) failure = MissingFileText();
+        // No regular file without an error: it was gone between the test above and the open.
+        // Cancelled: the window closed, which the test below takes care of.
+        if (FileDigest(this, fileName, digest) == FileDigestResult::NotARegularFile) failure = MissingFileText();
     } catch (const platform::EFileError& error) {
         failure = error.fileMissing() ? MissingFileText() : FileErrorText(error);
     }
