@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <optional>
 
+#include "outcome_assertions.h"
 #include "platform/os/file_manager_verb.h"
 
 namespace {
@@ -120,8 +121,7 @@ QStringList ValidatorErrors(const QString& path) {
 }
 
 TEST_F(FileManagerVerbTest, DesktopToolsAcceptWhatAddWrites) {
-    std::string reason;
-    ASSERT_TRUE(platform::AddFileManagerVerb(u"Zorv-&MD5!", kCaptions, probe_.toStdU16String(), &reason)) << reason;
+    ASSERT_TRUE(Succeeded(platform::AddFileManagerVerb(u"Zorv-&MD5!", kCaptions, probe_.toStdU16String())));
     EXPECT_EQ(ValidatorErrors(Data("applications/zorv-md5-verb.desktop")).join('\n').toStdString(), "");
     const QStringList kdeOnly = {
         R"(error: (will be fatal in the future): value "all/allfiles;" for key "MimeType" in group "Desktop Entry" contains value "all/allfiles" which is an invalid MIME type: "all" is an unregistered media type)",
@@ -142,54 +142,46 @@ TEST_F(FileManagerVerbTest, DesktopToolsAcceptWhatAddWrites) {
 }
 
 TEST_F(FileManagerVerbTest, LaunchedEntryGetsThePathAsOneArgument) {
-    std::string reason;
-    ASSERT_TRUE(platform::AddFileManagerVerb(u"Zorv-&MD5!", kCaptions, probe_.toStdU16String(), &reason)) << reason;
+    ASSERT_TRUE(Succeeded(platform::AddFileManagerVerb(u"Zorv-&MD5!", kCaptions, probe_.toStdU16String())));
     const QString file = folder_.filePath("a file with spaces.iso");
     QFile(file).open(QIODevice::WriteOnly);
     EXPECT_EQ(Launch("gio", {"launch", Data("applications/zorv-md5-verb.desktop"), file}), QStringList{file});
 }
 
 TEST_F(FileManagerVerbTest, NautilusScriptGetsTheAbsolutePath) {
-    std::string reason;
-    ASSERT_TRUE(platform::AddFileManagerVerb(u"&MD5!", kCaptions, probe_.toStdU16String(), &reason)) << reason;
+    ASSERT_TRUE(Succeeded(platform::AddFileManagerVerb(u"&MD5!", kCaptions, probe_.toStdU16String())));
     QFile(folder_.filePath("it's here.txt")).open(QIODevice::WriteOnly);
     EXPECT_EQ(Launch(Data("nautilus/scripts/MD5!"), {"it's here.txt"}, folder_.path()),
               QStringList{folder_.filePath("it's here.txt")});
 }
 
 TEST_F(FileManagerVerbTest, AddOverwritesAndRemoveTakesOnlyItsOwnFiles) {
-    std::string reason;
-    ASSERT_TRUE(platform::AddFileManagerVerb(u"Zorv-&MD5!", kCaptions, u"/old/place/zorv-md5", &reason));
-    ASSERT_TRUE(platform::AddFileManagerVerb(u"&MD5!", kCaptions, probe_.toStdU16String(), &reason));
+    ASSERT_TRUE(Succeeded(platform::AddFileManagerVerb(u"Zorv-&MD5!", kCaptions, u"/old/place/zorv-md5")));
+    ASSERT_TRUE(Succeeded(platform::AddFileManagerVerb(u"&MD5!", kCaptions, probe_.toStdU16String())));
     EXPECT_FALSE(ReadAll(Data("applications/zorv-md5-verb.desktop")).contains("/old/place"));
     // The other language's script, which would start the old program, is gone.
     EXPECT_EQ(QDir(Data("nautilus/scripts")).entryList(QDir::Files).join(","), "MD5!");
     EXPECT_TRUE(ReadAll(Data("applications/zorv-md5-verb.desktop")).contains("\nName=MD5!\n"));
     QFile(Data("applications/someone-else.desktop")).open(QIODevice::WriteOnly);
 
-    ASSERT_TRUE(platform::RemoveFileManagerVerb(kCaptions, &reason)) << reason;
+    ASSERT_TRUE(Succeeded(platform::RemoveFileManagerVerb(kCaptions)));
     // mimeinfo.cache belongs to the desktop database, which the refresh rewrites.
     EXPECT_EQ(QDir(Data("applications")).entryList({"*.desktop"}, QDir::Files).join(","), "someone-else.desktop");
     EXPECT_TRUE(QDir(Data("kio/servicemenus")).isEmpty());
     EXPECT_TRUE(QDir(Data("nautilus/scripts")).isEmpty());
-    EXPECT_TRUE(platform::RemoveFileManagerVerb(kCaptions, &reason)) << "nothing to remove is no failure";
+    EXPECT_TRUE(Succeeded(platform::RemoveFileManagerVerb(kCaptions))) << "nothing to remove is no failure";
 }
 
 TEST_F(FileManagerVerbTest, PathsThatCannotBeWrittenSafelyAreRefused) {
-    std::string reason;
-    EXPECT_FALSE(platform::AddFileManagerVerb(u"&MD5!", kCaptions, u"/opt/a=b/zorv-md5", &reason));
-    EXPECT_EQ(reason, "Invalid argument");
+    EXPECT_TRUE(FailedFor(platform::AddFileManagerVerb(u"&MD5!", kCaptions, u"/opt/a=b/zorv-md5"), "Invalid argument"));
     EXPECT_FALSE(QFile::exists(Data("applications/zorv-md5-verb.desktop")));
 }
 
 TEST_F(FileManagerVerbTest, UnwritableDataFolderIsAFailure) {
     QFile(Data("plain-file")).open(QIODevice::WriteOnly);
     qputenv("XDG_DATA_HOME", Data("plain-file").toLocal8Bit());
-    std::string reason;
-    EXPECT_FALSE(platform::AddFileManagerVerb(u"&MD5!", kCaptions, probe_.toStdU16String(), &reason));
-    EXPECT_EQ(reason, "Not a directory");
-    EXPECT_FALSE(platform::RemoveFileManagerVerb(kCaptions, &reason));
-    EXPECT_EQ(reason, "Not a directory");
+    EXPECT_TRUE(FailedFor(platform::AddFileManagerVerb(u"&MD5!", kCaptions, probe_.toStdU16String()), "Not a directory"));
+    EXPECT_TRUE(FailedFor(platform::RemoveFileManagerVerb(kCaptions), "Not a directory"));
 }
 
 }  // namespace

@@ -190,12 +190,11 @@ TEST_F(TextFileTest, FailedWriteKeepsTheOldFileWhole) {
     rlimit small = saved;
     small.rlim_cur = 4;
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    QString reason;
-    const bool written = WriteTextFile(Path("kept.MD5"), QStringLiteral("D41D8CD98F00B204E9800998ECF8427E"), &reason);
+    const platform::Outcome written = WriteTextFile(Path("kept.MD5"), QStringLiteral("D41D8CD98F00B204E9800998ECF8427E"));
     ::setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, previousHandler);
     EXPECT_FALSE(written);
-    EXPECT_EQ(reason, QStringLiteral("File too large"));
+    EXPECT_EQ(written.reason(), "File too large");
     EXPECT_EQ(ReadAll(Path("kept.MD5")), QByteArray("OLD CONTENT"));
     EXPECT_EQ(QDir(folder_.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"kept.MD5"});
 }

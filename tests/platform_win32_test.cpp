@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "outcome_assertions.h"
 #include "platform/os/clock.h"
 #include "platform/os/file_manager_verb.h"
 #include "platform/os/files.h"
@@ -103,9 +104,9 @@ TEST_F(Win32FilesTest, ReplaceKeepsTheOldFileWhenItCannotBeReplaced) {
     HANDLE other = ::CreateFileW(Path(L"sig.MD5").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
                                  FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(other, INVALID_HANDLE_VALUE);
-    std::string reason;
-    EXPECT_FALSE(platform::ReplaceFile(U16(Path(L"sig.MD5")), "NEW", &reason));
-    EXPECT_FALSE(reason.empty());
+    const platform::Outcome replaced = platform::ReplaceFile(U16(Path(L"sig.MD5")), "NEW");
+    EXPECT_FALSE(replaced);
+    EXPECT_FALSE(replaced.reason().empty());
     ::CloseHandle(other);
     EXPECT_EQ(Read(Path(L"sig.MD5")), "D41D8CD98F00B204E9800998ECF8427E");
     EXPECT_EQ(::GetFileAttributesW((Path(L"sig.MD5") + L".zorv-md5-new").c_str()), INVALID_FILE_ATTRIBUTES);
@@ -211,9 +212,8 @@ std::string RegQuery(const char* key) {
 }
 
 TEST(Win32Registry, VerbKeysWrittenOverwrittenAndRemovedWithAllBeneath) {
-    std::string reason;
-    ASSERT_TRUE(platform::AddFileManagerVerb(u"Zorv-&MD5!", {u"&MD5!"}, u"C:\\Old Place\\zorv-md5.exe", &reason)) << reason;
-    ASSERT_TRUE(platform::AddFileManagerVerb(u"&MD5!", {u"Zorv-&MD5!"}, u"C:\\Program Files\\Zorv MD5\\zorv-md5.exe", &reason)) << reason;
+    ASSERT_TRUE(Succeeded(platform::AddFileManagerVerb(u"Zorv-&MD5!", {u"&MD5!"}, u"C:\\Old Place\\zorv-md5.exe")));
+    ASSERT_TRUE(Succeeded(platform::AddFileManagerVerb(u"&MD5!", {u"Zorv-&MD5!"}, u"C:\\Program Files\\Zorv MD5\\zorv-md5.exe")));
     EXPECT_EQ(DefaultValue(L"*\\shell\\MD5"), L"&MD5!");
     EXPECT_EQ(DefaultValue(L"*\\shell\\MD5\\command"), L"\"C:\\Program Files\\Zorv MD5\\zorv-md5.exe\" \"%1\"");
     EXPECT_NE(RegQuery("*\\shell\\MD5\\command").find("REG_SZ    \"C:\\Program Files\\Zorv MD5\\zorv-md5.exe\" \"%1\""),
@@ -227,10 +227,10 @@ TEST(Win32Registry, VerbKeysWrittenOverwrittenAndRemovedWithAllBeneath) {
                                 nullptr, &extra, nullptr),
               ERROR_SUCCESS);
     ::RegCloseKey(extra);
-    ASSERT_TRUE(platform::RemoveFileManagerVerb({u"&MD5!", u"Zorv-&MD5!"}, &reason)) << reason;
+    ASSERT_TRUE(Succeeded(platform::RemoveFileManagerVerb({u"&MD5!", u"Zorv-&MD5!"})));
     EXPECT_FALSE(KeyExists(L"*\\shell\\MD5"));
     EXPECT_TRUE(KeyExists(L"*\\shell"));
-    EXPECT_TRUE(platform::RemoveFileManagerVerb({u"&MD5!", u"Zorv-&MD5!"}, &reason)) << "nothing to remove is no failure";
+    EXPECT_TRUE(Succeeded(platform::RemoveFileManagerVerb({u"&MD5!", u"Zorv-&MD5!"}))) << "nothing to remove is no failure";
 }
 
 }  // namespace

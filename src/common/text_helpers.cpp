@@ -62,11 +62,8 @@ QString ReadTextFile(const QString& path, const QString& defaultText, qsizetype 
     return WidenText(content);
 }
 
-bool WriteTextFile(const QString& path, const QString& text, QString* reason) {
-    std::string why;
-    const bool written = platform::ReplaceFile(path.toStdU16String(), NarrowText(text).toStdString(), &why);
-    if (!written && reason) *reason = QString::fromStdString(why);
-    return written;
+platform::Outcome WriteTextFile(const QString& path, const QString& text) {
+    return platform::ReplaceFile(path.toStdU16String(), NarrowText(text).toStdString());
 }
 
 std::int64_t ClampValue(std::int64_t value, std::int64_t low, std::int64_t high) {

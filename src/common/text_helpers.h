@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+#include "platform/os/outcome.h"
+
 // The low eight bits of every UTF-16 code unit, one byte each.
 QByteArray NarrowText(const QString& text);
 // The single-byte form in one pass, when every code unit is below 256; false (and `bytes`
@@ -27,6 +29,6 @@ QString FormatSeconds(std::uint32_t startTick, std::uint32_t endTick);
 // names no existing file, empty when it cannot be opened, what was read when a read fails.
 QString ReadTextFile(const QString& path, const QString& defaultText, qsizetype maxBytes = -1);
 // Replaces the file with the narrowed text, nothing added. The old file stays whole when this
-// fails; then the result is false and `reason` (if given) holds the system's words.
-bool WriteTextFile(const QString& path, const QString& text, QString* reason = nullptr);
+// fails, and the failure carries the system's words.
+platform::Outcome WriteTextFile(const QString& path, const QString& text);
 std::int64_t ClampValue(std::int64_t value, std::int64_t low, std::int64_t high);

@@ -43,9 +43,8 @@ void TfrmMain::mnuMainFileAddUpdateIntegrationClick() {
         ErrorBox(this, FailureText(UnusableFolderText(*unusable)), QString());
         return;
     }
-    std::string reason;
-    if (!platform::AddFileManagerVerb(caption.toStdU16String(), AllVerbCaptions(), program, &reason)) {
-        ErrorBox(this, FailureText(QString::fromStdString(reason)), QString());
+    if (const auto added = platform::AddFileManagerVerb(caption.toStdU16String(), AllVerbCaptions(), program); !added) {
+        ErrorBox(this, FailureText(QString::fromStdString(added.reason())), QString());
         return;
     }
     InfoBox(this,
@@ -55,9 +54,8 @@ void TfrmMain::mnuMainFileAddUpdateIntegrationClick() {
 }
 
 void TfrmMain::mnuMainFileRemoveIntegrationClick() {
-    std::string reason;
-    if (!platform::RemoveFileManagerVerb(AllVerbCaptions(), &reason)) {
-        ErrorBox(this, FailureText(QString::fromStdString(reason)), QString());
+    if (const auto removed = platform::RemoveFileManagerVerb(AllVerbCaptions()); !removed) {
+        ErrorBox(this, FailureText(QString::fromStdString(removed.reason())), QString());
         return;
     }
     InfoBox(this,

@@ -31,8 +31,9 @@ void TfrmMain::txtMD5ValueKeyDown(int key, platform::TShiftState /*shift: any mo
         return;
     }
     // The old file is replaced by a rename, never deleted first, so a failed write loses nothing.
-    QString reason;
-    if (!WriteTextFile(signature, txtMD5Value->Text(), &reason)) SaveFailed(reason);
+    if (const auto written = WriteTextFile(signature, txtMD5Value->Text()); !written) {
+        SaveFailed(QString::fromStdString(written.reason()));
+    }
 }
 
 void TfrmMain::SaveFailed(const QString& reason) {

@@ -8,15 +8,17 @@
 #include <string>
 #include <vector>
 
+#include "platform/os/outcome.h"
+
 namespace platform {
 
 // Writes (or overwrites) the verb. `caption` may mark its access key with '&'; files named after
-// `otherCaptions` (the verb's caption in the other language) are taken away. On failure returns
-// false with the system's reason; what was written before the failure stays.
-bool AddFileManagerVerb(const std::u16string& caption, const std::vector<std::u16string>& otherCaptions,
-                        const std::u16string& executable, std::string* reason);
+// `otherCaptions` (the verb's caption in the other language) are taken away. A failure carries
+// the system's reason; what was written before the failure stays.
+Outcome AddFileManagerVerb(const std::u16string& caption, const std::vector<std::u16string>& otherCaptions,
+                           const std::u16string& executable);
 // Removes whatever the verb left under any of `captions`; nothing to remove is success.
-bool RemoveFileManagerVerb(const std::vector<std::u16string>& captions, std::string* reason);
+Outcome RemoveFileManagerVerb(const std::vector<std::u16string>& captions);
 // The first character of the program's path that the verb cannot carry, if there is one
 // (Linux: '=', '%' and control characters, which desktop entries and KIO cannot take back).
 std::optional<char32_t> CharacterTheVerbCannotCarry(const std::u16string& executable);

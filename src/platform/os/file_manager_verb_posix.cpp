@@ -28,36 +28,28 @@ std::string DataHome() {
     return std::string(home ? home : "") + "/.local/share";
 }
 
-bool MakeFolders(const std::string& folder, std::string* reason) {
+Outcome MakeFolders(const std::string& folder) {
     std::string path;
     for (std::size_t start = 1; start <= folder.size();) {
         const std::size_t slash = std::min(folder.find('/', start), folder.size());
         path = folder.substr(0, slash);
-        if (::mkdir(path.c_str(), 0755) != 0 && errno != EEXIST) {
-            if (reason) *reason = std::strerror(errno);
-            return false;
-        }
+        if (::mkdir(path.c_str(), 0755) != 0 && errno != EEXIST) return Outcome::Failure(std::strerror(errno));
         start = slash + 1;
     }
-    return true;
+    return Outcome::Success();
 }
 
-bool WriteFile(const std::string& folder, const std::string& name, const std::string& content, mode_t mode,
-               std::string* reason) {
-    if (!MakeFolders(folder, reason)) return false;
+Outcome WriteFile(const std::string& folder, const std::string& name, const std::string& content, mode_t mode) {
+    if (Outcome made = MakeFolders(folder); !made) return made;
     const std::string path = folder + "/" + name;
-    if (!ReplaceFile(DecodeFileName(path), content, reason)) return false;
-    if (::chmod(path.c_str(), mode) != 0) {
-        if (reason) *reason = std::strerror(errno);
-        return false;
-    }
-    return true;
+    if (Outcome replaced = ReplaceFile(DecodeFileName(path), content); !replaced) return replaced;
+    if (::chmod(path.c_str(), mode) != 0) return Outcome::Failure(std::strerror(errno));
+    return Outcome::Success();
 }
 
-bool RemoveFile(const std::string& path, std::string* reason) {
-    if (::unlink(path.c_str()) == 0 || errno == ENOENT) return true;
-    if (reason) *reason = std::strerror(errno);
-    return false;
+Outcome RemoveFile(const std::string& path) {
+    if (::unlink(path.c_str()) == 0 || errno == ENOENT) return Outcome::Success();
+    return Outcome::Failure(std::strerror(errno));
 }
 
 // Lets the desktop's cache of programs by file type see the change, where the tool is installed.
@@ -131,16 +123,13 @@ std::string ShellQuote(const std::string& text) {
     return quoted + "'";
 }
 
-bool AddFileManagerVerb(const std::u16string& caption, const std::vector<std::u16string>& otherCaptions,
-                        const std::u16string& executable, std::string* reason) {
+Outcome AddFileManagerVerb(const std::u16string& caption, const std::vector<std::u16string>& otherCaptions,
+                           const std::u16string& executable) {
     const std::string program = ToUtf8(executable);
     const std::optional<std::string> execProgram = DesktopExecProgram(program);
     // The caption also names the GNOME script, so it must be a plain file name.
     const std::string name = ScriptName(caption);
-    if (!execProgram || !IsPlainFileName(name)) {
-        if (reason) *reason = std::strerror(EINVAL);
-        return false;
-    }
+    if (!execProgram || !IsPlainFileName(name)) return Outcome::Failure(std::strerror(EINVAL));
     const std::string exec = *execProgram + " %f";
     const std::string data = DataHome();
 
@@ -155,27 +144,27 @@ bool AddFileManagerVerb(const std::u16string& caption, const std::vector<std::u1
     const std::string script = "#!/bin/sh\ncase $1 in\n/*) file=$1 ;;\n*) file=$PWD/$1 ;;\nesac\nexec " +
                                ShellQuote(program) + " \"$file\"\n";
 
-    bool written = WriteFile(data + "/applications", kEntryName, entry, 0644, reason) &&
-                   WriteFile(data + "/kio/servicemenus", kServiceMenuName, serviceMenu, 0755, reason) &&
-                   WriteFile(data + "/nautilus/scripts", name, script, 0755, reason);
+    // Each step only after the one before succeeded; the first failure is the answer.
+    Outcome written = WriteFile(data + "/applications", kEntryName, entry, 0644);
+    if (written) written = WriteFile(data + "/kio/servicemenus", kServiceMenuName, serviceMenu, 0755);
+    if (written) written = WriteFile(data + "/nautilus/scripts", name, script, 0755);
     for (const std::u16string& other : otherCaptions) {
         const std::string otherName = ScriptName(other);
-        if (otherName != name && IsPlainFileName(otherName)) {
-            written = written && RemoveFile(data + "/nautilus/scripts/" + otherName, reason);
+        if (written && otherName != name && IsPlainFileName(otherName)) {
+            written = RemoveFile(data + "/nautilus/scripts/" + otherName);
         }
     }
     if (written) RefreshDesktopDatabase(data + "/applications");
     return written;
 }
 
-bool RemoveFileManagerVerb(const std::vector<std::u16string>& captions, std::string* reason) {
+Outcome RemoveFileManagerVerb(const std::vector<std::u16string>& captions) {
     const std::string data = DataHome();
-    bool removed = RemoveFile(data + "/applications/" + kEntryName, reason) &&
-                   RemoveFile(data + "/kio/servicemenus/" + kServiceMenuName, reason);
+    Outcome removed = RemoveFile(data + "/applications/" + kEntryName);
+    if (removed) removed = RemoveFile(data + "/kio/servicemenus/" + kServiceMenuName);
     for (const std::u16string& caption : captions) {
         const std::string name = ScriptName(caption);
-        if (!IsPlainFileName(name)) continue;
-        removed = removed && RemoveFile(data + "/nautilus/scripts/" + name, reason);
+        if (removed && IsPlainFileName(name)) removed = RemoveFile(data + "/nautilus/scripts/" + name);
     }
     if (removed) RefreshDesktopDatabase(data + "/applications");
     return removed;

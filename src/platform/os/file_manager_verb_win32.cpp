@@ -27,18 +27,18 @@ LSTATUS WriteDefaultValue(const wchar_t* path, const std::u16string& value) {
 }  // namespace
 
 // The registry key is the same whatever the caption: one verb, overwritten.
-bool AddFileManagerVerb(const std::u16string& caption, const std::vector<std::u16string>& /*otherCaptions*/,
-                        const std::u16string& executable, std::string* reason) {
+Outcome AddFileManagerVerb(const std::u16string& caption, const std::vector<std::u16string>& /*otherCaptions*/,
+                           const std::u16string& executable) {
     const std::u16string command = u"\"" + executable + u"\" \"%1\"";
     LSTATUS status = WriteDefaultValue(kVerb, caption);
     if (status == ERROR_SUCCESS) status = WriteDefaultValue(kCommand, command);
-    if (status != ERROR_SUCCESS && reason) *reason = SystemErrorText(static_cast<unsigned long>(status));
-    return status == ERROR_SUCCESS;
+    if (status != ERROR_SUCCESS) return Outcome::Failure(SystemErrorText(static_cast<unsigned long>(status)));
+    return Outcome::Success();
 }
 
 std::optional<char32_t> CharacterTheVerbCannotCarry(const std::u16string&) { return std::nullopt; }
 
-bool RemoveFileManagerVerb(const std::vector<std::u16string>& /*captions*/, std::string* reason) {
+Outcome RemoveFileManagerVerb(const std::vector<std::u16string>& /*captions*/) {
     HKEY shell = nullptr;
     LSTATUS status = ::RegCreateKeyExW(HKEY_CLASSES_ROOT, kShell, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
                                        nullptr, &shell, nullptr);
@@ -48,8 +48,8 @@ bool RemoveFileManagerVerb(const std::vector<std::u16string>& /*captions*/, std:
         if (status == ERROR_FILE_NOT_FOUND) status = ERROR_SUCCESS;
         ::RegCloseKey(shell);
     }
-    if (status != ERROR_SUCCESS && reason) *reason = SystemErrorText(static_cast<unsigned long>(status));
-    return status == ERROR_SUCCESS;
+    if (status != ERROR_SUCCESS) return Outcome::Failure(SystemErrorText(static_cast<unsigned long>(status)));
+    return Outcome::Success();
 }
 
 }  // namespace platform

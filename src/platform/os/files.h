@@ -9,6 +9,8 @@
 
 #include "platform/os/file_error.h"
 
+#include "platform/os/outcome.h"
+
 namespace platform {
 
 // True only for an existing regular file, after following links: a folder, FIFO, socket
@@ -49,6 +51,6 @@ FileKind KindOfFile(const std::u16string& path);
 // file is never lost or half-written. A link at the name is replaced itself, never the file it
 // points to. A read-only file (no write permission, also for root), a folder or a special file
 // is left as it is. On failure returns false and gives the reason.
-bool ReplaceFile(const std::u16string& path, const std::string& bytes, std::string* reason = nullptr);
+Outcome ReplaceFile(const std::u16string& path, const std::string& bytes);
 
 }  // namespace platform

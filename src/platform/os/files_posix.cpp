@@ -115,12 +115,9 @@ FileKind KindOfFile(const std::u16string& path) {
     return FileKind::Special;
 }
 
-bool ReplaceFile(const std::u16string& path, const std::string& bytes, std::string* reason) {
+Outcome ReplaceFile(const std::u16string& path, const std::string& bytes) {
     const std::string target = EncodeFileName(path);
-    const auto fail = [reason](const std::string& why) {
-        if (reason) *reason = why;
-        return false;
-    };
+    const auto fail = [](const std::string& why) { return Outcome::Failure(why); };
     // What is at the name is replaced, a link by a file too: never the file a link points to.
     struct stat old {};
     const bool existed = ::lstat(target.c_str(), &old) == 0;
@@ -151,7 +148,7 @@ bool ReplaceFile(const std::u16string& path, const std::string& bytes, std::stri
         ::unlink(temporary.c_str());
         return fail(Reason(error));
     }
-    return true;
+    return Outcome::Success();
 }
 
 }  // namespace platform

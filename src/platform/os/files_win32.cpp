@@ -58,16 +58,13 @@ FileKind KindOfFile(const std::u16string& path) {
     return FileKind::Regular;
 }
 
-bool ReplaceFile(const std::u16string& path, const std::string& bytes, std::string* reason) {
+Outcome ReplaceFile(const std::u16string& path, const std::string& bytes) {
     // Written completely beside the old file first, then moved over it in one step.
     const std::wstring target = Wide(path);
     const std::wstring temporary = target + L".zorv-md5-new";
     HANDLE file = ::CreateFileW(temporary.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                 FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
-        if (reason) *reason = SystemErrorText(::GetLastError());
-        return false;
-    }
+    if (file == INVALID_HANDLE_VALUE) return Outcome::Failure(SystemErrorText(::GetLastError()));
     DWORD written = 0;
     bool ok = ::WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
               written == bytes.size() && ::FlushFileBuffers(file);
@@ -79,9 +76,9 @@ bool ReplaceFile(const std::u16string& path, const std::string& bytes, std::stri
     }
     if (!ok) {
         ::DeleteFileW(temporary.c_str());
-        if (reason) *reason = SystemErrorText(error);
+        return Outcome::Failure(SystemErrorText(error));
     }
-    return ok;
+    return Outcome::Success();
 }
 
 }  // namespace platform
