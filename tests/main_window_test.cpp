@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <functional>
 #include <memory>
 
 #include "common/language.h"
@@ -67,6 +68,21 @@ public:
 
 private:
     TfrmMain* window_;
+};
+
+// Runs `action` with the percentage of each progress message, before the window handles it.
+class OnProgress : public QObject {
+public:
+    explicit OnProgress(std::function<void(qintptr percent)> action) : action_(std::move(action)) {}
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == platform::WindowMessageEvent::EventType()) {
+            action_(static_cast<platform::WindowMessageEvent*>(event)->wParam());
+        }
+        return false;
+    }
+
+private:
+    std::function<void(qintptr)> action_;
 };
 
 // Presses Ctrl+Q in whichever window receives the progress message of `percent`.
@@ -407,15 +423,7 @@ private slots:
         const QString path = MakeFile("vanishing", "data");
         auto w = Open({"/ENGLISH"});
         // The first progress message comes after the existence test and before the open.
-        class Remover : public QObject {
-        public:
-            QString path;
-            bool eventFilter(QObject*, QEvent* event) override {
-                if (event->type() == platform::WindowMessageEvent::EventType()) QFile::remove(path);
-                return false;
-            }
-        } remover;
-        remover.path = path;
+        OnProgress remover([path](qintptr) { QFile::remove(path); });
         w->installEventFilter(&remover);
         ModalAnswerer answerer;
         answerer.Press(QMessageBox::Ok);
@@ -438,16 +446,9 @@ private slots:
         QFETCH(QString, expected);
         const QString path = MakeFile("shrinking-" + language.mid(1) + ".bin", QByteArray(100 * 4096, 'x'));
         auto w = Open({language});
-        class Truncator : public QObject {
-        public:
-            QString path;
-            bool eventFilter(QObject*, QEvent* event) override {
-                const auto* message = dynamic_cast<platform::WindowMessageEvent*>(event);
-                if (message != nullptr && message->wParam() == 50) ::truncate(QFile::encodeName(path).constData(), 4096);
-                return false;
-            }
-        } truncator;
-        truncator.path = path;
+        OnProgress truncator([path](qintptr percent) {
+            if (percent == 50) ::truncate(QFile::encodeName(path).constData(), 4096);
+        });
         w->installEventFilter(&truncator);
         ModalAnswerer answerer;
         answerer.Press(QMessageBox::Ok);
