@@ -2,12 +2,28 @@
 # SPDX-License-Identifier: MIT
 # Window titles as the window manager reads them (_NET_WM_NAME) on a real X server, where
 # offscreen tests cannot look: the progress caption, the box and the window at rest, each
-# exactly its caption, in the language of the switch. Run under xvfb-run: x11_titles_test.sh PROGRAM
+# exactly its caption, in the language of the switch. Usage: x11_titles_test.sh PROGRAM
 set -euo pipefail
 program=$1
 folder=$(mktemp -d)
 pid=
-trap '[[ -n $pid ]] && kill $pid 2>/dev/null; rm -rf "$folder"' EXIT
+server=
+trap '[[ -n $pid ]] && kill $pid 2>/dev/null; [[ -n $server ]] && kill $server 2>/dev/null; rm -rf "$folder"' EXIT
+
+# An X server of our own on a display number it picks itself and tells once it accepts
+# clients (xvfb-run -a guesses a free number, which races with other servers starting).
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$folder/display" 2>"$folder/xvfb.log" &
+server=$!
+for _ in $(seq 200); do
+  [[ -s $folder/display ]] && break
+  sleep 0.05
+done
+if ! [[ -s $folder/display ]]; then
+  echo "Xvfb did not start:" >&2
+  cat "$folder/xvfb.log" >&2
+  exit 1
+fi
+export DISPLAY=":$(tr -d '[:space:]' <"$folder/display")"
 # Sparse, so it reads slowly enough to catch the progress caption.
 truncate -s 512M "$folder/big.iso"
 
