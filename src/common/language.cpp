@@ -30,35 +30,38 @@ bool IsSwedish() {
 
 QString ChooseText(bool flag, const QString& first, const QString& second) { return flag ? first : second; }
 
+QString ChooseText(bool flag, const TextPair& pair) {
+    return ChooseText(flag, pair.swedish.toString(), pair.english.toString());
+}
+
 bool TextEquals(const QString& a, const QString& b, bool caseSensitive) {
     return caseSensitive ? a == b : UpperText(a) == UpperText(b);
 }
 
 namespace {
 
-QString CaptionOrDefault(const QString& caption, const QString& swedish, const QString& english) {
-    const QString fallback = ChooseText(IsSwedish(), swedish, english);
-    return caption.isEmpty() ? fallback : caption;
+QString CaptionOrDefault(const QString& caption, const TextPair& fallback) {
+    return caption.isEmpty() ? ChooseText(IsSwedish(), fallback) : caption;
 }
 
 }  // namespace
 
 void InfoBox(QWidget* owner, const QString& text, const QString& caption) {
-    platform::ShowMessageBox(owner, text, CaptionOrDefault(caption, "Information", "Information"),
+    platform::ShowMessageBox(owner, text, CaptionOrDefault(caption, texts::kInformationCaption),
                          platform::mbIconInformation);
 }
 
 void ErrorBox(QWidget* owner, const QString& text, const QString& caption) {
-    platform::ShowMessageBox(owner, text, CaptionOrDefault(caption, "Fel", "Error"), platform::mbIconError);
+    platform::ShowMessageBox(owner, text, CaptionOrDefault(caption, texts::kErrorCaption), platform::mbIconError);
 }
 
 void AboutBox(QWidget* owner, const QString& text, const QString& caption) {
-    platform::ShowMessageBox(owner, text, CaptionOrDefault(caption, "Om...", "About..."), platform::mbIconInformation);
+    platform::ShowMessageBox(owner, text, CaptionOrDefault(caption, texts::kAboutCaption), platform::mbIconInformation);
 }
 
 bool ConfirmBox(QWidget* owner, const QString& text, const QString& caption) {
-    const QString shownCaption = CaptionOrDefault(caption, QStringLiteral("Bekräfta"), "Confirm");
-    const QString shownText = CaptionOrDefault(text, QStringLiteral("Fortsätta?"), "Continue?");
+    const QString shownCaption = CaptionOrDefault(caption, texts::kConfirmCaption);
+    const QString shownText = CaptionOrDefault(text, texts::kConfirmText);
     return platform::ShowMessageBox(owner, shownText, shownCaption, platform::mbIconQuestion | platform::mbYesNo) ==
            platform::mrYes;
 }

@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <QWidget>
 
+#include "common/texts.h"
+
 // The leftmost "/SWEDISH" or "/ENGLISH" argument, in any case, decides; without one,
 // the locale does (Swedish only for 1053, Swedish as used in Sweden).
 bool IsSwedish();
@@ -14,6 +16,8 @@ bool IsSwedishFor(const QStringList& arguments, int localeIdentifier);
 bool IsLanguageSwitch(const QString& argument);
 
 QString ChooseText(bool flag, const QString& first, const QString& second);
+// The Swedish text of the pair when `flag` is true, else the English one.
+QString ChooseText(bool flag, const TextPair& pair);
 bool TextEquals(const QString& a, const QString& b, bool caseSensitive);
 
 // An empty caption (and for ConfirmBox an empty text) is replaced by the language's default.

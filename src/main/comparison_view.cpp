@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "main/comparison_view.h"
 
+#include "common/texts.h"
+
 void ShowComparisonStatus(platform::TEdit* expected, QLabel* status, ComparisonStatus value) {
     const platform::TColor color = value == ComparisonStatus::Match      ? platform::clGreen
                                    : value == ComparisonStatus::Mismatch ? platform::clMaroon
@@ -9,8 +11,8 @@ void ShowComparisonStatus(platform::TEdit* expected, QLabel* status, ComparisonS
     QPalette colors = status->palette();
     colors.setColor(QPalette::WindowText, platform::ToQColor(color));
     status->setPalette(colors);
-    status->setText(value == ComparisonStatus::Match      ? QStringLiteral("OK!")
-                    : value == ComparisonStatus::Mismatch ? QStringLiteral("N/A")
+    status->setText(value == ComparisonStatus::Match      ? texts::kMatch.toString()
+                    : value == ComparisonStatus::Mismatch ? texts::kMismatch.toString()
                                                           : QString());
 }
 

@@ -18,19 +18,16 @@
 namespace {
 
 QString MissingFileText() {
-    return ChooseText(IsSwedish(), QStringLiteral("Ange en existerande fil."), QStringLiteral("Specify an existing file."));
+    return ChooseText(IsSwedish(), texts::kSpecifyExistingFile);
 }
 
 QString FileErrorText(const platform::EFileError& error) {
     const bool opening = error.operation() == platform::EFileError::Operation::Open;
-    const QString swedish = opening ? QStringLiteral("Kan inte öppna filen") : QStringLiteral("Kan inte läsa filen");
-    const QString english = opening ? QStringLiteral("Cannot open file") : QStringLiteral("Cannot read file");
     const auto* readError = dynamic_cast<const platform::EReadError*>(&error);
     const QString reason = readError && readError->fileChanged()
-                               ? ChooseText(IsSwedish(), QStringLiteral("Filen ändrades medan den lästes."),
-                                            QStringLiteral("The file changed while it was read."))
+                               ? ChooseText(IsSwedish(), texts::kFileChanged)
                                : QString::fromStdString(error.reason());
-    return ChooseText(IsSwedish(), swedish, english) + QStringLiteral(" \"") + QString::fromStdU16String(error.path()) +
+    return ChooseText(IsSwedish(), opening ? texts::kCannotOpenFile : texts::kCannotReadFile) + QStringLiteral(" \"") + QString::fromStdU16String(error.path()) +
            QStringLiteral("\". ") + reason;
 }
 
@@ -61,7 +58,7 @@ void TfrmMain::btnBrowseClick() {
 void TfrmMain::btnCalculateClick() {
     const QString fileName = txtFileName->Text();
     if (fileName.isEmpty()) {
-        ErrorBox(this, ChooseText(IsSwedish(), QStringLiteral("Ange en fil."), QStringLiteral("Specify a file.")), QString());
+        ErrorBox(this, ChooseText(IsSwedish(), texts::kSpecifyFile), QString());
         return;
     }
     if (!platform::FileExists(fileName.toStdU16String())) {
@@ -100,9 +97,7 @@ void TfrmMain::btnCalculateClick() {
     ReturnToRest();
 
     InfoBox(this,
-            ChooseText(IsSwedish(), QStringLiteral("Klart! Det tog "), QStringLiteral("Done! That took ")) +
-                FormatSeconds(start, end) +
-                ChooseText(IsSwedish(), QStringLiteral(" sekund(er)."), QStringLiteral(" second(s).")),
+            ChooseText(IsSwedish(), texts::kDoneTook) + FormatSeconds(start, end) + ChooseText(IsSwedish(), texts::kSeconds),
             QString());
 
     // F5 then does the fitting thing: load the signature file where there is one, else save it.

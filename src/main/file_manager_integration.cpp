@@ -9,35 +9,26 @@
 
 namespace {
 
-// The verb's caption in each language; the verb carries the one of the language at the moment.
-const QString kSwedishVerbCaption = QStringLiteral("&MD5!");
-const QString kEnglishVerbCaption = QStringLiteral("Zorv-&MD5!");
-
+// The verb carries the caption of the language at the moment; both are ours, to replace or remove.
 std::vector<std::u16string> AllVerbCaptions() {
-    return {kSwedishVerbCaption.toStdU16String(), kEnglishVerbCaption.toStdU16String()};
+    return {texts::kVerbCaption.swedish.toString().toStdU16String(), texts::kVerbCaption.english.toString().toStdU16String()};
 }
 
 QString FailureText(const QString& reason) {
-    return ChooseText(IsSwedish(), QStringLiteral("Integreringen med Windows kunde inte ändras."),
-                      QStringLiteral("The integration with Windows could not be changed.")) +
-           QLatin1Char(' ') + reason;
+    return ChooseText(IsSwedish(), texts::kIntegrationNotChanged) + QLatin1Char(' ') + reason;
 }
 
 // Why the program's folder cannot be written into the verb's files.
 QString UnusableFolderText(char32_t c) {
     QString shown = QStringLiteral("U+%1").arg(static_cast<uint>(c), 4, 16, QLatin1Char('0')).toUpper();
     if (c >= 0x20 && c != 0x7f) shown = QLatin1Char('"') + QString::fromUcs4(&c, 1) + QStringLiteral("\" (") + shown + ')';
-    return ChooseText(IsSwedish(),
-                      QStringLiteral("Programmets mapp kan inte användas för verbet: dess sökväg innehåller tecknet ") +
-                          shown + '.',
-                      QStringLiteral("The program's folder cannot be used for the verb: its path holds the character ") +
-                          shown + '.');
+    return ChooseText(IsSwedish(), texts::kUnusableFolder) + shown + '.';
 }
 
 }  // namespace
 
 void TfrmMain::mnuMainFileAddUpdateIntegrationClick() {
-    const QString caption = ChooseText(IsSwedish(), kSwedishVerbCaption, kEnglishVerbCaption);
+    const QString caption = ChooseText(IsSwedish(), texts::kVerbCaption);
     const std::u16string program = QDir::toNativeSeparators(platform::ExeName()).toStdU16String();
     if (const auto unusable = platform::CharacterTheVerbCannotCarry(program)) {
         ErrorBox(this, FailureText(UnusableFolderText(*unusable)), QString());
@@ -47,10 +38,7 @@ void TfrmMain::mnuMainFileAddUpdateIntegrationClick() {
         ErrorBox(this, FailureText(QString::fromStdString(added.reason())), QString());
         return;
     }
-    InfoBox(this,
-            ChooseText(IsSwedish(), QStringLiteral("Integreringen med Windows har lagts till/uppdaterats."),
-                       QStringLiteral("Integration with Windows has been added/updated.")),
-            QString());
+    InfoBox(this, ChooseText(IsSwedish(), texts::kIntegrationAdded), QString());
 }
 
 void TfrmMain::mnuMainFileRemoveIntegrationClick() {
@@ -58,8 +46,5 @@ void TfrmMain::mnuMainFileRemoveIntegrationClick() {
         ErrorBox(this, FailureText(QString::fromStdString(removed.reason())), QString());
         return;
     }
-    InfoBox(this,
-            ChooseText(IsSwedish(), QStringLiteral("Integreringen med Windows har tagits bort."),
-                       QStringLiteral("Integration with Windows has been removed.")),
-            QString());
+    InfoBox(this, ChooseText(IsSwedish(), texts::kIntegrationRemoved), QString());
 }

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include <QApplication>
 
-#include "common/version.h"
+#include "common/texts.h"
 #include "main/main_window.h"
 #include "platform/os/user_locale.h"
 #include "platform/qt/application.h"
@@ -11,7 +11,7 @@
 int main(int argc, char** argv) {
     platform::SetCommandLine(platform::ArgumentsAsGiven(argc, argv));
     QApplication application(argc, argv);
-    platform::SetApplicationTitle(QStringLiteral("MD5 " ZORV_VERSION));
+    platform::SetApplicationTitle(texts::kApplicationTitle.swedish.toString());
     TfrmMain window;
     frmMain = &window;
     // Closed during a digest started from the command line, before the message loop ran.

@@ -8,7 +8,7 @@
 
 #include "common/etched_lines.h"
 #include "common/language.h"
-#include "common/version.h"
+#include "common/texts.h"
 #include "digest/digest_drivers.h"
 #include "platform/qt/application.h"
 #include "platform/qt/canvas.h"
@@ -94,7 +94,7 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("frmMain"));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
-    setWindowTitle(QStringLiteral("MD5 " ZORV_VERSION));
+    setWindowTitle(texts::kApplicationTitle.swedish.toString());
     QIcon icon;
     for (int size : {16, 32, 48}) icon.addFile(QStringLiteral(":/zorv-md5/icon%1.xpm").arg(size));
     setWindowIcon(icon);
@@ -112,8 +112,8 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent) {
     CreateTextColumn();
     ConnectHandlers();
     SetTabOrder();
-    odOpenDialogTitle = QStringLiteral("Bläddra...");
-    odOpenDialogFilter = QStringLiteral("Alla filer (*.*)|*.*");
+    odOpenDialogTitle = texts::kOpenDialogTitle.swedish.toString();
+    odOpenDialogFilter = texts::kOpenDialogFilter.swedish.toString();
 
     setFixedSize(sizeHint());
     if (const QScreen* display = screen()) move(display->availableGeometry().center() - rect().center());
@@ -122,16 +122,16 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent) {
 }
 
 void TfrmMain::CreateMenus() {
-    mnuMainFile = menuBar()->addMenu(QStringLiteral("&Arkiv"));
+    mnuMainFile = menuBar()->addMenu(texts::kMenuFile.swedish.toString());
     mnuMainFile->setObjectName(QStringLiteral("mnuMainFile"));
-    mnuMainFileAddUpdateIntegration = mnuMainFile->addAction(QStringLiteral("&Lägg till/uppdatera integrering med Windows"));
-    mnuMainFileRemoveIntegration = mnuMainFile->addAction(QStringLiteral("&Ta bort integrering med Windows"));
+    mnuMainFileAddUpdateIntegration = mnuMainFile->addAction(texts::kMenuFileAddUpdateIntegration.swedish.toString());
+    mnuMainFileRemoveIntegration = mnuMainFile->addAction(texts::kMenuFileRemoveIntegration.swedish.toString());
     mnuMainFileBreak1 = mnuMainFile->addSeparator();
-    mnuMainFileQuit = mnuMainFile->addAction(QStringLiteral("&Avsluta!"));
+    mnuMainFileQuit = mnuMainFile->addAction(texts::kMenuFileQuit.swedish.toString());
     mnuMainFileQuit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
-    mnuMainHelp = menuBar()->addMenu(QStringLiteral("&Hjälp"));
+    mnuMainHelp = menuBar()->addMenu(texts::kMenuHelp.swedish.toString());
     mnuMainHelp->setObjectName(QStringLiteral("mnuMainHelp"));
-    mnuMainHelpAbout = mnuMainHelp->addAction(QStringLiteral("&Om..."));
+    mnuMainHelpAbout = mnuMainHelp->addAction(texts::kMenuHelpAbout.swedish.toString());
     mnuMainHelpAbout->setShortcut(QKeySequence(Qt::Key_F1));
     // The shortcuts work wherever the focus is in the window, also while the menu is closed.
     for (QAction* action : {mnuMainFileQuit, mnuMainHelpAbout}) {
@@ -141,27 +141,27 @@ void TfrmMain::CreateMenus() {
 }
 
 void TfrmMain::CreateFileColumn() {
-    lblFileName = CaptionLabel(client_, "lblFileName", 24, 24, QStringLiteral("Filnamn:"));
+    lblFileName = CaptionLabel(client_, "lblFileName", 24, 24, texts::kFileNameLabel.swedish.toString());
     txtFileName = Field(client_, "txtFileName", 24, 40, 0, false);
-    btnBrowse = GlyphButton(client_, "btnBrowse", 200, 72, QStringLiteral("Bläddra..."), QStringLiteral(":/zorv-md5/folder.xpm"));
-    lblMD5Value = CaptionLabel(client_, "lblMD5Value", 24, 120, QStringLiteral("MD5-värde:"));
+    btnBrowse = GlyphButton(client_, "btnBrowse", 200, 72, texts::kBrowseButton.swedish.toString(), QStringLiteral(":/zorv-md5/folder.xpm"));
+    lblMD5Value = CaptionLabel(client_, "lblMD5Value", 24, 120, texts::kValueLabel.swedish.toString());
     txtMD5Value = Field(client_, "txtMD5Value", 24, 136, 32, true);
-    lblMD5ValueCompare = CaptionLabel(client_, "lblMD5ValueCompare", 24, 176, QStringLiteral("MD5-värde för kontroll:"));
+    lblMD5ValueCompare = CaptionLabel(client_, "lblMD5ValueCompare", 24, 176, texts::kValueCompareLabel.swedish.toString());
     txtMD5ValueCompare = Field(client_, "txtMD5ValueCompare", 24, 192, 32, false);
     txtMD5ValueCompare->SetTrimsPastedText(true);
     lblStatus = StatusLabel(client_, "lblStatus", 24, 232);
-    btnCalculate = GlyphButton(client_, "btnCalculate", 200, 232, QStringLiteral("&Beräkna!"), QStringLiteral(":/zorv-md5/bulb.xpm"));
+    btnCalculate = GlyphButton(client_, "btnCalculate", 200, 232, texts::kCalculateButton.swedish.toString(), QStringLiteral(":/zorv-md5/bulb.xpm"));
 }
 
 void TfrmMain::CreateTextColumn() {
-    lblText = CaptionLabel(client_, "lblText", 328, 24, QStringLiteral("Text:"));
+    lblText = CaptionLabel(client_, "lblText", 328, 24, texts::kTextLabel.swedish.toString());
     txtText = Place(new platform::TMemo(client_), "txtText", 328, 40, 273, 65);
     txtText->setFont(FieldFont());
     txtText->setAcceptDrops(false);
     txtText->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    lblTextMD5Value = CaptionLabel(client_, "lblTextMD5Value", 328, 120, QStringLiteral("MD5-värde:"));
+    lblTextMD5Value = CaptionLabel(client_, "lblTextMD5Value", 328, 120, texts::kValueLabel.swedish.toString());
     txtTextMD5Value = Field(client_, "txtTextMD5Value", 328, 136, 32, true);
-    lblTextMD5ValueCompare = CaptionLabel(client_, "lblTextMD5ValueCompare", 328, 176, QStringLiteral("MD5-värde för kontroll:"));
+    lblTextMD5ValueCompare = CaptionLabel(client_, "lblTextMD5ValueCompare", 328, 176, texts::kValueCompareLabel.swedish.toString());
     txtTextMD5ValueCompare = Field(client_, "txtTextMD5ValueCompare", 328, 192, 32, false);
     txtTextMD5ValueCompare->SetTrimsPastedText(true);
     lblTextStatus = StatusLabel(client_, "lblTextStatus", 328, 232);
@@ -195,32 +195,37 @@ void TfrmMain::FormCreate() {
 }
 
 void TfrmMain::SetEnglishCaptions() {
-    platform::SetApplicationTitle(QStringLiteral("Zorv-MD5 " ZORV_VERSION));
+    platform::SetApplicationTitle(texts::kApplicationTitle.english.toString());
     setWindowTitle(platform::ApplicationTitle());
-    mnuMainFile->setTitle(QStringLiteral("&File"));
-    mnuMainFileQuit->setText(QStringLiteral("&Quit!"));
-    mnuMainHelp->setTitle(QStringLiteral("&Help"));
-    mnuMainHelpAbout->setText(QStringLiteral("&About..."));
-    mnuMainFileAddUpdateIntegration->setText(QStringLiteral("&Add/update integration with Windows"));
-    mnuMainFileRemoveIntegration->setText(QStringLiteral("&Remove integration with Windows"));
+    mnuMainFile->setTitle(texts::kMenuFile.english.toString());
+    mnuMainFileQuit->setText(texts::kMenuFileQuit.english.toString());
+    mnuMainHelp->setTitle(texts::kMenuHelp.english.toString());
+    mnuMainHelpAbout->setText(texts::kMenuHelpAbout.english.toString());
+    mnuMainFileAddUpdateIntegration->setText(texts::kMenuFileAddUpdateIntegration.english.toString());
+    mnuMainFileRemoveIntegration->setText(texts::kMenuFileRemoveIntegration.english.toString());
     const struct {
         QWidget* control;
-        const char* caption;
+        const TextPair& caption;
     } captions[] = {
-        {lblFileName, "Filename:"},       {btnBrowse, "Browse..."},   {lblMD5Value, "MD5 Value:"},
-        {lblMD5ValueCompare, "MD5 Value Compare:"}, {btnCalculate, "&Calculate!"}, {lblText, "Text:"},
-        {lblTextMD5Value, "MD5 Value:"},  {lblTextMD5ValueCompare, "MD5 Value Compare:"},
+        {lblFileName, texts::kFileNameLabel},
+        {btnBrowse, texts::kBrowseButton},
+        {lblMD5Value, texts::kValueLabel},
+        {lblMD5ValueCompare, texts::kValueCompareLabel},
+        {btnCalculate, texts::kCalculateButton},
+        {lblText, texts::kTextLabel},
+        {lblTextMD5Value, texts::kValueLabel},
+        {lblTextMD5ValueCompare, texts::kValueCompareLabel},
     };
     for (const auto& [control, caption] : captions) {
         if (auto* label = qobject_cast<QLabel*>(control)) {
-            label->setText(QLatin1String(caption));
+            label->setText(caption.english.toString());
             label->adjustSize();
         } else {
-            static_cast<QPushButton*>(control)->setText(QLatin1String(caption));
+            static_cast<QPushButton*>(control)->setText(caption.english.toString());
         }
     }
-    odOpenDialogFilter = QStringLiteral("All files (*.*)|*.*");
-    odOpenDialogTitle = QStringLiteral("Browse...");
+    odOpenDialogFilter = texts::kOpenDialogFilter.english.toString();
+    odOpenDialogTitle = texts::kOpenDialogTitle.english.toString();
 }
 
 void TfrmMain::FormPaint() {
@@ -244,10 +249,8 @@ void TfrmMain::FormPaint() {
 void TfrmMain::mnuMainFileQuitClick() { close(); }
 
 void TfrmMain::mnuMainHelpAboutClick() {
-    const QString caption = ChooseText(IsSwedish(), QStringLiteral("Om"), QStringLiteral("About")) + QLatin1Char(' ') +
-                            platform::ApplicationTitle();
-    const QString text = ChooseText(IsSwedish(), QStringLiteral("Skrivet av Zorv-MD5-utvecklarna."),
-                                    QStringLiteral("Written by the Zorv-MD5 developers."));
+    const QString caption = ChooseText(IsSwedish(), texts::kAboutTitlePrefix) + QLatin1Char(' ') + platform::ApplicationTitle();
+    const QString text = ChooseText(IsSwedish(), texts::kAboutText);
     AboutBox(this, text, caption);
 }
 

@@ -17,19 +17,12 @@ void TfrmMain::txtMD5ValueKeyDown(int key, platform::TShiftState /*shift: any mo
     const QString signature = SignatureFileName(txtFileName->Text());
     const platform::FileKind kind = platform::KindOfFile(signature.toStdU16String());
     if (kind == platform::FileKind::Special) {
-        SaveFailed(ChooseText(IsSwedish(), QStringLiteral("Det är ingen vanlig fil."), QStringLiteral("It is not a regular file.")));
+        SaveFailed(ChooseText(IsSwedish(), texts::kNotARegularFile));
         return;
     }
     // A link is asked about like a file: saving replaces the link itself.
     const bool exists = kind == platform::FileKind::Regular || kind == platform::FileKind::Link;
-    if (exists &&
-        !ConfirmBox(this,
-                    ChooseText(IsSwedish(),
-                               QStringLiteral("Signatur-filen finns redan. Är du säker på att du vill skriva över den?"),
-                               QStringLiteral("The signature file does already exist. Are you sure you want to overwrite it?")),
-                    QString())) {
-        return;
-    }
+    if (exists && !ConfirmBox(this, ChooseText(IsSwedish(), texts::kSignatureExists), QString())) return;
     // The old file is replaced by a rename, never deleted first, so a failed write loses nothing.
     if (const auto written = WriteTextFile(signature, txtMD5Value->Text()); !written) {
         SaveFailed(QString::fromStdString(written.reason()));
@@ -37,11 +30,7 @@ void TfrmMain::txtMD5ValueKeyDown(int key, platform::TShiftState /*shift: any mo
 }
 
 void TfrmMain::SaveFailed(const QString& reason) {
-    ErrorBox(this,
-             ChooseText(IsSwedish(), QStringLiteral("Signatur-filen kunde inte sparas."),
-                        QStringLiteral("The signature file could not be saved.")) +
-                 QLatin1Char(' ') + reason,
-             QString());
+    ErrorBox(this, ChooseText(IsSwedish(), texts::kSignatureNotSaved) + QLatin1Char(' ') + reason, QString());
 }
 
 void TfrmMain::txtMD5ValueCompareKeyDown(int key, platform::TShiftState /*shift: any modifiers load too*/) {
@@ -49,10 +38,7 @@ void TfrmMain::txtMD5ValueCompareKeyDown(int key, platform::TShiftState /*shift:
     if (!platform::FileExists(txtFileName->Text().toStdU16String())) return;
     const QString signature = SignatureFileName(txtFileName->Text());
     if (!platform::FileExists(signature.toStdU16String())) {
-        ErrorBox(this,
-                 ChooseText(IsSwedish(), QStringLiteral("Det finns ingen signatur-fil att läsa."),
-                            QStringLiteral("There are no signature file to read.")),
-                 QString());
+        ErrorBox(this, ChooseText(IsSwedish(), texts::kNoSignatureFile), QString());
         return;
     }
     // Only the first 64 KiB: a longer file can never match a digest, and it must not fill the memory.

@@ -43,10 +43,7 @@ void TfrmMain::txtTextChange() {
     // Only ISO 8859-1 survives the single-byte form; anything beyond is refused, whole text and all.
     MD5Digest digest;
     if (!MemoDigest(*txtText, digest)) {
-        ErrorBox(this,
-                 ChooseText(IsSwedish(), QStringLiteral("Programmet är endast kompatibelt med ANSI-tecken."),
-                            QStringLiteral("This program is only compatible with ANSI chars.")),
-                 QString());
+        ErrorBox(this, ChooseText(IsSwedish(), texts::kOnlyAnsi), QString());
         txtText->SetText(QString());
         return;
     }

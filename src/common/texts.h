@@ -1,0 +1,87 @@
+// SPDX-License-Identifier: MIT
+// Every text the user reads, as a pair: Swedish first, English second. A pair is chosen at the
+// moment of use with ChooseText(IsSwedish(), pair); the window's layout takes the Swedish
+// captions and FormCreate puts the English ones in place.
+#pragma once
+
+#include <QStringView>
+
+#include "common/version.h"
+
+struct TextPair {
+    QStringView swedish;
+    QStringView english;
+};
+
+namespace texts {
+
+// The application title: the window at rest, the taskbar and the progress caption.
+inline constexpr TextPair kApplicationTitle{u"MD5 " ZORV_VERSION, u"Zorv-MD5 " ZORV_VERSION};
+
+// The menu.
+inline constexpr TextPair kMenuFile{u"&Arkiv", u"&File"};
+inline constexpr TextPair kMenuFileAddUpdateIntegration{u"&Lägg till/uppdatera integrering med Windows",
+                                                        u"&Add/update integration with Windows"};
+inline constexpr TextPair kMenuFileRemoveIntegration{u"&Ta bort integrering med Windows",
+                                                     u"&Remove integration with Windows"};
+inline constexpr TextPair kMenuFileQuit{u"&Avsluta!", u"&Quit!"};
+inline constexpr TextPair kMenuHelp{u"&Hjälp", u"&Help"};
+inline constexpr TextPair kMenuHelpAbout{u"&Om...", u"&About..."};
+
+// Labels, buttons and the open dialog.
+inline constexpr TextPair kFileNameLabel{u"Filnamn:", u"Filename:"};
+inline constexpr TextPair kBrowseButton{u"Bläddra...", u"Browse..."};
+inline constexpr TextPair kValueLabel{u"MD5-värde:", u"MD5 Value:"};
+inline constexpr TextPair kValueCompareLabel{u"MD5-värde för kontroll:", u"MD5 Value Compare:"};
+inline constexpr TextPair kCalculateButton{u"&Beräkna!", u"&Calculate!"};
+inline constexpr TextPair kTextLabel{u"Text:", u"Text:"};
+inline constexpr TextPair kOpenDialogTitle{u"Bläddra...", u"Browse..."};
+inline constexpr TextPair kOpenDialogFilter{u"Alla filer (*.*)|*.*", u"All files (*.*)|*.*"};
+
+// The message boxes' captions and texts where the caller gives none.
+inline constexpr TextPair kInformationCaption{u"Information", u"Information"};
+inline constexpr TextPair kErrorCaption{u"Fel", u"Error"};
+inline constexpr TextPair kAboutCaption{u"Om...", u"About..."};
+inline constexpr TextPair kConfirmCaption{u"Bekräfta", u"Confirm"};
+inline constexpr TextPair kConfirmText{u"Fortsätta?", u"Continue?"};
+
+// About.
+inline constexpr TextPair kAboutTitlePrefix{u"Om", u"About"};
+inline constexpr TextPair kAboutText{u"Skrivet av Zorv-MD5-utvecklarna.", u"Written by the Zorv-MD5 developers."};
+
+// The file digest.
+inline constexpr TextPair kSpecifyFile{u"Ange en fil.", u"Specify a file."};
+inline constexpr TextPair kSpecifyExistingFile{u"Ange en existerande fil.", u"Specify an existing file."};
+inline constexpr TextPair kCannotOpenFile{u"Kan inte öppna filen", u"Cannot open file"};
+inline constexpr TextPair kCannotReadFile{u"Kan inte läsa filen", u"Cannot read file"};
+inline constexpr TextPair kFileChanged{u"Filen ändrades medan den lästes.", u"The file changed while it was read."};
+inline constexpr TextPair kDoneTook{u"Klart! Det tog ", u"Done! That took "};
+inline constexpr TextPair kSeconds{u" sekund(er).", u" second(s)."};
+
+// The text digest.
+inline constexpr TextPair kOnlyAnsi{u"Programmet är endast kompatibelt med ANSI-tecken.",
+                                    u"This program is only compatible with ANSI chars."};
+
+// Signature files.
+inline constexpr TextPair kNotARegularFile{u"Det är ingen vanlig fil.", u"It is not a regular file."};
+inline constexpr TextPair kSignatureExists{u"Signatur-filen finns redan. Är du säker på att du vill skriva över den?",
+                                           u"The signature file does already exist. Are you sure you want to overwrite it?"};
+inline constexpr TextPair kSignatureNotSaved{u"Signatur-filen kunde inte sparas.", u"The signature file could not be saved."};
+inline constexpr TextPair kNoSignatureFile{u"Det finns ingen signatur-fil att läsa.", u"There are no signature file to read."};
+
+// The comparison status, the same in both languages.
+inline constexpr QStringView kMatch = u"OK!";
+inline constexpr QStringView kMismatch = u"N/A";
+
+// The file-manager verb: its caption in each language, and what the menu commands tell.
+inline constexpr TextPair kVerbCaption{u"&MD5!", u"Zorv-&MD5!"};
+inline constexpr TextPair kIntegrationAdded{u"Integreringen med Windows har lagts till/uppdaterats.",
+                                            u"Integration with Windows has been added/updated."};
+inline constexpr TextPair kIntegrationRemoved{u"Integreringen med Windows har tagits bort.",
+                                              u"Integration with Windows has been removed."};
+inline constexpr TextPair kIntegrationNotChanged{u"Integreringen med Windows kunde inte ändras.",
+                                                 u"The integration with Windows could not be changed."};
+inline constexpr TextPair kUnusableFolder{u"Programmets mapp kan inte användas för verbet: dess sökväg innehåller tecknet ",
+                                          u"The program's folder cannot be used for the verb: its path holds the character "};
+
+}  // namespace texts
