@@ -12,7 +12,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "main/main_window.h"
+#include "window_access.h"
 
 namespace {
 
@@ -64,7 +64,7 @@ double Median(std::vector<double> samples) {
 
 int MeasureMemo() {
     constexpr qsizetype kCharacters = 50'000'000;
-    TfrmMain window;
+    TfrmMainTestAccess window;
     window.show();
     QCoreApplication::processEvents();
     const long baseline = StatusKiB("VmRSS:");

@@ -21,6 +21,17 @@ public:
     // Builds the window from its layout (Swedish captions), then runs FormCreate.
     explicit TfrmMain(QWidget* parent = nullptr);
 
+protected:
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    // Tests and the benchmark reach the controls and handlers through it (tests/window_access.h).
+    friend class TfrmMainTestAccess;
+
     // The controls, in the order of the layout.
     QPushButton* btnCalculate;
     QLabel* lblStatus;
@@ -67,14 +78,6 @@ public:
     void mnuMainFileRemoveIntegrationClick();
     void WMDigestProgress(std::intptr_t wParam, std::intptr_t lParam);
 
-protected:
-    bool event(QEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
-    void dragEnterEvent(QDragEnterEvent* event) override;
-    void dropEvent(QDropEvent* event) override;
-
-private:
     void CreateMenus();
     void CreateFileColumn();
     void CreateTextColumn();

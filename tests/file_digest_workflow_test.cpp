@@ -1,0 +1,383 @@
+// SPDX-License-Identifier: MIT
+// The left column: choosing a file (Browse, a drop, the command line), the digest with its progress, errors and stops.
+#include "window_test_fixture.h"
+
+class FileDigestWorkflowTest : public WindowTestFixture {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { InitTestCase(); }
+    void cleanup() { Cleanup(); }
+
+    void calculateShowsProgressThenRestsWithTheCaretPlaced() {
+        const QByteArray content(10000, 'x');
+        const QString path = MakeFile("ten-thousand", content);
+        auto w = Open({"/ENGLISH"});
+        ProgressWatcher progress(w.get());
+        ModalAnswerer answerer;
+        bool restingAtBox = false;
+        answerer.onBox = [&](const SeenBox&) {
+            restingAtBox = w->windowTitle() == "Zorv-MD5 1.20" && w->btnCalculate->isEnabled() &&
+                           w->txtTextMD5ValueCompare->isEnabled() && QGuiApplication::overrideCursor() == nullptr;
+        };
+        answerer.Press(QMessageBox::Ok);
+        Type(w->txtMD5ValueCompare, "stale");
+        w->txtFileName->SetText(path);
+        w->btnCalculateClick();
+
+        QCOMPARE(progress.percents, (QList<qintptr>{0, 41, 82, 100, 100}));
+        QCOMPARE(progress.captions, (QStringList{"Zorv-MD5 1.20 - 0 %...", "Zorv-MD5 1.20 - 41 %...",
+                                                 "Zorv-MD5 1.20 - 82 %...", "Zorv-MD5 1.20 - 100 %...",
+                                                 "Zorv-MD5 1.20"}));
+        QVERIFY(progress.busyEachTime);
+        QCOMPARE(w->windowTitle(), QStringLiteral("Zorv-MD5 1.20"));
+        QVERIFY(restingAtBox);
+        QCOMPARE(answerer.seen.size(), 1);
+        QVERIFY(QRegularExpression("^Done! That took \\d+\\.\\d\\d second\\(s\\)\\.$").match(answerer.seen[0].text).hasMatch());
+        QCOMPARE(answerer.seen[0].caption, QStringLiteral("Information"));
+        QCOMPARE(w->txtMD5Value->Text(), QString(DigestToHex(StringDigest(content))));
+        QCOMPARE(w->txtMD5ValueCompare->Text(), QString());
+        QCOMPARE(w->lblStatus->text(), QString());
+        // No signature file: F5 in the digest field would write one.
+        QCOMPARE(w->focusWidget(), w->txtMD5Value);
+        QCOMPARE(w->txtMD5Value->cursorPosition(), 32);
+        QVERIFY(!w->txtMD5Value->hasSelectedText());
+
+        // With a signature file the focus goes where F5 loads it.
+        MakeFile("ten-thousand.MD5", "x");
+        answerer.Press(QMessageBox::Ok);
+        w->btnCalculateClick();
+        QCOMPARE(w->focusWidget(), w->txtMD5ValueCompare);
+        QCOMPARE(w->txtMD5ValueCompare->cursorPosition(), 0);
+    }
+
+    void progressWithNonZeroLParamIsIgnored() {
+        auto w = Open({"/SWEDISH"});
+        QCoreApplication::postEvent(w.get(), new platform::WindowMessageEvent(WM_DIGESTPROGRESS, 50, 1));
+        QCoreApplication::processEvents();
+        QCOMPARE(w->windowTitle(), QStringLiteral("MD5 1.20"));
+        QCoreApplication::postEvent(w.get(), new platform::WindowMessageEvent(WM_DIGESTPROGRESS, -3, 0));
+        QCoreApplication::processEvents();
+        QCOMPARE(w->windowTitle(), QStringLiteral("MD5 1.20 - -3 %..."));
+    }
+
+    void inputErrors_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("empty, English") << "/ENGLISH" << "" << "Specify a file.";
+        QTest::newRow("empty, Swedish") << "/SWEDISH" << "" << "Ange en fil.";
+        QTest::newRow("blanks") << "/ENGLISH" << "   " << "Specify an existing file.";
+        QTest::newRow("folder, Swedish") << "/SWEDISH" << "/tmp" << "Ange en existerande fil.";
+        QTest::newRow("read fails, English") << "/ENGLISH" << "/proc/self/mem"
+                                             << "Cannot read file \"/proc/self/mem\". Input/output error";
+        QTest::newRow("read fails, Swedish") << "/SWEDISH" << "/proc/self/mem"
+                                             << "Kan inte läsa filen \"/proc/self/mem\". Input/output error";
+    }
+
+    void inputErrors() {
+        QFETCH(QString, language);
+        QFETCH(QString, fileName);
+        QFETCH(QString, message);
+        qputenv("LC_ALL", "C");
+        auto w = Open({language});
+        w->txtMD5Value->SetText(kAbcDigest);
+        ModalAnswerer answerer;
+        answerer.Press(QMessageBox::Ok);
+        w->txtFileName->SetText(fileName);
+        w->btnCalculateClick();
+        QCOMPARE(answerer.seen.size(), 1);
+        QCOMPARE(answerer.seen[0].text, message);
+        QCOMPARE(answerer.seen[0].icon, QMessageBox::Critical);
+        // Back at rest.
+        QCOMPARE(w->windowTitle(), platform::ApplicationTitle());
+        QVERIFY(w->btnCalculate->isEnabled() && w->txtText->isEnabled());
+        QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
+        if (fileName == "/proc/self/mem") {
+            QCOMPARE(w->txtMD5Value->Text(), QString());
+            QCOMPARE(w->focusWidget(), w->txtFileName);
+        } else {
+            QCOMPARE(w->txtMD5Value->Text(), kAbcDigest);  // the checks came before anything changed
+        }
+    }
+
+    void unopenableFileIsReported_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("prefix");
+        QTest::newRow("English") << "/ENGLISH" << "Cannot open file \"";
+        QTest::newRow("Swedish") << "/SWEDISH" << "Kan inte öppna filen \"";
+    }
+
+    void unopenableFileIsReported() {
+        QFETCH(QString, language);
+        QFETCH(QString, prefix);
+        QTemporaryDir open;  // a folder anyone may look into, holding a file nobody may read
+        ::chmod(open.path().toLocal8Bit().constData(), 0755);
+        const QString path = open.filePath("closed.bin");
+        QFile(path).open(QIODevice::WriteOnly);
+        ::chmod(path.toLocal8Bit().constData(), 0);
+        auto w = Open({language});
+        ModalAnswerer answerer;
+        answerer.Press(QMessageBox::Ok);
+        w->txtFileName->SetText(path);
+        {
+            ::setfsuid(65534);  // this thread now opens files as an ordinary user would
+            const auto restore = qScopeGuard([] { ::setfsuid(::getuid()); });
+            w->btnCalculateClick();
+        }
+        QCOMPARE(answerer.seen.size(), 1);
+        QCOMPARE(answerer.seen[0].text, prefix + path + "\". Permission denied");
+        QCOMPARE(w->windowTitle(), platform::ApplicationTitle());
+        QVERIFY(w->btnCalculate->isEnabled() && w->txtMD5ValueCompare->isEnabled());
+        QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
+        QCOMPARE(w->txtMD5Value->Text(), QString());
+        QCOMPARE(w->focusWidget(), w->txtFileName);
+    }
+
+    void fileGoneBeforeTheOpenIsAMissingFile() {
+        const QString path = MakeFile("vanishing", "data");
+        auto w = Open({"/ENGLISH"});
+        // The first progress message comes after the existence test and before the open.
+        OnProgress remover([path](qintptr) { QFile::remove(path); });
+        w->installEventFilter(&remover);
+        ModalAnswerer answerer;
+        answerer.Press(QMessageBox::Ok);
+        w->txtFileName->SetText(path);
+        w->btnCalculateClick();
+        QCOMPARE(answerer.seen.size(), 1);
+        QCOMPARE(answerer.seen[0].text, QStringLiteral("Specify an existing file."));
+        QVERIFY(w->btnBrowse->isEnabled());
+        QCOMPARE(w->txtMD5Value->Text(), QString());
+    }
+
+    void fileThatShrinksWhileReadIsReported_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("English") << "/ENGLISH" << "Cannot read file \"%1\". The file changed while it was read.";
+        QTest::newRow("Swedish") << "/SWEDISH" << "Kan inte läsa filen \"%1\". Filen ändrades medan den lästes.";
+    }
+
+    void fileThatShrinksWhileReadIsReported() {
+        QFETCH(QString, language);
+        QFETCH(QString, expected);
+        const QString path = MakeFile("shrinking-" + language.mid(1) + ".bin", QByteArray(100 * 4096, 'x'));
+        auto w = Open({language});
+        OnProgress truncator([path](qintptr percent) {
+            if (percent == 50) ::truncate(QFile::encodeName(path).constData(), 4096);
+        });
+        w->installEventFilter(&truncator);
+        ModalAnswerer answerer;
+        answerer.Press(QMessageBox::Ok);
+        w->txtFileName->SetText(path);
+        w->btnCalculateClick();
+        QCOMPARE(answerer.seen.size(), 1);
+        QCOMPARE(answerer.seen[0].text, expected.arg(path));
+        QCOMPARE(w->txtMD5Value->Text(), QString());
+        QCOMPARE(w->windowTitle(), platform::ApplicationTitle());
+        QVERIFY(w->btnCalculate->isEnabled());
+    }
+
+    void comparisonOnTheFileSide() {
+        auto w = Open({"/ENGLISH"});
+        w->txtMD5Value->SetText(kAbcDigest);
+        Type(w->txtMD5ValueCompare, kAbcDigest.toLower());
+        QCOMPARE(w->lblStatus->text(), QStringLiteral("OK!"));
+        QCOMPARE(TextColor(w->lblStatus, QPalette::WindowText), QColor(0, 128, 0));
+        QCOMPARE(TextColor(w->txtMD5ValueCompare, QPalette::Text), QColor(0, 128, 0));
+        QTest::keyClick(w->txtMD5ValueCompare, Qt::Key_Backspace);
+        QCOMPARE(w->lblStatus->text(), QString());
+        QCOMPARE(TextColor(w->txtMD5ValueCompare, QPalette::Text), QColor(0, 0, 0));
+        QTest::keyClicks(w->txtMD5ValueCompare, "0");
+        QCOMPARE(w->lblStatus->text(), QStringLiteral("N/A"));
+        QCOMPARE(TextColor(w->lblStatus, QPalette::WindowText), QColor(128, 0, 0));
+        // Typing stops at 32 characters; the program's own text is kept whole and gives no status.
+        QTest::keyClicks(w->txtMD5ValueCompare, "123");
+        QCOMPARE(w->txtMD5ValueCompare->Text().size(), 32);
+        w->txtMD5ValueCompare->SetText(kAbcDigest + "\r\n");
+        QCOMPARE(w->txtMD5ValueCompare->Text().size(), 34);
+        QCOMPARE(w->lblStatus->text(), QString());
+    }
+
+    void browseChoosesOrChangesNothing() {
+        const QString path = MakeFile("chosen.bin", "abc");
+        auto w = Open({"/SWEDISH"});
+        w->txtMD5Value->SetText(kAbcDigest);
+        ModalAnswerer answerer;
+        answerer.Then([](QWidget* dialog) { static_cast<QDialog*>(dialog)->reject(); });
+        w->btnBrowseClick();
+        QCOMPARE(w->txtMD5Value->Text(), kAbcDigest);
+        QString title;
+        answerer.Then([&](QWidget* widget) {
+            auto* dialog = qobject_cast<QFileDialog*>(widget);
+            title = dialog->windowTitle();
+            TypeIntoFileDialog(dialog, path);
+        });
+        Type(w->txtMD5ValueCompare, "x");
+        w->btnBrowseClick();
+        QCOMPARE(title, QStringLiteral("Bläddra..."));
+        QCOMPARE(w->txtFileName->Text(), path);
+        QCOMPARE(w->txtMD5Value->Text(), QString());
+        QCOMPARE(w->txtMD5ValueCompare->Text(), QString());
+        QCOMPARE(w->focusWidget(), w->btnCalculate);
+    }
+
+    void openDialogLetsEveryFileThrough() {
+        MakeFile("no-dot-in-name", "x");
+        auto w = Open({"/ENGLISH"});
+        ModalAnswerer answerer;
+        QStringList filters;
+        answerer.Then([&](QWidget* widget) {
+            auto* dialog = qobject_cast<QFileDialog*>(widget);
+            filters = dialog->nameFilters();
+            dialog->setDirectory(folder_.path());
+            TypeIntoFileDialog(dialog, "no-dot-in-name");
+        });
+        w->btnBrowseClick();
+        QCOMPARE(filters, QStringList{"All files (*.*) (*)"});
+        QCOMPARE(w->txtFileName->Text(), folder_.filePath("no-dot-in-name"));
+    }
+
+    void droppedFileIsTakenAsIfBrowsed() {
+        const QString path = MakeFile("dropped file.iso", "abc");
+        auto w = Open({"/ENGLISH"});
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(path)});
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(w.get(), &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(w.get(), &drop);
+        QCOMPARE(w->txtFileName->Text(), path);
+        QCOMPARE(w->focusWidget(), w->btnCalculate);
+    }
+
+    void commandLineDigestsTheFirstExistingFile() {
+        const QString first = MakeFile("first file with spaces.txt", "abc");
+        const QString second = MakeFile("second", "other");
+        ModalAnswerer answerer;
+        answerer.Press(QMessageBox::Ok);
+        auto w = Open({folder_.filePath("missing"), "/english", folder_.path(), first, second});
+        QCOMPARE(answerer.seen.size(), 1);
+        QCOMPARE(answerer.seen[0].caption, QStringLiteral("Information"));
+        QCOMPARE(w->txtFileName->Text(), first);
+        QCOMPARE(w->txtMD5Value->Text(), kAbcDigest);
+        QCOMPARE(w->windowTitle(), QStringLiteral("Zorv-MD5 1.20"));
+        QCOMPARE(w->focusWidget(), w->txtMD5Value);
+    }
+
+    void commandLineSwitchesAreNeverFiles() {
+        // A switch is an absolute path: a real file of that name lies in the root folder.
+        const QString named = QStringLiteral("/EnGlIsH");
+        if (QFile::exists(named)) QSKIP("/EnGlIsH exists already");
+        QFile file(named);
+        if (!file.open(QIODevice::WriteOnly)) QSKIP("the root folder is not writable here");
+        file.write("x");
+        file.close();
+        const auto remove = qScopeGuard([named] { QFile::remove(named); });
+        ModalAnswerer answerer;  // a digest's box would be unplanned
+        auto w = Open({named});
+        QCOMPARE(w->txtFileName->Text(), QString());
+        QCOMPARE(w->windowTitle(), QStringLiteral("Zorv-MD5 1.20"));
+        QCOMPARE(answerer.seen.size(), 0);
+    }
+
+    // Names that are not UTF-8 (a Latin-1 "å" is the lone byte E5) reach the file, its signature
+    // file and the field whole, from the command line and from a drop, whatever the locale.
+    void undecodableNamesAreKeptWhole_data() {
+        QTest::addColumn<QByteArray>("name");
+        QTest::newRow("E5") << QByteArray("r\xE5" "d.bin");
+        QTest::newRow("FF FE") << QByteArray("\xFF\xFE.bin");
+    }
+
+    void undecodableNamesAreKeptWhole() {
+        QFETCH(QByteArray, name);
+        const QByteArray path = QFile::encodeName(folder_.path()) + '/' + name;
+        {
+            const int descriptor = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            QVERIFY(descriptor >= 0);
+            QCOMPARE(::write(descriptor, "abc", 3), 3);
+            ::close(descriptor);
+        }
+        const auto removeAll = qScopeGuard([path] {
+            ::unlink(path.constData());
+            ::unlink((path + ".MD5").constData());
+        });
+        char program[] = "zorv-md5";
+        char english[] = "/ENGLISH";
+        QByteArray argument = path;
+        char* argv[] = {program, english, argument.data(), nullptr};
+
+        ModalAnswerer answerer;
+        answerer.Press(QMessageBox::Ok);
+        auto w = Open(platform::ArgumentsAsGiven(3, argv));
+        QCOMPARE(answerer.seen.size(), 1);
+        QCOMPARE(w->txtMD5Value->Text(), kAbcDigest);
+        const QString shown = w->txtFileName->Text();
+
+        // F5 writes NAME.MD5 beside the very file.
+        QTest::keyClick(w->txtMD5Value, Qt::Key_F5);
+        QFile signature;
+        QVERIFY(signature.open(::open((path + ".MD5").constData(), O_RDONLY), QIODevice::ReadOnly,
+                               QFileDevice::AutoCloseHandle));
+        QCOMPARE(signature.readAll(), kAbcDigest.toLatin1());
+
+        // Each undecodable byte shows as a visible stand-in, the replacement character.
+        QString standIn = shown;
+        for (QChar& c : standIn) {
+            if (c.isLowSurrogate()) c = QChar(0xFFFD);
+        }
+        QVERIFY(standIn != shown);
+        const QImage asShown = w->txtFileName->grab().toImage();
+        w->txtFileName->SetText(standIn);
+        QCOMPARE(w->txtFileName->grab().toImage(), asShown);
+        QString without = shown;
+        without.removeIf([](QChar c) { return c.isLowSurrogate(); });
+        w->txtFileName->SetText(without);
+        QVERIFY(w->txtFileName->grab().toImage() != asShown);
+
+        // A drop from a file manager carries the bytes percent-encoded.
+        QMimeData data;
+        data.setUrls({QUrl::fromEncoded("file://" + path.toPercentEncoding("/"))});
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(w.get(), &enter);
+        QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(w.get(), &drop);
+        QCOMPARE(w->txtFileName->Text(), shown);
+        w->btnCalculateClick();
+        QCOMPARE(answerer.seen.size(), 2);
+        QCOMPARE(answerer.seen.last().caption, QStringLiteral("Information"));
+        QCOMPARE(w->txtMD5Value->Text(), kAbcDigest);
+    }
+
+    void closingDuringADigestStopsAtOnce() {
+        const QString path = MakeFile("large", QByteArray(4 << 20, 'z'));
+        auto w = Open({"/ENGLISH"});
+        ModalAnswerer answerer;  // any box would be unplanned
+        QuitAtProgress quit(1);
+        w->installEventFilter(&quit);
+        w->txtFileName->SetText(path);
+        w->btnCalculateClick();
+        QVERIFY(platform::ApplicationTerminated());
+        QVERIFY(!w->isVisible());
+        QCOMPARE(w->txtMD5Value->Text(), QString());
+        QCOMPARE(answerer.seen.size(), 0);
+    }
+
+    void closingDuringTheCommandLineDigestStopsAtOnce() {
+        const QString path = MakeFile("large from the command line", QByteArray(4 << 20, 'z'));
+        ModalAnswerer answerer;
+        QuitAtProgress quit(1);
+        qApp->installEventFilter(&quit);  // the window does not exist yet when its digest starts
+        platform::SetCommandLine({path});
+        platform::SetApplicationTerminated(false);
+        TfrmMainTestAccess window;
+        qApp->removeEventFilter(&quit);
+        QVERIFY(platform::ApplicationTerminated());  // the program start then ends without its message loop
+        QVERIFY(!window.isVisible());
+        QCOMPARE(window.txtMD5Value->Text(), QString());
+        QCOMPARE(answerer.seen.size(), 0);
+    }
+};
+
+QTEST_MAIN(FileDigestWorkflowTest)
+#include "file_digest_workflow_test.moc"
