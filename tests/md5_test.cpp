@@ -2,11 +2,17 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <ostream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "digest/md5.h"
 #include "digest/md5_kernels.h"
+
+namespace md5 {
+void PrintTo(Kernel kernel, std::ostream* out) { *out << KernelName(kernel); }
+}  // namespace md5
 
 namespace {
 
@@ -65,33 +71,50 @@ const KnownAnswer kRfc1321Suite[] = {
      "57EDF4A22BE3C955AC49DA2E2107B67A"},
 };
 
-TEST_P(KernelTest, Rfc1321Suite) {
-    for (const auto& answer : kRfc1321Suite) {
-        SCOPED_TRACE(answer.name);
-        EXPECT_EQ(OneShot(answer.input), answer.digest);
-    }
+std::string PatternText(std::size_t length) {
+    const auto bytes = Pattern(length);
+    return std::string(bytes.begin(), bytes.end());
 }
 
 // Lengths around the padding boundaries; digests from an independent implementation.
-TEST_P(KernelTest, PaddingBoundaries) {
-    const struct {
-        std::size_t length;
-        const char* digest;
-    } cases[] = {
-        {55, "52C0E574E1198DE5FE3F8F11440DCB1B"},   // one pad byte, one final block
-        {56, "46C9907FC908EE68B1E7B8E71286A518"},   // 64 pad bytes, two final blocks
-        {63, "A62F6D59E837867693F042F5B8F5A236"},
-        {64, "7160B8FB5E9E4023D549C3971FBAEEAD"},   // first block compressed during the update
-        {65, "70BD662E7AEFBDA85A0F7244167B7897"},
-        {119, "E84905D4214F4D1CA56C2CDCC152B143"},
-        {120, "E3EB5A6C8669EA01A8C185B8ABC8A5DC"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.length);
-        const auto bytes = Pattern(c.length);
-        EXPECT_EQ(OneShot(bytes.data(), bytes.size()), c.digest);
+const KnownAnswer kPaddingBoundaries[] = {
+    {"Length55OnePadByte", PatternText(55), "52C0E574E1198DE5FE3F8F11440DCB1B"},
+    {"Length56TwoFinalBlocks", PatternText(56), "46C9907FC908EE68B1E7B8E71286A518"},
+    {"Length63", PatternText(63), "A62F6D59E837867693F042F5B8F5A236"},
+    {"Length64FirstBlockInTheUpdate", PatternText(64), "7160B8FB5E9E4023D549C3971FBAEEAD"},
+    {"Length65", PatternText(65), "70BD662E7AEFBDA85A0F7244167B7897"},
+    {"Length119", PatternText(119), "E84905D4214F4D1CA56C2CDCC152B143"},
+    {"Length120", PatternText(120), "E3EB5A6C8669EA01A8C185B8ABC8A5DC"},
+};
+
+void PrintTo(const KnownAnswer& answer, std::ostream* out) { *out << answer.name; }
+
+// One known answer with one kernel, each its own named row.
+class KnownAnswerTest : public ::testing::TestWithParam<std::tuple<md5::Kernel, KnownAnswer>> {
+protected:
+    void SetUp() override {
+        if (!md5::SelectKernel(std::get<0>(GetParam()))) GTEST_SKIP() << "this processor has no AVX-512VL";
     }
+    void TearDown() override { md5::SelectKernel(md5::Kernel::Scalar); }
+};
+
+TEST_P(KnownAnswerTest, DigestIsTheKnownOne) {
+    const KnownAnswer& answer = std::get<1>(GetParam());
+    EXPECT_EQ(OneShot(answer.input), answer.digest);
 }
+
+std::string KnownAnswerName(const ::testing::TestParamInfo<KnownAnswerTest::ParamType>& info) {
+    return std::string(md5::KernelName(std::get<0>(info.param))) + "_" + std::get<1>(info.param).name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Rfc1321Suite, KnownAnswerTest,
+                         ::testing::Combine(::testing::Values(md5::Kernel::Scalar, md5::Kernel::Avx512),
+                                            ::testing::ValuesIn(kRfc1321Suite)),
+                         KnownAnswerName);
+INSTANTIATE_TEST_SUITE_P(PaddingBoundaries, KnownAnswerTest,
+                         ::testing::Combine(::testing::Values(md5::Kernel::Scalar, md5::Kernel::Avx512),
+                                            ::testing::ValuesIn(kPaddingBoundaries)),
+                         KnownAnswerName);
 
 TEST_P(KernelTest, EverySplitIntoThreePiecesGivesTheSameDigest) {
     const auto bytes = Pattern(3 * 64 + 17);
