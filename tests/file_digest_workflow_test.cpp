@@ -363,6 +363,39 @@ private slots:
         QCOMPARE(answerer.seen.size(), 0);
     }
 
+    // Escape stops the digest and the window goes on: at rest, no box, no digest, the title back.
+    void escapeStopsADigest() {
+        const QString path = MakeFile("stopped.iso", QByteArray(4 << 20, 'z'));
+        auto w = Open({"/ENGLISH"});
+        ModalAnswerer answerer;  // any box would be unplanned
+        QList<qintptr> percents;
+        OnProgress escape([&](qintptr percent) {
+            percents << percent;
+            if (percent == 3) QTest::keyClick(w.get(), Qt::Key_Escape);
+        });
+        w->installEventFilter(&escape);
+        w->txtFileName->SetText(path);
+        w->btnCalculateClick();
+        w->removeEventFilter(&escape);
+        QCOMPARE(percents.last(), 3);
+        QVERIFY(!platform::ApplicationTerminated());
+        QVERIFY(w->isVisible());
+        QCOMPARE(answerer.seen.size(), 0);
+        QCOMPARE(w->txtMD5Value->Text(), QString());
+        QCOMPARE(w->windowTitle(), QStringLiteral("Zorv-MD5 1.20"));
+        QVERIFY(w->btnCalculate->isEnabled() && w->txtText->isEnabled());
+        QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
+        QCOMPARE(w->focusWidget(), w->txtFileName);
+        QVERIFY(!QFile::exists(path + ".MD5"));
+
+        // Escape at rest does nothing, and the next digest runs to its end.
+        QTest::keyClick(w.get(), Qt::Key_Escape);
+        answerer.Press(QMessageBox::Ok);
+        w->btnCalculateClick();
+        QCOMPARE(answerer.seen.size(), 1);
+        QCOMPARE(w->txtMD5Value->Text().size(), 32);
+    }
+
     void closingDuringTheCommandLineDigestStopsAtOnce() {
         const QString path = MakeFile("large from the command line", QByteArray(4 << 20, 'z'));
         ModalAnswerer answerer;

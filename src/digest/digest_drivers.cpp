@@ -63,6 +63,9 @@ private:
     std::chrono::steady_clock::time_point lastProcessed_;
 };
 
+// The application ended, or the user asked the digest to stop.
+bool Stopped() { return platform::ApplicationTerminated() || platform::StopRequested(); }
+
 }  // namespace
 
 MD5Digest StringDigest(const QByteArray& bytes) {
@@ -85,7 +88,7 @@ FileDigestResult FileDigest(QObject* window, const QString& path, MD5Digest& dig
 
     ProgressReporter progress(window);
     progress.Post(0);
-    if (platform::ApplicationTerminated()) return FileDigestResult::Cancelled;
+    if (Stopped()) return FileDigestResult::Cancelled;
 
     MD5Context context;
     MD5Init(context);
@@ -107,7 +110,7 @@ FileDigestResult FileDigest(QObject* window, const QString& path, MD5Digest& dig
                 position = end;
                 if (progress.active()) {
                     progress.KeepAnswering();
-                    if (platform::ApplicationTerminated()) return FileDigestResult::Cancelled;
+                    if (Stopped()) return FileDigestResult::Cancelled;
                 }
                 continue;
             }
@@ -118,7 +121,7 @@ FileDigestResult FileDigest(QObject* window, const QString& path, MD5Digest& dig
                 const std::size_t count = std::min(kReadBlockSize, fetched - offset);
                 position += static_cast<std::int64_t>(count);
                 progress.PostIfChanged(ProgressPercent(position, size));
-                if (platform::ApplicationTerminated()) return FileDigestResult::Cancelled;
+                if (Stopped()) return FileDigestResult::Cancelled;
                 if (count != 0) MD5Update(context, piece.get() + offset, static_cast<std::int32_t>(count));
                 offset += count;
             } while (offset < fetched);

@@ -22,7 +22,7 @@ MD5Digest StringDigest(const QByteArray& bytes);
 enum class FileDigestResult {
     Written,          // the whole file was read and `digest` holds its digest
     NotARegularFile,  // the path names no regular file (missing, a folder, a device...)
-    Cancelled,        // the application ended meanwhile
+    Cancelled,        // the application ended meanwhile, or the user asked it to stop (Escape)
 };
 
 // Digests the file read in 4096-byte blocks. With a window, posts WM_DIGESTPROGRESS 0 before

@@ -77,15 +77,26 @@ void TfrmMain::btnCalculateClick() {
 
     MD5Digest digest;
     QString failure;
+    FileDigestResult result = FileDigestResult::Cancelled;
+    platform::SetStopRequested(false);
+    actStopDigest->setEnabled(true);
     try {
         // No regular file without an error: it was gone between the test above and the open.
-        // Cancelled: the window closed, which the test below takes care of.
-        if (FileDigest(this, fileName, digest) == FileDigestResult::NotARegularFile) failure = MissingFileText();
+        result = FileDigest(this, fileName, digest);
+        if (result == FileDigestResult::NotARegularFile) failure = MissingFileText();
     } catch (const platform::EFileError& error) {
         failure = error.fileMissing() ? MissingFileText() : FileErrorText(error);
     }
+    actStopDigest->setEnabled(false);
+    platform::SetStopRequested(false);
     // Closed meanwhile: the program ends without another word.
     if (platform::ApplicationTerminated()) return;
+    // Stopped with Escape: back to rest as after an error, without a word.
+    if (result == FileDigestResult::Cancelled && failure.isEmpty()) {
+        ReturnToRest();
+        txtFileName->setFocus();
+        return;
+    }
     if (!failure.isEmpty()) {
         ReturnToRest();
         ErrorBox(this, failure, QString());

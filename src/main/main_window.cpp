@@ -168,6 +168,12 @@ void TfrmMain::CreateTextColumn() {
 }
 
 void TfrmMain::ConnectHandlers() {
+    actStopDigest = new QAction(this);
+    actStopDigest->setShortcut(QKeySequence(Qt::Key_Escape));
+    actStopDigest->setShortcutContext(Qt::WindowShortcut);
+    actStopDigest->setEnabled(false);
+    addAction(actStopDigest);
+    connect(actStopDigest, &QAction::triggered, this, [] { platform::SetStopRequested(true); });
     connect(mnuMainFileQuit, &QAction::triggered, this, &TfrmMain::mnuMainFileQuitClick);
     connect(mnuMainHelpAbout, &QAction::triggered, this, &TfrmMain::mnuMainHelpAboutClick);
     connect(mnuMainFileAddUpdateIntegration, &QAction::triggered, this, &TfrmMain::mnuMainFileAddUpdateIntegrationClick);

@@ -56,6 +56,8 @@ private:
     QAction* mnuMainFileQuit;
     QMenu* mnuMainHelp;
     QAction* mnuMainHelpAbout;
+    // Escape while a file is digested: enabled only then.
+    QAction* actStopDigest;
     // The open dialog's properties; the dialog itself exists while it runs.
     QString odOpenDialogTitle;
     QString odOpenDialogFilter;

@@ -8,6 +8,7 @@
 namespace platform {
 namespace {
 std::atomic<bool> terminated{false};
+std::atomic<bool> stopRequested{false};
 }  // namespace
 
 QEvent::Type WindowMessageEvent::EventType() {
@@ -23,5 +24,8 @@ void ProcessMessages() { QCoreApplication::processEvents(QEventLoop::AllEvents);
 
 bool ApplicationTerminated() { return terminated.load(); }
 void SetApplicationTerminated(bool value) { terminated.store(value); }
+
+bool StopRequested() { return stopRequested.load(); }
+void SetStopRequested(bool value) { stopRequested.store(value); }
 
 }  // namespace platform

@@ -37,4 +37,9 @@ void ProcessMessages();
 bool ApplicationTerminated();
 void SetApplicationTerminated(bool terminated);
 
+// Set when the user asks a long loop to stop (Escape during a file digest); the loop stops at
+// its next step as it does for a closed window, and the window goes on.
+bool StopRequested();
+void SetStopRequested(bool requested);
+
 }  // namespace platform
