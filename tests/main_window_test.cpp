@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The window itself: captions in both languages, layout, colours, message boxes and the behaviour of its fields.
+#include <QAccessible>
+
 #include "window_test_fixture.h"
 
 class MainWindowTest : public WindowTestFixture {
@@ -74,6 +76,40 @@ private slots:
             QTest::keyClick(w->focusWidget(), Qt::Key_Tab);
             QCOMPARE(w->focusWidget(), next);
         }
+    }
+
+    // A screen reader names each field by its label and describes it, in the window's language.
+    void fieldsAreNamedAndDescribedForScreenReaders_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<QString>("fileValueDescription");
+        QTest::newRow("English") << "/ENGLISH"
+                                 << QStringList{"Filename:", "MD5 Value:", "MD5 Value Compare:", "Text:", "MD5 Value:",
+                                                "MD5 Value Compare:"}
+                                 << "The file's MD5 digest. F5 saves it to the signature file beside the file.";
+        QTest::newRow("Swedish") << "/SWEDISH"
+                                 << QStringList{"Filnamn:", "MD5-värde:", "MD5-värde för kontroll:", "Text:", "MD5-värde:",
+                                                "MD5-värde för kontroll:"}
+                                 << "Filens MD5-värde. F5 sparar det i signatur-filen bredvid filen.";
+    }
+    void fieldsAreNamedAndDescribedForScreenReaders() {
+        QFETCH(QString, language);
+        QFETCH(QStringList, names);
+        QFETCH(QString, fileValueDescription);
+        auto w = Open({language});
+        const QList<QWidget*> fields = {w->txtFileName, w->txtMD5Value, w->txtMD5ValueCompare,
+                                        w->txtText, w->txtTextMD5Value, w->txtTextMD5ValueCompare};
+        QStringList shown;
+        for (QWidget* field : fields) {
+            QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(field);
+            QVERIFY(accessible);
+            shown << accessible->text(QAccessible::Name);
+            QVERIFY2(!accessible->text(QAccessible::Description).isEmpty(), qPrintable(field->objectName()));
+        }
+        QCOMPARE(shown, names);
+        QCOMPARE(QAccessible::queryAccessibleInterface(w->txtMD5Value)->text(QAccessible::Description),
+                 fileValueDescription);
+        QCOMPARE(w->lblMD5Value->buddy(), w->txtMD5Value);
     }
 
     void etchedLinesFollowTheButtonFace() {

@@ -38,6 +38,20 @@ inline constexpr TextPair kTextLabel{u"Text:", u"Text:"};
 inline constexpr TextPair kOpenDialogTitle{u"Bläddra...", u"Browse..."};
 inline constexpr TextPair kOpenDialogFilter{u"Alla filer (*.*)|*.*", u"All files (*.*)|*.*"};
 
+// What a screen reader tells of each field beside its label.
+inline constexpr TextPair kFileNameDescription{u"Sökvägen till filen vars MD5-värde ska beräknas.",
+                                               u"The path of the file whose MD5 digest is computed."};
+inline constexpr TextPair kFileValueDescription{u"Filens MD5-värde. F5 sparar det i signatur-filen bredvid filen.",
+                                                u"The file's MD5 digest. F5 saves it to the signature file beside the file."};
+inline constexpr TextPair kFileValueCompareDescription{
+    u"Det förväntade MD5-värdet för filen. F5 läser signatur-filen bredvid filen.",
+    u"The expected MD5 digest of the file. F5 loads the signature file beside the file."};
+inline constexpr TextPair kTextDescription{u"Text vars MD5-värde beräknas vid varje ändring.",
+                                           u"Text whose MD5 digest is computed at every change."};
+inline constexpr TextPair kTextValueDescription{u"Textens MD5-värde.", u"The text's MD5 digest."};
+inline constexpr TextPair kTextValueCompareDescription{u"Det förväntade MD5-värdet för texten.",
+                                                       u"The expected MD5 digest of the text."};
+
 // The message boxes' captions and texts where the caller gives none.
 inline constexpr TextPair kInformationCaption{u"Information", u"Information"};
 inline constexpr TextPair kErrorCaption{u"Fel", u"Error"};

@@ -188,6 +188,25 @@ void TfrmMain::ConnectHandlers() {
     connect(txtTextMD5ValueCompare, &platform::TEdit::changed, this, &TfrmMain::txtTextMD5ValueCompareChange);
 }
 
+void TfrmMain::DescribeFields() {
+    const struct {
+        QLabel* label;
+        QWidget* field;
+        const TextPair& description;
+    } fields[] = {
+        {lblFileName, txtFileName, texts::kFileNameDescription},
+        {lblMD5Value, txtMD5Value, texts::kFileValueDescription},
+        {lblMD5ValueCompare, txtMD5ValueCompare, texts::kFileValueCompareDescription},
+        {lblText, txtText, texts::kTextDescription},
+        {lblTextMD5Value, txtTextMD5Value, texts::kTextValueDescription},
+        {lblTextMD5ValueCompare, txtTextMD5ValueCompare, texts::kTextValueCompareDescription},
+    };
+    for (const auto& [label, field, description] : fields) {
+        label->setBuddy(field);
+        field->setAccessibleDescription(ChooseText(IsSwedish(), description));
+    }
+}
+
 void TfrmMain::SetTabOrder() {
     const QList<QWidget*> order = {txtFileName, btnBrowse, btnCalculate, txtMD5Value, txtMD5ValueCompare,
                                    txtText, txtTextMD5Value, txtTextMD5ValueCompare};
@@ -197,6 +216,7 @@ void TfrmMain::SetTabOrder() {
 
 void TfrmMain::FormCreate() {
     if (!IsSwedish()) SetEnglishCaptions();
+    DescribeFields();
     CommandLineStart();
 }
 

@@ -86,6 +86,8 @@ private:
     void ConnectHandlers();
     void SetTabOrder();
     void SetEnglishCaptions();
+    // Each field named by its label (its buddy) and described in the language of the moment.
+    void DescribeFields();
     void CommandLineStart();
     QList<QWidget*> BusySet() const;
     void FlipBusySet();
