@@ -18,6 +18,28 @@ namespace texts {
 // The application title: the window at rest, the taskbar and the progress caption.
 inline constexpr TextPair kApplicationTitle{u"MD5 " ZORV_VERSION, u"Zorv-MD5 " ZORV_VERSION};
 
+// The command line's own answers, printed without a window.
+inline constexpr TextPair kUsage{
+    u"Användning: zorv-md5 [/SWEDISH | /ENGLISH] [FIL]\n"
+    u"\n"
+    u"Beräknar MD5-värdet (RFC 1321) för en fil och för inskriven text och jämför det med ett\n"
+    u"förväntat värde.\n"
+    u"\n"
+    u"  /SWEDISH, /ENGLISH  programmets språk (utan dem avgör LC_ALL, LC_MESSAGES eller LANG)\n"
+    u"  FIL                 den första existerande filen beräknas när fönstret öppnas\n"
+    u"  -h, --help          visa denna hjälp och avsluta\n"
+    u"  -v, --version       visa versionen och avsluta\n",
+    u"Usage: zorv-md5 [/SWEDISH | /ENGLISH] [FILE]\n"
+    u"\n"
+    u"Computes the MD5 digest (RFC 1321) of a file and of typed text and checks it against an\n"
+    u"expected value.\n"
+    u"\n"
+    u"  /SWEDISH, /ENGLISH  the program's language (without them LC_ALL, LC_MESSAGES or LANG decide)\n"
+    u"  FILE                the first existing file is digested when the window opens\n"
+    u"  -h, --help          show this help and exit\n"
+    u"  -v, --version       show the version and exit\n"};
+inline constexpr QStringView kVersionLine = u"Zorv-MD5 " ZORV_VERSION u"\n";
+
 // The menu.
 inline constexpr TextPair kMenuFile{u"&Arkiv", u"&File"};
 inline constexpr TextPair kMenuFileAddUpdateIntegration{u"&Lägg till/uppdatera integrering med Windows",

@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include <QApplication>
 
+#include <cstdio>
+
 #include "common/texts.h"
+#include "main/command_line_answers.h"
 #include "main/main_window.h"
 #include "platform/os/user_locale.h"
 #include "platform/qt/application.h"
@@ -10,6 +13,11 @@
 
 int main(int argc, char** argv) {
     platform::SetCommandLine(platform::ArgumentsAsGiven(argc, argv));
+    // Answered before Qt starts: no window, and no display needed.
+    if (const auto answer = CommandLineAnswer(platform::ArgumentsAsGiven(argc, argv))) {
+        std::fputs(answer->toLocal8Bit().constData(), stdout);
+        return 0;
+    }
     QApplication application(argc, argv);
     platform::SetApplicationTitle(texts::kApplicationTitle.swedish.toString());
     TfrmMain window;
