@@ -9,7 +9,7 @@ if [[ "${1:-}" == windows ]]; then
 else
 packages=(
   cmake g++ make pkgconf
-  qt6-base-dev libgl-dev
+  qt6-base-dev libgl-dev qt6-translations-l10n
   libgtest-dev libssl-dev
   fonts-dejavu-core
   xvfb xauth imagemagick x11-utils

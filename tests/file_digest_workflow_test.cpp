@@ -203,9 +203,14 @@ private slots:
         auto w = Open({"/SWEDISH"});
         w->txtMD5Value->SetText(kAbcDigest);
         ModalAnswerer answerer;
-        answerer.Then([](QWidget* dialog) { static_cast<QDialog*>(dialog)->reject(); });
+        QStringList buttons;
+        answerer.Then([&](QWidget* dialog) {
+            for (auto* button : dialog->findChildren<QPushButton*>()) buttons << button->text();
+            static_cast<QDialog*>(dialog)->reject();
+        });
         w->btnBrowseClick();
         QCOMPARE(w->txtMD5Value->Text(), kAbcDigest);
+        QCOMPARE(buttons, (QStringList{"&Öppna", "Avbryt"}));  // Qt's catalogue, and our Cancel
         QString title;
         answerer.Then([&](QWidget* widget) {
             auto* dialog = qobject_cast<QFileDialog*>(widget);
@@ -226,14 +231,17 @@ private slots:
         auto w = Open({"/ENGLISH"});
         ModalAnswerer answerer;
         QStringList filters;
+        QStringList buttons;
         answerer.Then([&](QWidget* widget) {
             auto* dialog = qobject_cast<QFileDialog*>(widget);
             filters = dialog->nameFilters();
+            for (auto* button : dialog->findChildren<QPushButton*>()) buttons << button->text();
             dialog->setDirectory(folder_.path());
             TypeIntoFileDialog(dialog, "no-dot-in-name");
         });
         w->btnBrowseClick();
         QCOMPARE(filters, QStringList{"All files (*.*) (*)"});
+        QCOMPARE(buttons, (QStringList{"&Open", "Cancel"}));  // English again after a Swedish window
         QCOMPARE(w->txtFileName->Text(), folder_.filePath("no-dot-in-name"));
     }
 

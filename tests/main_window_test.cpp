@@ -196,11 +196,17 @@ private slots:
         QCOMPARE(answerer.seen[2].icon, QMessageBox::Question);
         QCOMPARE(answerer.seen[2].buttons, QMessageBox::Yes | QMessageBox::No);
         QCOMPARE(answerer.seen[2].defaultButton, QMessageBox::Yes);
+        // The buttons speak the box's language (Qt's catalogue lacks them for Qt 6.4).
+        QCOMPARE(answerer.seen[0].buttonTexts, QStringList{"OK"});
+        QCOMPARE(QSet<QString>(answerer.seen[2].buttonTexts.begin(), answerer.seen[2].buttonTexts.end()),
+                 (QSet<QString>{"&Ja", "&Nej"}));
         platform::SetCommandLine({"/ENGLISH"});
         answerer.Press(QMessageBox::No);
         QVERIFY(!ConfirmBox(nullptr, QString(), QString()));
         QCOMPARE(answerer.seen[4].caption, QStringLiteral("Confirm"));
         QCOMPARE(answerer.seen[4].text, QStringLiteral("Continue?"));
+        QCOMPARE(QSet<QString>(answerer.seen[4].buttonTexts.begin(), answerer.seen[4].buttonTexts.end()),
+                 (QSet<QString>{"&Yes", "&No"}));
     }
 
     void pasteIsCutToFit() {

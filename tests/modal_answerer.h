@@ -19,6 +19,7 @@ struct SeenBox {
     QMessageBox::Icon icon;
     QMessageBox::StandardButtons buttons;
     QMessageBox::StandardButton defaultButton;
+    QStringList buttonTexts;  // as shown, left to right in the box's order
 };
 
 class ModalAnswerer : public QObject {
@@ -53,8 +54,11 @@ private:
         if (modal == nullptr || modal == handled_) return;
         handled_ = modal;
         if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            QStringList buttonTexts;
+            for (QAbstractButton* button : box->buttons()) buttonTexts << button->text();
             const SeenBox shown{box->windowTitle(), box->text(), box->icon(), box->standardButtons(),
-                                box->defaultButton() ? box->standardButton(box->defaultButton()) : QMessageBox::NoButton};
+                                box->defaultButton() ? box->standardButton(box->defaultButton()) : QMessageBox::NoButton,
+                                buttonTexts};
             seen.append(shown);
             if (onBox) onBox(shown);
         }

@@ -44,24 +44,31 @@ QString CaptionOrDefault(const QString& caption, const TextPair& fallback) {
     return caption.isEmpty() ? ChooseText(IsSwedish(), fallback) : caption;
 }
 
+platform::MessageBoxButtonTexts ButtonTexts() {
+    return {ChooseText(IsSwedish(), texts::kOkButton), ChooseText(IsSwedish(), texts::kYesButton),
+            ChooseText(IsSwedish(), texts::kNoButton)};
+}
+
 }  // namespace
 
 void InfoBox(QWidget* owner, const QString& text, const QString& caption) {
     platform::ShowMessageBox(owner, text, CaptionOrDefault(caption, texts::kInformationCaption),
-                         platform::mbIconInformation);
+                             platform::mbIconInformation, ButtonTexts());
 }
 
 void ErrorBox(QWidget* owner, const QString& text, const QString& caption) {
-    platform::ShowMessageBox(owner, text, CaptionOrDefault(caption, texts::kErrorCaption), platform::mbIconError);
+    platform::ShowMessageBox(owner, text, CaptionOrDefault(caption, texts::kErrorCaption), platform::mbIconError,
+                             ButtonTexts());
 }
 
 void AboutBox(QWidget* owner, const QString& text, const QString& caption) {
-    platform::ShowMessageBox(owner, text, CaptionOrDefault(caption, texts::kAboutCaption), platform::mbIconInformation);
+    platform::ShowMessageBox(owner, text, CaptionOrDefault(caption, texts::kAboutCaption), platform::mbIconInformation,
+                             ButtonTexts());
 }
 
 bool ConfirmBox(QWidget* owner, const QString& text, const QString& caption) {
     const QString shownCaption = CaptionOrDefault(caption, texts::kConfirmCaption);
     const QString shownText = CaptionOrDefault(text, texts::kConfirmText);
-    return platform::ShowMessageBox(owner, shownText, shownCaption, platform::mbIconQuestion | platform::mbYesNo) ==
-           platform::mrYes;
+    return platform::ShowMessageBox(owner, shownText, shownCaption, platform::mbIconQuestion | platform::mbYesNo,
+                                    ButtonTexts()) == platform::mrYes;
 }

@@ -81,6 +81,12 @@ inline constexpr TextPair kAboutCaption{u"Om...", u"About..."};
 inline constexpr TextPair kConfirmCaption{u"Bekräfta", u"Confirm"};
 inline constexpr TextPair kConfirmText{u"Fortsätta?", u"Continue?"};
 
+// The message boxes' buttons (Qt's own catalogue has no Swedish for them in Qt 6.4).
+inline constexpr TextPair kOkButton{u"OK", u"OK"};
+inline constexpr TextPair kYesButton{u"&Ja", u"&Yes"};
+inline constexpr TextPair kNoButton{u"&Nej", u"&No"};
+inline constexpr TextPair kCancelButton{u"Avbryt", u"Cancel"};
+
 // About.
 inline constexpr TextPair kAboutTitlePrefix{u"Om", u"About"};
 inline constexpr TextPair kAboutText{u"Skrivet av Zorv-MD5-utvecklarna.", u"Written by the Zorv-MD5 developers."};

@@ -215,6 +215,14 @@ void TfrmMain::SetTabOrder() {
 }
 
 void TfrmMain::FormCreate() {
+    // Qt's dialogs speak the window's language too; without the catalogue they stay English.
+    const QHash<QString, QString> swedishButtons = {
+        {texts::kOkButton.english.toString(), texts::kOkButton.swedish.toString()},
+        {texts::kCancelButton.english.toString(), texts::kCancelButton.swedish.toString()},
+        {texts::kYesButton.english.toString(), texts::kYesButton.swedish.toString()},
+        {texts::kNoButton.english.toString(), texts::kNoButton.swedish.toString()},
+    };
+    static_cast<void>(platform::UseQtTranslations(IsSwedish(), swedishButtons));
     if (!IsSwedish()) SetEnglishCaptions();
     DescribeFields();
     CommandLineStart();

@@ -4,11 +4,29 @@
 #include <QCoreApplication>
 #include <QFileDialog>
 #include <QGuiApplication>
+#include <QLibraryInfo>
+#include <QTranslator>
 
 #include "platform/qt/file_url.h"
 
 namespace platform {
 namespace {
+
+// Qt's standard buttons (Cancel in a file dialog) in the language of the given texts.
+class StandardButtonTranslator : public QTranslator {
+public:
+    using QTranslator::QTranslator;
+    void SetTexts(const QHash<QString, QString>& texts) { texts_ = texts; }
+    QString translate(const char* context, const char* sourceText, const char* /*disambiguation*/,
+                      int /*n*/) const override {
+        if (qstrcmp(context, "QPlatformTheme") != 0) return QString();
+        return texts_.value(QString::fromUtf8(sourceText));
+    }
+    bool isEmpty() const override { return texts_.isEmpty(); }
+
+private:
+    QHash<QString, QString> texts_;
+};
 int screenCursor = crDefault;
 
 // "Alla filer (*.*)|*.*" becomes the Qt filter "Alla filer (*.*) (*)": the description
@@ -39,6 +57,30 @@ void SetScreenCursor(int cursor) {
     if (screenCursor != crDefault) QGuiApplication::restoreOverrideCursor();
     if (cursor == crHourGlass) QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     screenCursor = cursor;
+}
+
+bool UseQtTranslations(bool swedish, const QHash<QString, QString>& standardButtons) {
+    static QTranslator* catalogue = nullptr;
+    static StandardButtonTranslator* buttons = nullptr;
+    static bool installed = false;
+    if (installed) {
+        QCoreApplication::removeTranslator(catalogue);
+        QCoreApplication::removeTranslator(buttons);
+        installed = false;
+    }
+    if (!swedish) return true;
+    if (catalogue == nullptr) {
+        auto* translator = new QTranslator(QCoreApplication::instance());
+        if (!translator->load(QStringLiteral("qt_sv"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+            delete translator;
+            return false;
+        }
+        catalogue = translator;
+        buttons = new StandardButtonTranslator(QCoreApplication::instance());
+    }
+    buttons->SetTexts(standardButtons);
+    installed = QCoreApplication::installTranslator(catalogue) && QCoreApplication::installTranslator(buttons);
+    return installed;
 }
 
 bool ExecuteOpenDialog(QWidget* parent, const QString& title, const QString& filter, QString& fileName) {

@@ -3,6 +3,7 @@
 // the file-open dialog.
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <QWidget>
 
@@ -10,6 +11,12 @@ namespace platform {
 
 QString ApplicationTitle();
 void SetApplicationTitle(const QString& title);
+
+// Qt's own texts (its dialogs' buttons and labels) in Swedish from Qt's catalogue "qt_sv", or
+// in English, Qt's own language. Qt 6.4 names its standard buttons under a context the
+// catalogue lacks, so their Swedish comes from `standardButtons` (Qt's English text -> Swedish).
+// False when the catalogue is not there.
+bool UseQtTranslations(bool swedish, const QHash<QString, QString>& standardButtons);
 
 // The full path of the running program's own executable (Application.ExeName).
 QString ExeName();

@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "platform/qt/message_box.h"
 
+#include <QAbstractButton>
 #include <QMessageBox>
 
 namespace platform {
 
-int ShowMessageBox(QWidget* owner, const QString& text, const QString& caption, unsigned style) {
+int ShowMessageBox(QWidget* owner, const QString& text, const QString& caption, unsigned style,
+                   const MessageBoxButtonTexts& buttons) {
     QMessageBox box(owner);
     box.setWindowTitle(caption);
     box.setText(text);
@@ -21,9 +23,12 @@ int ShowMessageBox(QWidget* owner, const QString& text, const QString& caption, 
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
         box.setDefaultButton(QMessageBox::Yes);
         box.setEscapeButton(QMessageBox::No);
+        box.button(QMessageBox::Yes)->setText(buttons.yes);
+        box.button(QMessageBox::No)->setText(buttons.no);
     } else {
         box.setStandardButtons(QMessageBox::Ok);
         box.setDefaultButton(QMessageBox::Ok);
+        box.button(QMessageBox::Ok)->setText(buttons.ok);
     }
     switch (box.exec()) {
         case QMessageBox::Yes:

@@ -19,8 +19,16 @@ inline constexpr int mrOk = 1;
 inline constexpr int mrYes = 6;
 inline constexpr int mrNo = 7;
 
+// The buttons' texts, given by the caller in its language ('&' marks the access key).
+struct MessageBoxButtonTexts {
+    QString ok;
+    QString yes;
+    QString no;
+};
+
 // Shows the box modal to `owner` and returns the button that closed it (mrOk, mrYes, mrNo).
 // The first button is the default; Escape answers No on a Yes/No box.
-int ShowMessageBox(QWidget* owner, const QString& text, const QString& caption, unsigned style);
+int ShowMessageBox(QWidget* owner, const QString& text, const QString& caption, unsigned style,
+                   const MessageBoxButtonTexts& buttons);
 
 }  // namespace platform
