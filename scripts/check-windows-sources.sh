@@ -15,9 +15,9 @@ bash scripts/install-packages.sh
 # The one generated header, made as CMake makes it from the project's version.
 generated=$(mktemp -d)
 trap 'rm -rf "$generated"' EXIT
-mkdir -p "$generated/common"
 version=$(sed -n 's/^project(ZorvMD5 VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
-sed "s/@PROJECT_VERSION@/$version/" src/common/version.h.in >"$generated/common/version.h"
+app_id=$(sed -n 's/^set(ZORV_APP_ID \([^)]*\))/\1/p' CMakeLists.txt)
+sed "s/@PROJECT_VERSION@/$version/; s/@ZORV_APP_ID@/$app_id/" src/project_info.h.in >"$generated/project_info.h"
 
 compiler=x86_64-w64-mingw32-g++-posix
 read -r -a qt_flags <<<"$(pkg-config --cflags Qt6Widgets)"

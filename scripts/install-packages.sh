@@ -14,7 +14,7 @@ packages=(
   fonts-dejavu-core
   xvfb xauth imagemagick x11-utils
   desktop-file-utils libglib2.0-bin
-  groff-base man-db
+  groff-base man-db appstream
 )
 fi
 

@@ -6,12 +6,15 @@ build=$1
 prefix=$(mktemp -d)
 trap 'rm -rf "$prefix"' EXIT
 cmake --install "$build" --prefix "$prefix" >/dev/null
+app_id=$2
 test -x "$prefix/bin/zorv-md5"
-desktop-file-validate "$prefix/share/applications/zorv-md5.desktop"
-for size in 16 32 48; do
-  icon="$prefix/share/icons/hicolor/${size}x${size}/apps/zorv-md5.png"
+desktop-file-validate "$prefix/share/applications/$app_id.desktop"
+grep -qx "Icon=$app_id" "$prefix/share/applications/$app_id.desktop"
+for size in 16 32 48 64 128 256; do
+  icon="$prefix/share/icons/hicolor/${size}x${size}/apps/$app_id.png"
   test "$(identify -format '%wx%h' "$icon")" = "${size}x${size}"
 done
+appstreamcli validate --no-net --pedantic "$prefix/share/metainfo/$app_id.metainfo.xml"
 # The manual page: groff reads it without a warning, and man shows it.
 page="$prefix/share/man/man1/zorv-md5.1"
 warnings=$(groff -man -ww -z -Tutf8 "$page" 2>&1)

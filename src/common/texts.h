@@ -6,7 +6,7 @@
 
 #include <QStringView>
 
-#include "common/version.h"
+#include "project_info.h"
 
 struct TextPair {
     QStringView swedish;

@@ -10,6 +10,7 @@
 #include "platform/qt/application.h"
 #include "platform/qt/command_line.h"
 #include "platform/qt/messages.h"
+#include "project_info.h"
 
 int main(int argc, char** argv) {
     platform::SetCommandLine(platform::ArgumentsAsGiven(argc, argv));
@@ -19,6 +20,8 @@ int main(int argc, char** argv) {
         return 0;
     }
     QApplication application(argc, argv);
+    // Wayland compositors match the window to its desktop entry, and so its icon, by this name.
+    QGuiApplication::setDesktopFileName(QStringLiteral(ZORV_APP_ID));
     platform::SetApplicationTitle(texts::kApplicationTitle.swedish.toString());
     TfrmMain window;
     frmMain = &window;

@@ -6,6 +6,7 @@ the PNG forms are made from the XPM files with ImageMagick (see the end of this 
 Windows icon is written here with 4 bits per pixel, as ImageMagick only writes 32-bit icons."""
 import struct
 import subprocess
+import tempfile
 from pathlib import Path
 
 # The standard 16-colour palette; 'm' is magenta, the transparent background.
@@ -126,3 +127,9 @@ for size in (48, 32, 16):
     write_xpm(here / f'icon{size}.xpm', f'icon{size}', icon(size))
     subprocess.run(['convert', str(here / f'icon{size}.xpm'), '-colors', '16', f'PNG8:{here / f"zorv-md5-{size}.png"}'], check=True)
 write_ico(here / 'zorv-md5.ico', [icon(size) for size in (48, 32, 16)])
+# Larger icons for desktops and software centres, drawn the same way; the window uses none.
+with tempfile.TemporaryDirectory() as scratch:
+    for size in (64, 128, 256):
+        source = Path(scratch) / f'icon{size}.xpm'
+        write_xpm(source, f'icon{size}', icon(size))
+        subprocess.run(['convert', str(source), '-colors', '16', f'PNG8:{here / f"zorv-md5-{size}.png"}'], check=True)

@@ -12,6 +12,7 @@
 #include "platform/os/file_manager_verb.h"
 #include "platform/os/files.h"
 #include "platform/os/text_encoding.h"
+#include "project_info.h"
 
 extern char** environ;
 
@@ -134,12 +135,12 @@ Outcome AddFileManagerVerb(const std::u16string& caption, const std::vector<std:
     const std::string data = DataHome();
 
     const std::string entry = "[Desktop Entry]\nType=Application\nName=" + EscapeValue(name) + "\nExec=" + exec +
-                              "\nIcon=zorv-md5\nTerminal=false\nNoDisplay=true\nMimeType=application/octet-stream;\n";
+                              "\nIcon=" ZORV_APP_ID "\nTerminal=false\nNoDisplay=true\nMimeType=application/octet-stream;\n";
     const std::string serviceMenu =
         "[Desktop Entry]\nType=Service\nName=" + EscapeValue(name) +
         "\nMimeType=all/allfiles;\nActions=digest;\nX-KDE-ServiceTypes=KonqPopupMenu/Plugin\n\n"
         "[Desktop Action digest]\nName=" +
-        EscapeValue(name) + "\nIcon=zorv-md5\nExec=" + exec + "\n";
+        EscapeValue(name) + "\nIcon=" ZORV_APP_ID "\nExec=" + exec + "\n";
     // GNOME Files runs a script in the selected file's folder with the file's name as argument.
     const std::string script = "#!/bin/sh\ncase $1 in\n/*) file=$1 ;;\n*) file=$PWD/$1 ;;\nesac\nexec " +
                                ShellQuote(program) + " \"$file\"\n";
