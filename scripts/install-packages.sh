@@ -15,6 +15,7 @@ packages=(
   xvfb xauth imagemagick x11-utils
   desktop-file-utils libglib2.0-bin
   groff-base man-db appstream
+  dpkg-dev debootstrap
 )
 fi
 

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# Sets up a Debian 12 machine, builds Zorv-MD5 and runs every test: a Release build, the same
-# tests built with AddressSanitizer and UndefinedBehaviorSanitizer, and the Windows build of the
-# engine and the platform layer under Wine.
+# Sets up a Debian 12 machine, builds Zorv-MD5 and runs every test: a Release build, its Debian
+# package installed into a fresh Debian 12 root, the same tests built with AddressSanitizer and
+# UndefinedBehaviorSanitizer, and the Windows build of the engine and the platform layer under
+# Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -15,6 +16,7 @@ jobs=$(nproc)
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DZORV_WERROR=ON
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs"
+bash scripts/test-package.sh
 
 cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZORV_SANITIZE=ON -DZORV_WERROR=ON
 cmake --build build-sanitize -j "$jobs"
