@@ -29,7 +29,7 @@ if [[ ! -x $pristine/usr/bin/apt-get ]]; then
     trap 'rm -rf "$root" "$pristine.part"' EXIT
     mkdir -p "$root/var/lib/dpkg/info" "$root/var/lib/dpkg/updates"
     touch "$root/var/lib/dpkg/status"
-    dpkg --root="$root" --force-depends --force-script-chrootless -i "$package" >/dev/null
+    dpkg --root="$root" --force-depends --force-script-chrootless -i "$package" >/dev/null 2>&1
     for file in "${expected_files[@]}"; do test -e "$root$file"; done
     [[ $("$root/usr/bin/zorv-md5" --version) == "Zorv-MD5 1.20" ]]
     echo "The package installs with dpkg --root and runs: Zorv-MD5 1.20"
