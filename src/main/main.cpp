@@ -6,6 +6,7 @@
 #include "common/texts.h"
 #include "main/command_line_answers.h"
 #include "main/main_window.h"
+#include "platform/os/desktop_dialogs.h"
 #include "platform/os/user_locale.h"
 #include "platform/qt/application.h"
 #include "platform/qt/command_line.h"
@@ -19,6 +20,7 @@ int main(int argc, char** argv) {
         std::fputs(answer->toLocal8Bit().constData(), stdout);
         return 0;
     }
+    platform::PreferDesktopFileDialogs();
     QApplication application(argc, argv);
     // Wayland compositors match the window to its desktop entry, and so its icon, by this name.
     QGuiApplication::setDesktopFileName(QStringLiteral(ZORV_APP_ID));
