@@ -9,12 +9,14 @@
 #include <QProcess>
 #include <QThread>
 #include <QTemporaryDir>
+#include <QXmlStreamReader>
 
 #include <cstdlib>
 #include <optional>
 
 #include "outcome_assertions.h"
 #include "platform/os/file_manager_verb.h"
+#include "platform/os/thunar_actions.h"
 
 namespace {
 
@@ -65,7 +67,9 @@ class FileManagerVerbTest : public ::testing::Test {
 protected:
     void SetUp() override {
         saved_ = qgetenv("XDG_DATA_HOME");
+        savedConfig_ = qgetenv("XDG_CONFIG_HOME");
         qputenv("XDG_DATA_HOME", data_.path().toLocal8Bit());
+        qputenv("XDG_CONFIG_HOME", config_.path().toLocal8Bit());
         // The stand-in for the program: it writes the arguments it got, one per line.
         QDir(folder_.path()).mkpath(kOddFolder);
         probe_ = folder_.filePath(kOddFolder + "/probe");
@@ -77,9 +81,21 @@ protected:
         script.close();
         ::chmod(probe_.toLocal8Bit().constData(), 0755);
     }
-    void TearDown() override { qputenv("XDG_DATA_HOME", saved_); }
+    void TearDown() override {
+        qputenv("XDG_DATA_HOME", saved_);
+        qputenv("XDG_CONFIG_HOME", savedConfig_);
+    }
 
     QString Data(const QString& relative) const { return data_.filePath(relative); }
+    QString Config(const QString& relative) const { return config_.filePath(relative); }
+
+    // A command line as Thunar and PCManFM-Qt run it: %f becomes the path quoted as GLib's
+    // g_shell_quote does, and the line is split as a POSIX shell would, which GLib's
+    // g_shell_parse_argv follows for these quotes.
+    QStringList LaunchCommandLine(QString command, const QString& path) {
+        QString quoted = "'" + QString(path).replace("'", R"('\'')") + "'";
+        return Launch("/bin/sh", {"-c", "exec " + command.replace("%f", quoted)});
+    }
 
     // Runs a command with the probe's output file set, and returns what the probe received.
     QStringList Launch(const QString& program, const QStringList& arguments, const QString& folder = QString()) {
@@ -102,10 +118,55 @@ protected:
 
     static inline const QString kOddFolder = QStringLiteral(R"(with space "quote" $dollar back\slash)");
     QTemporaryDir data_;
+    QTemporaryDir config_;
     QTemporaryDir folder_;
     QString probe_;
     QByteArray saved_;
+    QByteArray savedConfig_;
 };
+
+// A key file's value as GLib's key-file reader gives it: the string escapes undone.
+QString KeyFileValue(const QString& path, const QString& group, const QString& key) {
+    bool inGroup = false;
+    for (const QString& line : QString::fromUtf8(ReadAll(path)).split('\n')) {
+        if (line.startsWith('[')) inGroup = line == "[" + group + "]";
+        if (!inGroup || !line.startsWith(key + "=")) continue;
+        QString value;
+        const QString raw = line.mid(key.size() + 1);
+        for (qsizetype i = 0; i < raw.size(); ++i) {
+            if (raw[i] != '\\' || i + 1 == raw.size()) {
+                value += raw[i];
+                continue;
+            }
+            const QChar next = raw[++i];
+            value += next == 's' ? QChar(' ') : next == 't' ? QChar('\t') : next == 'n' ? QChar('\n') : next;
+        }
+        return value;
+    }
+    return {};
+}
+
+// The command of Thunar's action with the given unique id, as Thunar reads uca.xml.
+QString ThunarCommand(const QString& path, const QString& id) {
+    QXmlStreamReader xml(ReadAll(path));
+    QString uniqueId;
+    QString command;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement() && xml.name() == u"action") {
+            uniqueId.clear();
+            command.clear();
+        } else if (xml.isStartElement() && xml.name() == u"unique-id") {
+            uniqueId = xml.readElementText();
+        } else if (xml.isStartElement() && xml.name() == u"command") {
+            command = xml.readElementText();
+        } else if (xml.isEndElement() && xml.name() == u"action" && uniqueId == id) {
+            return command;
+        }
+    }
+    EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+    return {};
+}
 
 // desktop-file-validate knows no KDE service type: it objects to exactly the keys that make a
 // service menu (Type=Service with MimeType and Actions, and KDE's all/allfiles). Nothing else may fail.
@@ -155,6 +216,52 @@ TEST_F(FileManagerVerbTest, NautilusScriptGetsTheAbsolutePath) {
               QStringList{folder_.filePath("it's here.txt")});
 }
 
+// Every file manager hands the verb the file as one argument, as it launches the verb itself,
+// whatever the file's name holds.
+TEST_F(FileManagerVerbTest, EveryFileManagerGivesAnyNameAsOneArgument) {
+    ASSERT_TRUE(Succeeded(platform::AddFileManagerVerb(u"Zorv-&MD5!", kCaptions, probe_.toStdU16String())));
+    const QString name = QStringLiteral(R"(-leading "double" 'single' $HOME back\slash åäö.iso)");
+    const QString file = folder_.filePath(name);
+    QFile(file).open(QIODevice::WriteOnly);
+    const QStringList expected{file};
+
+    EXPECT_EQ(Launch("gio", {"launch", Data("applications/zorv-md5-verb.desktop"), file}), expected) << "Open With";
+    // GNOME Files, Nemo and Caja start a script in the file's folder with the file's name.
+    for (const QString& script : {Data("nautilus/scripts/Zorv-MD5!"), Data("nemo/scripts/Zorv-MD5!"),
+                                  Config("caja/scripts/Zorv-MD5!")}) {
+        EXPECT_EQ(Launch(script, {name}, folder_.path()), expected) << script.toStdString();
+    }
+    const QString pcmanfm = KeyFileValue(Data("file-manager/actions/zorv-md5.desktop"), "X-Action-Profile digest", "Exec");
+    EXPECT_EQ(LaunchCommandLine(pcmanfm, file), expected) << "PCManFM-Qt: " << pcmanfm.toStdString();
+    const QString thunar = ThunarCommand(Config("Thunar/uca.xml"), platform::kThunarActionId);
+    EXPECT_EQ(LaunchCommandLine(thunar, file), expected) << "Thunar: " << thunar.toStdString();
+}
+
+TEST(ThunarActions, OursGoesInAndOutAndTheUsersStayByteForByte) {
+    const std::string users =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<actions>\n<action>\n\t<icon>utilities-terminal</icon>\n"
+        "\t<name>Open Terminal Here</name>\n\t<unique-id>1234-1</unique-id>\n"
+        "\t<command>exo-open --working-directory %f --launch TerminalEmulator</command>\n</action>\n</actions>\n";
+    const std::string ours = platform::ThunarAction("R&D <MD5>", "'/opt/it'\\''s' %f", "icon");
+    EXPECT_NE(ours.find("<name>R&amp;D &lt;MD5&gt;</name>"), std::string::npos) << ours;
+    EXPECT_NE(ours.find("<command>&apos;/opt/it&apos;\\&apos;&apos;s&apos; %f</command>"), std::string::npos) << ours;
+
+    const auto added = platform::WithThunarAction(users, ours);
+    ASSERT_TRUE(added);
+    EXPECT_EQ(added->substr(0, users.size() - 11), users.substr(0, users.size() - 11));  // before "</actions>\n"
+    EXPECT_EQ(platform::WithThunarAction(*added, ours), added) << "added again: still once";
+    EXPECT_EQ(platform::WithoutThunarAction(*added), users);
+    EXPECT_EQ(platform::WithoutThunarAction(users), users);
+
+    const auto fresh = platform::WithThunarAction("", ours);
+    ASSERT_TRUE(fresh);
+    EXPECT_EQ(platform::WithoutThunarAction(*fresh),
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<actions>\n</actions>\n");
+    // Not what Thunar writes: left alone.
+    EXPECT_EQ(platform::WithThunarAction("<actions>\n<action>", ours), std::nullopt);
+    EXPECT_EQ(platform::WithoutThunarAction("<action>\n<unique-id>zorv-md5-verb</unique-id>\n"), std::nullopt);
+}
+
 TEST_F(FileManagerVerbTest, AddOverwritesAndRemoveTakesOnlyItsOwnFiles) {
     ASSERT_TRUE(Succeeded(platform::AddFileManagerVerb(u"Zorv-&MD5!", kCaptions, u"/old/place/zorv-md5")));
     ASSERT_TRUE(Succeeded(platform::AddFileManagerVerb(u"&MD5!", kCaptions, probe_.toStdU16String())));
@@ -164,7 +271,26 @@ TEST_F(FileManagerVerbTest, AddOverwritesAndRemoveTakesOnlyItsOwnFiles) {
     EXPECT_TRUE(ReadAll(Data("applications/zorv-md5-verb.desktop")).contains("\nName=MD5!\n"));
     QFile(Data("applications/someone-else.desktop")).open(QIODevice::WriteOnly);
 
+    // The user's own Thunar action stays through Add and Remove.
+    const QByteArray thunarWithOurs = ReadAll(Config("Thunar/uca.xml"));
+    ASSERT_TRUE(thunarWithOurs.contains("<unique-id>zorv-md5-verb</unique-id>"));
+    {
+        QFile uca(Config("Thunar/uca.xml"));
+        ASSERT_TRUE(uca.open(QIODevice::WriteOnly));
+        uca.write(QByteArray(thunarWithOurs).replace("</actions>", "<action>\n\t<name>Mine</name>\n\t<unique-id>1-1</unique-id>\n</action>\n</actions>"));
+    }
+    ASSERT_TRUE(Succeeded(platform::AddFileManagerVerb(u"&MD5!", kCaptions, probe_.toStdU16String())));
+    EXPECT_EQ(ReadAll(Config("Thunar/uca.xml")).count("<unique-id>zorv-md5-verb</unique-id>"), 1);
+    EXPECT_EQ(QDir(Config("caja/scripts")).entryList(QDir::Files).join(","), "MD5!");
+    EXPECT_EQ(QDir(Data("nemo/scripts")).entryList(QDir::Files).join(","), "MD5!");
+
     ASSERT_TRUE(Succeeded(platform::RemoveFileManagerVerb(kCaptions)));
+    EXPECT_TRUE(QDir(Data("nemo/scripts")).isEmpty());
+    EXPECT_TRUE(QDir(Config("caja/scripts")).isEmpty());
+    EXPECT_TRUE(QDir(Data("file-manager/actions")).isEmpty());
+    const QByteArray thunarLeft = ReadAll(Config("Thunar/uca.xml"));
+    EXPECT_FALSE(thunarLeft.contains("zorv-md5-verb"));
+    EXPECT_TRUE(thunarLeft.contains("<name>Mine</name>"));
     // mimeinfo.cache belongs to the desktop database, which the refresh rewrites.
     EXPECT_EQ(QDir(Data("applications")).entryList({"*.desktop"}, QDir::Files).join(","), "someone-else.desktop");
     EXPECT_TRUE(QDir(Data("kio/servicemenus")).isEmpty());

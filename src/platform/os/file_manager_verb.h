@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The verb in the file manager's context menu of every file, which starts this program on it.
-// Linux: a desktop entry offered under Open With, a KDE service menu and a GNOME Files script,
-// under $XDG_DATA_HOME. Windows: the keys *\shell\MD5 and *\shell\MD5\command under HKEY_CLASSES_ROOT.
+// Linux: a desktop entry offered under Open With, a KDE Dolphin service menu, scripts for GNOME
+// Files, Nemo and Caja, an action in the file-manager actions format (PCManFM-Qt) and Thunar's
+// custom action, under $XDG_DATA_HOME and $XDG_CONFIG_HOME. Windows: the keys *\shell\MD5 and
+// *\shell\MD5\command under HKEY_CLASSES_ROOT.
 #pragma once
 
 #include <optional>

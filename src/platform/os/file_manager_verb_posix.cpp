@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -7,11 +8,14 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <optional>
 #include <vector>
 
 #include "platform/os/file_manager_verb.h"
 #include "platform/os/files.h"
 #include "platform/os/text_encoding.h"
+#include "platform/os/thunar_actions.h"
 #include "project_info.h"
 
 extern char** environ;
@@ -21,13 +25,19 @@ namespace {
 
 constexpr const char* kEntryName = "zorv-md5-verb.desktop";
 constexpr const char* kServiceMenuName = "zorv-md5.desktop";
+constexpr const char* kFileManagerActionName = "zorv-md5.desktop";
+constexpr const char* kThunarFileNotUnderstood = "Thunar's uca.xml is not in the form Thunar writes, so it was left as it was";
 
-std::string DataHome() {
-    const char* configured = std::getenv("XDG_DATA_HOME");
+// An XDG base folder: the variable's absolute path, else the default under the home folder.
+std::string BaseFolder(const char* variable, const char* underHome) {
+    const char* configured = std::getenv(variable);
     if (configured != nullptr && configured[0] == '/') return configured;
     const char* home = std::getenv("HOME");
-    return std::string(home ? home : "") + "/.local/share";
+    return std::string(home ? home : "") + underHome;
 }
+
+std::string DataHome() { return BaseFolder("XDG_DATA_HOME", "/.local/share"); }
+std::string ConfigHome() { return BaseFolder("XDG_CONFIG_HOME", "/.config"); }
 
 Outcome MakeFolders(const std::string& folder) {
     std::string path;
@@ -51,6 +61,35 @@ Outcome WriteFile(const std::string& folder, const std::string& name, const std:
 Outcome RemoveFile(const std::string& path) {
     if (::unlink(path.c_str()) == 0 || errno == ENOENT) return Outcome::Success();
     return Outcome::Failure(std::strerror(errno));
+}
+
+// The whole of a small file of the user's into `content`, nothing when there is no such file.
+Outcome ReadSmallFile(const std::string& path, std::string& content) {
+    const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0) return errno == ENOENT ? Outcome::Success() : Outcome::Failure(std::strerror(errno));
+    char buffer[16384];
+    ssize_t count = 0;
+    while ((count = ::read(descriptor, buffer, sizeof buffer)) != 0) {
+        if (count < 0 && errno == EINTR) continue;
+        if (count < 0) break;
+        content.append(buffer, static_cast<std::size_t>(count));
+    }
+    const int error = errno;
+    ::close(descriptor);
+    return count < 0 ? Outcome::Failure(std::strerror(error)) : Outcome::Success();
+}
+
+// Thunar's uca.xml changed by `change` (our action put in or taken out), written back whole
+// only when it changed.
+Outcome ChangeThunarActions(const std::function<std::optional<std::string>(const std::string&)>& change) {
+    const std::string folder = ConfigHome() + "/Thunar";
+    std::string old;
+    if (Outcome read = ReadSmallFile(folder + "/uca.xml", old); !read) return read;
+    const std::optional<std::string> changed = change(old);
+    if (!changed) return Outcome::Failure(kThunarFileNotUnderstood);
+    if (*changed == old) return Outcome::Success();
+    if (Outcome made = MakeFolders(folder); !made) return made;
+    return ReplaceFile(DecodeFileName(folder + "/uca.xml"), *changed);
 }
 
 // Lets the desktop's cache of programs by file type see the change, where the tool is installed.
@@ -133,6 +172,7 @@ Outcome AddFileManagerVerb(const std::u16string& caption, const std::vector<std:
     if (!execProgram || !IsPlainFileName(name)) return Outcome::Failure(std::strerror(EINVAL));
     const std::string exec = *execProgram + " %f";
     const std::string data = DataHome();
+    const std::string config = ConfigHome();
 
     const std::string entry = "[Desktop Entry]\nType=Application\nName=" + EscapeValue(name) + "\nExec=" + exec +
                               "\nIcon=" ZORV_APP_ID "\nTerminal=false\nNoDisplay=true\nMimeType=application/octet-stream;\n";
@@ -141,19 +181,34 @@ Outcome AddFileManagerVerb(const std::u16string& caption, const std::vector<std:
         "\nMimeType=all/allfiles;\nActions=digest;\nX-KDE-ServiceTypes=KonqPopupMenu/Plugin\n\n"
         "[Desktop Action digest]\nName=" +
         EscapeValue(name) + "\nIcon=" ZORV_APP_ID "\nExec=" + exec + "\n";
-    // GNOME Files runs a script in the selected file's folder with the file's name as argument.
+    // GNOME Files, Nemo and Caja run a script in the selected file's folder with the file's name as
+    // an argument of its own. (Nemo's actions would put the path into a command line with only its
+    // quotes escaped, which a name with a quote or a backslash does not survive.)
     const std::string script = "#!/bin/sh\ncase $1 in\n/*) file=$1 ;;\n*) file=$PWD/$1 ;;\nesac\nexec " +
                                ShellQuote(program) + " \"$file\"\n";
+    // PCManFM-Qt (and other readers of the file-manager actions format): one profile, any file;
+    // %f becomes the path quoted for the shell-like parse of the whole line, as in Thunar.
+    const std::string fileManagerAction =
+        "[Desktop Entry]\nType=Action\nName=" + EscapeValue(name) + "\nIcon=" ZORV_APP_ID
+        "\nProfiles=digest;\n\n[X-Action-Profile digest]\nMimeTypes=all/allfiles;\nSelectionCount==1\nExec=" + exec + "\n";
+    const std::string thunarAction = ThunarAction(name, ShellQuote(program) + " %f", ZORV_APP_ID);
 
     // Each step only after the one before succeeded; the first failure is the answer.
     Outcome written = WriteFile(data + "/applications", kEntryName, entry, 0644);
     if (written) written = WriteFile(data + "/kio/servicemenus", kServiceMenuName, serviceMenu, 0755);
     if (written) written = WriteFile(data + "/nautilus/scripts", name, script, 0755);
+    if (written) written = WriteFile(data + "/nemo/scripts", name, script, 0755);
+    if (written) written = WriteFile(config + "/caja/scripts", name, script, 0755);
+    if (written) written = WriteFile(data + "/file-manager/actions", kFileManagerActionName, fileManagerAction, 0644);
     for (const std::u16string& other : otherCaptions) {
         const std::string otherName = ScriptName(other);
-        if (written && otherName != name && IsPlainFileName(otherName)) {
-            written = RemoveFile(data + "/nautilus/scripts/" + otherName);
-        }
+        if (otherName == name || !IsPlainFileName(otherName)) continue;
+        if (written) written = RemoveFile(data + "/nautilus/scripts/" + otherName);
+        if (written) written = RemoveFile(data + "/nemo/scripts/" + otherName);
+        if (written) written = RemoveFile(config + "/caja/scripts/" + otherName);
+    }
+    if (written) {
+        written = ChangeThunarActions([&](const std::string& file) { return WithThunarAction(file, thunarAction); });
     }
     if (written) RefreshDesktopDatabase(data + "/applications");
     return written;
@@ -161,12 +216,18 @@ Outcome AddFileManagerVerb(const std::u16string& caption, const std::vector<std:
 
 Outcome RemoveFileManagerVerb(const std::vector<std::u16string>& captions) {
     const std::string data = DataHome();
+    const std::string config = ConfigHome();
     Outcome removed = RemoveFile(data + "/applications/" + kEntryName);
     if (removed) removed = RemoveFile(data + "/kio/servicemenus/" + kServiceMenuName);
+    if (removed) removed = RemoveFile(data + "/file-manager/actions/" + kFileManagerActionName);
     for (const std::u16string& caption : captions) {
         const std::string name = ScriptName(caption);
-        if (removed && IsPlainFileName(name)) removed = RemoveFile(data + "/nautilus/scripts/" + name);
+        if (!IsPlainFileName(name)) continue;
+        if (removed) removed = RemoveFile(data + "/nautilus/scripts/" + name);
+        if (removed) removed = RemoveFile(data + "/nemo/scripts/" + name);
+        if (removed) removed = RemoveFile(config + "/caja/scripts/" + name);
     }
+    if (removed) removed = ChangeThunarActions(WithoutThunarAction);
     if (removed) RefreshDesktopDatabase(data + "/applications");
     return removed;
 }
