@@ -12,7 +12,7 @@ packages=(
   qt6-base-dev libgl-dev qt6-translations-l10n
   libgtest-dev libssl-dev
   fonts-dejavu-core
-  xvfb xauth imagemagick x11-utils
+  xvfb xauth imagemagick x11-utils xdotool
   desktop-file-utils libglib2.0-bin
   groff-base man-db appstream
   dpkg-dev debootstrap

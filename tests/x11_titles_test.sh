@@ -2,7 +2,8 @@
 # SPDX-License-Identifier: MIT
 # Window titles as the window manager reads them (_NET_WM_NAME) on a real X server, where
 # offscreen tests cannot look: the progress caption, the box and the window at rest, each
-# exactly its caption, in the language of the switch. Usage: x11_titles_test.sh PROGRAM
+# exactly its caption, in the language of the switch; and Escape typed on the keyboard stops a
+# digest, back to the title at rest with no box. Usage: x11_titles_test.sh PROGRAM
 set -euo pipefail
 program=$1
 folder=$(mktemp -d)
@@ -66,3 +67,26 @@ for language in ENGLISH SWEDISH; do
   wait $pid 2>/dev/null || true
   pid=
 done
+
+# Escape, as typed (XTEST), during a digest: the title comes back and no box appears.
+truncate -s 16G "$folder/huge.iso"
+QT_QPA_PLATFORM=xcb "$program" /ENGLISH "$folder/huge.iso" &
+pid=$!
+window=$(find_window "0x[0-9a-f]+ \"Zorv-MD5 1\\.20 - [0-9]+ %\\.\\.\\.\"")
+xdotool windowfocus --sync "$window"
+xdotool key Escape
+for _ in $(seq 100); do
+  [[ $(net_wm_name "$window") == "Zorv-MD5 1.20" ]] && break
+  sleep 0.05
+done
+[[ $(net_wm_name "$window") == "Zorv-MD5 1.20" ]] || { echo "FAIL: Escape left the title at $(net_wm_name "$window")" >&2; exit 1; }
+sleep 1
+if xwininfo -root -tree | grep -q '"Information"'; then
+  echo "FAIL: a box appeared after Escape" >&2
+  exit 1
+fi
+kill -0 "$pid" || { echo "FAIL: the program ended on Escape" >&2; exit 1; }
+echo "ok: Escape stopped the digest"
+kill $pid
+wait $pid 2>/dev/null || true
+pid=
