@@ -5,6 +5,7 @@
 #include <QClipboard>
 #include <QFile>
 #include <QKeyEvent>
+#include <QProcess>
 #include <QTextCursor>
 
 #include <algorithm>
@@ -55,6 +56,15 @@ void ResetPeak() {
     if (clearRefs.open(QIODevice::WriteOnly)) clearRefs.write("5");
 }
 
+// Runs a command to its end with its output dropped; its exit code, or -1.
+int Run(const QString& program, const QStringList& arguments) {
+    QProcess process;
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.setStandardErrorFile(QProcess::nullDevice());
+    process.start(program, arguments);
+    return process.waitForFinished(30000) && process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+}
+
 double Median(std::vector<double> samples) {
     std::sort(samples.begin(), samples.end());
     return samples[samples.size() / 2];
@@ -101,6 +111,26 @@ int MeasureMemo() {
         window.txtTextChange();
         ownWork.push_back(SecondsSince(start));
     }
+    // On an X server, a key typed through XTEST (xdotool), as the user types it: from the key to
+    // the changed digest, with the repaint the event loop then does.
+    std::vector<double> typed;
+    if (QGuiApplication::platformName() == QLatin1String("xcb") &&
+        Run(QStringLiteral("xdotool"), {QStringLiteral("version")}) == 0) {
+        window.activateWindow();
+        window.txtText->setFocus();
+        QCoreApplication::processEvents();
+        for (int i = 0; i < 5; ++i) {
+            const qsizetype before = window.txtText->TextLength();
+            start = Clock::now();
+            Run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("y")});
+            const auto deadline = Clock::now() + std::chrono::seconds(30);
+            while (window.txtText->TextLength() == before && Clock::now() < deadline) {
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            }
+            QCoreApplication::processEvents();
+            if (window.txtText->TextLength() != before) typed.push_back(SecondsSince(start));
+        }
+    }
     const long editingPeak = StatusKiB("VmHWM:") - baseline;
     const double utf16MiB = kCharacters * 2 / 1048576.0;
     const auto inMiB = [utf16MiB](long kib) { return QStringLiteral("%1 MiB = %2x the text as UTF-16").arg(kib / 1024).arg(kib / 1024.0 / utf16MiB, 0, 'f', 2); };
@@ -108,6 +138,10 @@ int MeasureMemo() {
                 static_cast<long long>(kCharacters), utf16MiB, qPrintable(QGuiApplication::platformName()));
     std::printf("  paste: %.2f s%s\n", paste, digested ? "" : "  (NO DIGEST SHOWN)");
     std::printf("  keystroke at the end, answered and repainted: median %.3f s of 5\n", Median(keystrokes));
+    if (!typed.empty()) {
+        std::printf("  keystroke typed through XTEST (xdotool, its start included), to the new digest: median %.3f s of %zu\n",
+                    Median(typed), typed.size());
+    }
     std::printf("  the program's own work per change (read text, narrow, digest, show): median %.3f s\n",
                 Median(ownWork));
     std::printf("  memory above the window at rest (resident, KiB from /proc/self/status):\n");
