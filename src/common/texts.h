@@ -63,8 +63,9 @@ inline constexpr TextPair kOpenDialogFilter{u"Alla filer (*.*)|*.*", u"All files
 // What a screen reader tells of each field beside its label.
 inline constexpr TextPair kFileNameDescription{u"Sökvägen till filen vars MD5-värde ska beräknas.",
                                                u"The path of the file whose MD5 digest is computed."};
-inline constexpr TextPair kFileValueDescription{u"Filens MD5-värde. F5 sparar det i signatur-filen bredvid filen.",
-                                                u"The file's MD5 digest. F5 saves it to the signature file beside the file."};
+inline constexpr TextPair kFileValueDescription{
+    u"Filens MD5-värde. F5 sparar det i signatur-filen bredvid filen.",
+    u"The file's MD5 digest. F5 saves it to the signature file beside the file."};
 inline constexpr TextPair kFileValueCompareDescription{
     u"Det förväntade MD5-värdet för filen. F5 läser signatur-filen bredvid filen.",
     u"The expected MD5 digest of the file. F5 loads the signature file beside the file."};
@@ -106,10 +107,13 @@ inline constexpr TextPair kOnlyAnsi{u"Programmet är endast kompatibelt med ANSI
 
 // Signature files.
 inline constexpr TextPair kNotARegularFile{u"Det är ingen vanlig fil.", u"It is not a regular file."};
-inline constexpr TextPair kSignatureExists{u"Signatur-filen finns redan. Är du säker på att du vill skriva över den?",
-                                           u"The signature file does already exist. Are you sure you want to overwrite it?"};
-inline constexpr TextPair kSignatureNotSaved{u"Signatur-filen kunde inte sparas.", u"The signature file could not be saved."};
-inline constexpr TextPair kNoSignatureFile{u"Det finns ingen signatur-fil att läsa.", u"There are no signature file to read."};
+inline constexpr TextPair kSignatureExists{
+    u"Signatur-filen finns redan. Är du säker på att du vill skriva över den?",
+    u"The signature file does already exist. Are you sure you want to overwrite it?"};
+inline constexpr TextPair kSignatureNotSaved{u"Signatur-filen kunde inte sparas.",
+                                             u"The signature file could not be saved."};
+inline constexpr TextPair kNoSignatureFile{u"Det finns ingen signatur-fil att läsa.",
+                                           u"There are no signature file to read."};
 
 // The comparison status, the same in both languages.
 inline constexpr QStringView kMatch = u"OK!";
@@ -123,7 +127,8 @@ inline constexpr TextPair kIntegrationRemoved{u"Integreringen med Windows har ta
                                               u"Integration with Windows has been removed."};
 inline constexpr TextPair kIntegrationNotChanged{u"Integreringen med Windows kunde inte ändras.",
                                                  u"The integration with Windows could not be changed."};
-inline constexpr TextPair kUnusableFolder{u"Programmets mapp kan inte användas för verbet: dess sökväg innehåller tecknet ",
-                                          u"The program's folder cannot be used for the verb: its path holds the character "};
+inline constexpr TextPair kUnusableFolder{
+    u"Programmets mapp kan inte användas för verbet: dess sökväg innehåller tecknet ",
+    u"The program's folder cannot be used for the verb: its path holds the character "};
 
 }  // namespace texts

@@ -27,8 +27,8 @@ QString FileErrorText(const platform::EFileError& error) {
     const QString reason = readError && readError->fileChanged()
                                ? ChooseText(IsSwedish(), texts::kFileChanged)
                                : QString::fromStdString(error.reason());
-    return ChooseText(IsSwedish(), opening ? texts::kCannotOpenFile : texts::kCannotReadFile) + QStringLiteral(" \"") + QString::fromStdU16String(error.path()) +
-           QStringLiteral("\". ") + reason;
+    return ChooseText(IsSwedish(), opening ? texts::kCannotOpenFile : texts::kCannotReadFile) + QStringLiteral(" \"") +
+           QString::fromStdU16String(error.path()) + QStringLiteral("\". ") + reason;
 }
 
 }  // namespace
@@ -108,7 +108,8 @@ void TfrmMain::btnCalculateClick() {
     ReturnToRest();
 
     InfoBox(this,
-            ChooseText(IsSwedish(), texts::kDoneTook) + FormatSeconds(start, end) + ChooseText(IsSwedish(), texts::kSeconds),
+            ChooseText(IsSwedish(), texts::kDoneTook) + FormatSeconds(start, end) +
+                ChooseText(IsSwedish(), texts::kSeconds),
             QString());
 
     // F5 then does the fitting thing: load the signature file where there is one, else save it.

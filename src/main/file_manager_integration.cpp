@@ -11,7 +11,8 @@ namespace {
 
 // The verb carries the caption of the language at the moment; both are ours, to replace or remove.
 std::vector<std::u16string> AllVerbCaptions() {
-    return {texts::kVerbCaption.swedish.toString().toStdU16String(), texts::kVerbCaption.english.toString().toStdU16String()};
+    return {texts::kVerbCaption.swedish.toString().toStdU16String(),
+            texts::kVerbCaption.english.toString().toStdU16String()};
 }
 
 QString FailureText(const QString& reason) {

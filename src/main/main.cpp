@@ -14,9 +14,10 @@
 #include "project_info.h"
 
 int main(int argc, char** argv) {
-    platform::SetCommandLine(platform::ArgumentsAsGiven(argc, argv));
+    const QStringList arguments = platform::ArgumentsAsGiven(argc, argv);
+    platform::SetCommandLine(arguments);
     // Answered before Qt starts: no window, and no display needed.
-    if (const auto answer = CommandLineAnswer(platform::ArgumentsAsGiven(argc, argv))) {
+    if (const auto answer = CommandLineAnswer(arguments)) {
         std::fputs(answer->toLocal8Bit().constData(), stdout);
         return 0;
     }

@@ -143,14 +143,17 @@ void TfrmMain::CreateMenus() {
 void TfrmMain::CreateFileColumn() {
     lblFileName = CaptionLabel(client_, "lblFileName", 24, 24, texts::kFileNameLabel.swedish.toString());
     txtFileName = Field(client_, "txtFileName", 24, 40, 0, false);
-    btnBrowse = GlyphButton(client_, "btnBrowse", 200, 72, texts::kBrowseButton.swedish.toString(), QStringLiteral(":/zorv-md5/folder.xpm"));
+    btnBrowse = GlyphButton(client_, "btnBrowse", 200, 72, texts::kBrowseButton.swedish.toString(),
+                            QStringLiteral(":/zorv-md5/folder.xpm"));
     lblMD5Value = CaptionLabel(client_, "lblMD5Value", 24, 120, texts::kValueLabel.swedish.toString());
     txtMD5Value = Field(client_, "txtMD5Value", 24, 136, 32, true);
-    lblMD5ValueCompare = CaptionLabel(client_, "lblMD5ValueCompare", 24, 176, texts::kValueCompareLabel.swedish.toString());
+    lblMD5ValueCompare =
+        CaptionLabel(client_, "lblMD5ValueCompare", 24, 176, texts::kValueCompareLabel.swedish.toString());
     txtMD5ValueCompare = Field(client_, "txtMD5ValueCompare", 24, 192, 32, false);
     txtMD5ValueCompare->SetTrimsPastedText(true);
     lblStatus = StatusLabel(client_, "lblStatus", 24, 232);
-    btnCalculate = GlyphButton(client_, "btnCalculate", 200, 232, texts::kCalculateButton.swedish.toString(), QStringLiteral(":/zorv-md5/bulb.xpm"));
+    btnCalculate = GlyphButton(client_, "btnCalculate", 200, 232, texts::kCalculateButton.swedish.toString(),
+                               QStringLiteral(":/zorv-md5/bulb.xpm"));
 }
 
 void TfrmMain::CreateTextColumn() {
@@ -161,7 +164,8 @@ void TfrmMain::CreateTextColumn() {
     txtText->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     lblTextMD5Value = CaptionLabel(client_, "lblTextMD5Value", 328, 120, texts::kValueLabel.swedish.toString());
     txtTextMD5Value = Field(client_, "txtTextMD5Value", 328, 136, 32, true);
-    lblTextMD5ValueCompare = CaptionLabel(client_, "lblTextMD5ValueCompare", 328, 176, texts::kValueCompareLabel.swedish.toString());
+    lblTextMD5ValueCompare =
+        CaptionLabel(client_, "lblTextMD5ValueCompare", 328, 176, texts::kValueCompareLabel.swedish.toString());
     txtTextMD5ValueCompare = Field(client_, "txtTextMD5ValueCompare", 328, 192, 32, false);
     txtTextMD5ValueCompare->SetTrimsPastedText(true);
     lblTextStatus = StatusLabel(client_, "lblTextStatus", 328, 232);
@@ -283,7 +287,8 @@ void TfrmMain::FormPaint() {
 void TfrmMain::mnuMainFileQuitClick() { close(); }
 
 void TfrmMain::mnuMainHelpAboutClick() {
-    const QString caption = ChooseText(IsSwedish(), texts::kAboutTitlePrefix) + QLatin1Char(' ') + platform::ApplicationTitle();
+    const QString caption =
+        ChooseText(IsSwedish(), texts::kAboutTitlePrefix) + QLatin1Char(' ') + platform::ApplicationTitle();
     const QString text = ChooseText(IsSwedish(), texts::kAboutText);
     AboutBox(this, text, caption);
 }

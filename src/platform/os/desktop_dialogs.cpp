@@ -42,13 +42,14 @@ bool PortalOffersFileChooser(const std::string& currentDesktop, const std::vecto
     bool chooser = false;
     for (const std::string& folder : dataFolders) {
         std::error_code error;
-        service = service || std::filesystem::exists(folder + "/dbus-1/services/org.freedesktop.portal.Desktop.service", error);
+        const std::string servicePath = folder + "/dbus-1/services/org.freedesktop.portal.Desktop.service";
+        service = service || std::filesystem::exists(servicePath, error);
         for (const auto& entry : std::filesystem::directory_iterator(folder + "/xdg-desktop-portal/portals", error)) {
             if (entry.path().extension() != ".portal") continue;
             const auto interfaces = Split(PortalValue(entry.path(), "Interfaces"), ';');
-            if (std::find(interfaces.begin(), interfaces.end(), "org.freedesktop.impl.portal.FileChooser") == interfaces.end()) {
-                continue;
-            }
+            const bool chooses = std::find(interfaces.begin(), interfaces.end(),
+                                           "org.freedesktop.impl.portal.FileChooser") != interfaces.end();
+            if (!chooses) continue;
             for (const std::string& usedIn : Split(Lower(PortalValue(entry.path(), "UseIn")), ';')) {
                 chooser = chooser || std::find(desktops.begin(), desktops.end(), usedIn) != desktops.end();
             }
@@ -72,8 +73,8 @@ void PreferDesktopFileDialogs() {
     const std::string desktop = variable("XDG_CURRENT_DESKTOP");
     std::string dataFolders = variable("XDG_DATA_DIRS");
     if (dataFolders.empty()) dataFolders = "/usr/local/share:/usr/share";
-    const std::string theme = DesktopPlatformTheme(
-        variable("QT_QPA_PLATFORMTHEME"), desktop, !desktop.empty() && PortalOffersFileChooser(desktop, Split(dataFolders, ':')));
+    const bool portal = !desktop.empty() && PortalOffersFileChooser(desktop, Split(dataFolders, ':'));
+    const std::string theme = DesktopPlatformTheme(variable("QT_QPA_PLATFORMTHEME"), desktop, portal);
     if (!theme.empty()) ::setenv("QT_QPA_PLATFORMTHEME", theme.c_str(), 1);
 #endif
 }

@@ -26,7 +26,8 @@ namespace {
 constexpr const char* kEntryName = "zorv-md5-verb.desktop";
 constexpr const char* kServiceMenuName = "zorv-md5.desktop";
 constexpr const char* kFileManagerActionName = "zorv-md5.desktop";
-constexpr const char* kThunarFileNotUnderstood = "Thunar's uca.xml is not in the form Thunar writes, so it was left as it was";
+constexpr const char* kThunarFileNotUnderstood =
+    "Thunar's uca.xml is not in the form Thunar writes, so it was left as it was";
 
 // An XDG base folder: the variable's absolute path, else the default under the home folder.
 std::string BaseFolder(const char* variable, const char* underHome) {
@@ -175,7 +176,8 @@ Outcome AddFileManagerVerb(const std::u16string& caption, const std::vector<std:
     const std::string config = ConfigHome();
 
     const std::string entry = "[Desktop Entry]\nType=Application\nName=" + EscapeValue(name) + "\nExec=" + exec +
-                              "\nIcon=" ZORV_APP_ID "\nTerminal=false\nNoDisplay=true\nMimeType=application/octet-stream;\n";
+                              "\nIcon=" ZORV_APP_ID
+                              "\nTerminal=false\nNoDisplay=true\nMimeType=application/octet-stream;\n";
     const std::string serviceMenu =
         "[Desktop Entry]\nType=Service\nName=" + EscapeValue(name) +
         "\nMimeType=all/allfiles;\nActions=digest;\nX-KDE-ServiceTypes=KonqPopupMenu/Plugin\n\n"
@@ -190,7 +192,8 @@ Outcome AddFileManagerVerb(const std::u16string& caption, const std::vector<std:
     // %f becomes the path quoted for the shell-like parse of the whole line, as in Thunar.
     const std::string fileManagerAction =
         "[Desktop Entry]\nType=Action\nName=" + EscapeValue(name) + "\nIcon=" ZORV_APP_ID
-        "\nProfiles=digest;\n\n[X-Action-Profile digest]\nMimeTypes=all/allfiles;\nSelectionCount==1\nExec=" + exec + "\n";
+        "\nProfiles=digest;\n\n[X-Action-Profile digest]\nMimeTypes=all/allfiles;\nSelectionCount==1\nExec=" +
+        exec + "\n";
     const std::string thunarAction = ThunarAction(name, ShellQuote(program) + " %f", ZORV_APP_ID);
 
     // Each step only after the one before succeeded; the first failure is the answer.
