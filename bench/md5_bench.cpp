@@ -34,6 +34,7 @@
 #include "digest/md5_kernels.h"
 #include "main/main_window.h"
 #include "memo_bench.h"
+#include "samples.h"
 #include "platform/qt/command_line.h"
 
 namespace {
@@ -66,17 +67,6 @@ void PrintProcessor() {
                 CpuInfoField("model").c_str(), processor.avx512f && processor.avx512vl ? "yes" : "no",
                 md5::KernelName(md5::SelectedKernel()));
 }
-
-// Best and median of a set of samples, in seconds.
-struct Samples {
-    std::vector<double> seconds;
-    double Best() const { return *std::min_element(seconds.begin(), seconds.end()); }
-    double Median() const {
-        std::vector<double> sorted = seconds;
-        std::sort(sorted.begin(), sorted.end());
-        return sorted[sorted.size() / 2];
-    }
-};
 
 constexpr std::size_t kBufferSize = 16 * 1024;
 constexpr int kBuffersPerSample = 64;  // 1 MiB

@@ -8,11 +8,10 @@
 #include <QProcess>
 #include <QTextCursor>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <vector>
 
+#include "samples.h"
 #include "window_access.h"
 
 namespace {
@@ -65,11 +64,6 @@ int Run(const QString& program, const QStringList& arguments) {
     return process.waitForFinished(30000) && process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
 }
 
-double Median(std::vector<double> samples) {
-    std::sort(samples.begin(), samples.end());
-    return samples[samples.size() / 2];
-}
-
 }  // namespace
 
 int MeasureMemo() {
@@ -94,8 +88,8 @@ int MeasureMemo() {
     ResetPeak();
 
     window.txtText->moveCursor(QTextCursor::End);
-    std::vector<double> keystrokes;
-    std::vector<double> ownWork;
+    Samples keystrokes;
+    Samples ownWork;
     for (int i = 0; i < 5; ++i) {
         QKeyEvent press(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
         QKeyEvent release(QEvent::KeyRelease, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
@@ -103,17 +97,17 @@ int MeasureMemo() {
         QApplication::sendEvent(window.txtText, &press);
         QApplication::sendEvent(window.txtText, &release);
         QCoreApplication::processEvents();  // the repaint, as the user sees the change
-        keystrokes.push_back(SecondsSince(start));
+        keystrokes.seconds.push_back(SecondsSince(start));
 
         // The program's part of one change: reading the document's text, then the handler.
         start = Clock::now();
         emit window.txtText->textChanged();  // the same text again: read and compared only
         window.txtTextChange();
-        ownWork.push_back(SecondsSince(start));
+        ownWork.seconds.push_back(SecondsSince(start));
     }
     // On an X server, a key typed through XTEST (xdotool), as the user types it: from the key to
     // the changed digest, with the repaint the event loop then does.
-    std::vector<double> typed;
+    Samples typed;
     if (QGuiApplication::platformName() == QLatin1String("xcb") &&
         Run(QStringLiteral("xdotool"), {QStringLiteral("version")}) == 0) {
         window.activateWindow();
@@ -128,7 +122,7 @@ int MeasureMemo() {
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
             }
             QCoreApplication::processEvents();
-            if (window.txtText->TextLength() != before) typed.push_back(SecondsSince(start));
+            if (window.txtText->TextLength() != before) typed.seconds.push_back(SecondsSince(start));
         }
     }
     const long editingPeak = StatusKiB("VmHWM:") - baseline;
@@ -137,13 +131,13 @@ int MeasureMemo() {
     std::printf("\nMemo with %lld characters (%.0f MiB as UTF-16), lines of 80 with CR LF, platform %s:\n",
                 static_cast<long long>(kCharacters), utf16MiB, qPrintable(QGuiApplication::platformName()));
     std::printf("  paste: %.2f s%s\n", paste, digested ? "" : "  (NO DIGEST SHOWN)");
-    std::printf("  keystroke at the end, answered and repainted: median %.3f s of 5\n", Median(keystrokes));
-    if (!typed.empty()) {
+    std::printf("  keystroke at the end, answered and repainted: median %.3f s of 5\n", keystrokes.Median());
+    if (!typed.seconds.empty()) {
         std::printf("  keystroke typed through XTEST (xdotool, its start included), to the new digest: median %.3f s of %zu\n",
-                    Median(typed), typed.size());
+                    typed.Median(), typed.seconds.size());
     }
     std::printf("  the program's own work per change (read text, narrow, digest, show): median %.3f s\n",
-                Median(ownWork));
+                ownWork.Median());
     std::printf("  memory above the window at rest (resident, KiB from /proc/self/status):\n");
     std::printf("    peak while pasting, beyond the clipboard's own copy: %s\n", qPrintable(inMiB(pastePeak)));
     std::printf("    holding the text at rest (the document's own):        %s\n", qPrintable(inMiB(holding)));

@@ -42,12 +42,15 @@ TEST(NarrowAndWidenText, KeepTheLowByteOfEachCodeUnit) {
     EXPECT_NE(WidenText(NarrowText(QStringLiteral("\u0100"))), QStringLiteral("\u0100"));
 }
 
-TEST(SingleByteText, NarrowsOnlyTextWithinLatin1) {
+TEST(AppendSingleByteText, NarrowsOnlyTextWithinLatin1) {
     QByteArray bytes;
-    ASSERT_TRUE(SingleByteText(QStringLiteral("a\u00a0b\u00ff"), bytes));
+    ASSERT_TRUE(AppendSingleByteText(QStringLiteral("a\u00a0b\u00ff"), bytes));
     EXPECT_EQ(bytes, QByteArray("a\xa0" "b\xff"));
+    ASSERT_TRUE(AppendSingleByteText(QStringLiteral("\r\n"), bytes));
+    EXPECT_EQ(bytes, QByteArray("a\xa0" "b\xff\r\n")) << "appended, not replaced";
     for (const char16_t beyond : {u'\u0100', u'\u2028', u'\u20ac', u'\ufffd'}) {
-        EXPECT_FALSE(SingleByteText(QStringLiteral("ab") + QChar(beyond), bytes)) << int(beyond);
+        QByteArray more;
+        EXPECT_FALSE(AppendSingleByteText(QStringLiteral("ab") + QChar(beyond), more)) << int(beyond);
     }
 }
 

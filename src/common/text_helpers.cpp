@@ -12,11 +12,6 @@ QByteArray NarrowText(const QString& text) {
     return bytes;
 }
 
-bool SingleByteText(const QString& text, QByteArray& bytes) {
-    bytes.clear();
-    return AppendSingleByteText(text, bytes);
-}
-
 bool AppendSingleByteText(QStringView text, QByteArray& bytes) {
     const qsizetype start = bytes.size();
     bytes.resize(start + text.size());

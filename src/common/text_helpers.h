@@ -12,9 +12,6 @@
 
 // The low eight bits of every UTF-16 code unit, one byte each.
 QByteArray NarrowText(const QString& text);
-// The single-byte form in one pass, when every code unit is below 256; false (and `bytes`
-// unspecified) as soon as one is not.
-bool SingleByteText(const QString& text, QByteArray& bytes);
 // Appends the single-byte form of `text` to `bytes` in one pass; false as soon as a code unit
 // is 256 or more (what was appended of `text` by then is unspecified).
 bool AppendSingleByteText(QStringView text, QByteArray& bytes);

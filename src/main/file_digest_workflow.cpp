@@ -88,18 +88,17 @@ void TfrmMain::btnCalculateClick() {
         failure = error.fileMissing() ? MissingFileText() : FileErrorText(error);
     }
     actStopDigest->setEnabled(false);
-    platform::SetStopRequested(false);
     // Closed meanwhile: the program ends without another word.
     if (platform::ApplicationTerminated()) return;
-    // Stopped with Escape: back to rest as after an error, without a word.
-    if (result == FileDigestResult::Cancelled && failure.isEmpty()) {
-        ReturnToRest();
-        txtFileName->setFocus();
-        return;
-    }
     if (!failure.isEmpty()) {
         ReturnToRest();
         ErrorBox(this, failure, QString());
+        txtFileName->setFocus();
+        return;
+    }
+    // Stopped with Escape: back to rest as after an error, without a word.
+    if (result == FileDigestResult::Cancelled) {
+        ReturnToRest();
         txtFileName->setFocus();
         return;
     }
