@@ -10,10 +10,10 @@ else
 packages=(
   cmake g++ make pkgconf
   qt6-base-dev libgl-dev qt6-translations-l10n
-  libgtest-dev libssl-dev
+  libexpat1-dev libgtest-dev libssl-dev
   fonts-dejavu-core
   xvfb xauth imagemagick x11-utils xdotool
-  desktop-file-utils libglib2.0-bin
+  desktop-file-utils libglib2.0-bin python3-gi gir1.2-glib-2.0
   groff-base man-db appstream
   dpkg-dev debootstrap
 )

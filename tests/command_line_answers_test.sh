@@ -22,4 +22,21 @@ check "Usage: zorv-md5 [/SWEDISH | /ENGLISH] [FILE]" env LC_ALL=C "$program" --h
 check "Användning: zorv-md5 [/SWEDISH | /ENGLISH] [FIL]" env LC_ALL=C "$program" /SWEDISH -h
 check "Användning: zorv-md5 [/SWEDISH | /ENGLISH] [FIL]" env LC_ALL=sv_SE.UTF-8 "$program" --help
 check "Usage: zorv-md5 [/SWEDISH | /ENGLISH] [FILE]" env LC_ALL=sv_SE.UTF-8 "$program" /english --help
+# Without a display the program says so in its language and exits 1, where Qt would abort.
+no_display() {  # expected first line of standard error, then the environment and arguments
+  local expected=$1 status=0 error
+  shift
+  error=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$@" 2>&1 >/dev/null) || status=$?
+  if [[ $status != 1 || $(grep -m 1 '^zorv-md5:' <<<"$error") != "$expected" ]]; then
+    echo "FAIL: without a display, exit $status and: $error" >&2
+    exit 1
+  fi
+}
+english="zorv-md5: no display was found. The program needs a graphical desktop: start it from the"
+swedish="zorv-md5: ingen skärm hittades. Programmet behöver ett grafiskt skrivbord: starta det från"
+no_display "$english" LC_ALL=C "$program" "$program"
+no_display "$swedish" LC_ALL=C "$program" /SWEDISH
+# A display named but out of reach: Qt's own start fails.
+no_display "$english" LC_ALL=C DISPLAY=:379 "$program"
+no_display "$swedish" LC_ALL=sv_SE.UTF-8 QT_QPA_PLATFORM=xcb DISPLAY=:379 "$program"
 echo "command-line answers ok"

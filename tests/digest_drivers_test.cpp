@@ -223,6 +223,20 @@ TEST_F(FileDigestTest, FileThatGrowsBeforeTheEndKeepsItsDigest) {
     EXPECT_EQ(DigestToHex(digest), DigestToHex(StringDigest(grown.readAll())));
 }
 
+// Files of /proc and /sys state a size of 0 or 4096 whatever they hold: read to their end, as
+// md5sum reads them, and not taken for files that changed.
+TEST_F(FileDigestTest, PseudoFilesAreDigestedToTheirEnd) {
+    for (const char* path : {"/proc/version", "/proc/self/cmdline", "/sys/devices/system/cpu/possible"}) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) continue;
+        const QByteArray content = file.readAll();
+        ProgressRecorder window;
+        MD5Digest digest = Unwritten();
+        EXPECT_EQ(FileDigest(&window, path, digest), FileDigestResult::Written) << path;
+        EXPECT_EQ(DigestToHex(digest), DigestToHex(StringDigest(content))) << path;
+    }
+}
+
 TEST_F(FileDigestTest, RelativePathIsReportedAbsolute) {
     const QString path = MakeFile("relative", Bytes(10));
     const QString previous = QDir::currentPath();

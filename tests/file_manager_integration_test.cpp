@@ -14,42 +14,68 @@ private slots:
         const QByteArray saved = qgetenv("XDG_DATA_HOME");
         const auto restore = qScopeGuard([saved] { qputenv("XDG_DATA_HOME", saved); });
         qputenv("XDG_DATA_HOME", data.path().toLocal8Bit());
+        {
+            auto w = Open({"/SWEDISH"});
+            QCOMPARE(w->mnuMainFileAddUpdateIntegration->text(), QStringLiteral("&Lägg till/uppdatera integrering med filhanterarna"));
+            QCOMPARE(w->mnuMainFileRemoveIntegration->text(), QStringLiteral("&Ta bort integrering med filhanterarna"));
+        }
         ModalAnswerer answerer;
         {
             auto w = Open({"/ENGLISH"});
             answerer.Press(QMessageBox::Ok);
             w->mnuMainFileAddUpdateIntegration->trigger();
-            QCOMPARE(answerer.seen.last().text, QStringLiteral("Integration with Windows has been added/updated."));
+            QCOMPARE(answerer.seen.last().text, QStringLiteral("Integration with the file managers has been added/updated."));
             QCOMPARE(answerer.seen.last().caption, QStringLiteral("Information"));
             QVERIFY(QFile::exists(data.filePath("nautilus/scripts/Zorv-MD5!")));
+            QCOMPARE(w->mnuMainFileAddUpdateIntegration->text(), QStringLiteral("&Add/update integration with the file managers"));
+            QCOMPARE(w->mnuMainFileRemoveIntegration->text(), QStringLiteral("&Remove integration with the file managers"));
         }
         {
             auto w = Open({"/SWEDISH"});
             answerer.Press(QMessageBox::Ok);
             w->mnuMainFileAddUpdateIntegration->trigger();
-            QCOMPARE(answerer.seen.last().text, QStringLiteral("Integreringen med Windows har lagts till/uppdaterats."));
-            QFile entry(data.filePath("applications/zorv-md5-verb.desktop"));
-            QVERIFY(entry.open(QIODevice::ReadOnly));
-            QVERIFY(entry.readAll().contains("\nName=MD5!\n"));
-            QVERIFY(entry.exists());
+            QCOMPARE(answerer.seen.last().text, QStringLiteral("Integreringen med filhanterarna har lagts till/uppdaterats."));
+            QVERIFY(ReadAll(data.filePath("kio/servicemenus/zorv-md5.desktop")).contains("\nName=MD5!\n"));
             answerer.Press(QMessageBox::Ok);
             w->mnuMainFileRemoveIntegration->trigger();
-            QCOMPARE(answerer.seen.last().text, QStringLiteral("Integreringen med Windows har tagits bort."));
-            QVERIFY(!QFile::exists(data.filePath("applications/zorv-md5-verb.desktop")));
-            QVERIFY(!QFile::exists(data.filePath("nautilus/scripts/Zorv-MD5!")));
+            QCOMPARE(answerer.seen.last().text, QStringLiteral("Integreringen med filhanterarna har tagits bort."));
+            QVERIFY(!QFile::exists(data.filePath("kio/servicemenus/zorv-md5.desktop")));
+            QVERIFY(!QFile::exists(data.filePath("nautilus/scripts/MD5!")));
         }
         {
-            // A data folder that is a plain file: nothing can be written, and the user is told so.
+            // A script of the user's where ours would go, and a data folder that is a plain file:
+            // the box names each part that failed, with its file and the reason.
+            const QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
+            QDir().mkpath(config + "/caja/scripts");
+            QFile users(config + "/caja/scripts/Zorv-MD5!");
+            QVERIFY(users.open(QIODevice::WriteOnly));
+            users.write("#!/bin/sh\n");
+            users.close();
+            const auto removeUsers = qScopeGuard([&users] { users.remove(); });
             QFile(data.filePath("plain")).open(QIODevice::WriteOnly);
             qputenv("XDG_DATA_HOME", data.filePath("plain").toLocal8Bit());
             auto w = Open({"/ENGLISH"});
             answerer.Press(QMessageBox::Ok);
             w->mnuMainFileAddUpdateIntegration->trigger();
-            QCOMPARE(answerer.seen.last().text, QStringLiteral("The integration with Windows could not be changed. Not a directory"));
+            const QString plain = data.filePath("plain");
+            QCOMPARE(answerer.seen.last().text,
+                     "The integration with the file managers could not be changed.\n\n"
+                     "Dolphin: " + plain + "/kio: Not a directory\n"
+                     "GNOME Files: " + plain + "/nautilus: Not a directory\n"
+                     "Nemo: " + plain + "/nemo: Not a directory\n"
+                     "Caja: " + config + "/caja/scripts/Zorv-MD5!: The file was not written by Zorv-MD5, so it was left as it was.\n"
+                     "PCManFM-Qt: " + plain + "/file-manager: Not a directory");
             QCOMPARE(answerer.seen.last().icon, QMessageBox::Critical);
             answerer.Press(QMessageBox::Ok);
             w->mnuMainFileRemoveIntegration->trigger();
             QCOMPARE(answerer.seen.last().caption, QStringLiteral("Error"));
+            QVERIFY(answerer.seen.last().text.startsWith("The integration with the file managers could not be changed.\n\nCaja: "));
+            // In Swedish too.
+            auto s = Open({"/SWEDISH"});
+            answerer.Press(QMessageBox::Ok);
+            s->mnuMainFileRemoveIntegration->trigger();
+            QCOMPARE(answerer.seen.last().text, "Integreringen med filhanterarna kunde inte ändras.\n\nCaja: " + config +
+                                                    "/caja/scripts/Zorv-MD5!: Filen skrevs inte av Zorv-MD5 och lämnades orörd.");
         }
     }
 };

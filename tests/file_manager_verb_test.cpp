@@ -2,27 +2,52 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QThread>
+#include <QScopeGuard>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QXmlStreamReader>
 
 #include <cstdlib>
 #include <optional>
 
-#include "outcome_assertions.h"
 #include "platform/os/file_manager_verb.h"
 #include "platform/os/thunar_actions.h"
+
+// Failures show names as text.
+void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
 
 namespace {
 
 using platform::DesktopExecProgram;
+using platform::VerbProblem;
+using platform::VerbProblems;
+using Kind = VerbProblem::Kind;
 
 const std::vector<std::u16string> kCaptions = {u"&MD5!", u"Zorv-&MD5!"};
+
+::testing::AssertionResult Succeeded(const VerbProblems& problems) {
+    if (problems.empty()) return ::testing::AssertionSuccess();
+    auto failure = ::testing::AssertionFailure();
+    for (const VerbProblem& problem : problems) {
+        failure << problem.part << ": " << problem.path << ": kind " << static_cast<int>(problem.kind) << " "
+                << problem.reason << "\n";
+    }
+    return failure;
+}
+
+// The one problem there is, of the given kind and part.
+::testing::AssertionResult OneProblem(const VerbProblems& problems, Kind kind, const std::string& part) {
+    if (problems.size() == 1 && problems[0].kind == kind && problems[0].part == part) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "expected one problem of kind " << static_cast<int>(kind) << " for "
+                                         << part << ", got " << problems.size() << ":\n"
+                                         << Succeeded(problems).message();
+}
 
 TEST(DesktopExecProgram, QuotedAndEscapedOrRefused) {
     const struct {
@@ -51,6 +76,8 @@ TEST(CharacterTheVerbCannotCarry, NamesTheFirstOne) {
     EXPECT_EQ(platform::CharacterTheVerbCannotCarry(u"/opt/100%/a=b"), std::optional<char32_t>(U'%'));
     EXPECT_EQ(platform::CharacterTheVerbCannotCarry(u"/opt/\x1f"), std::optional<char32_t>(0x1f));
     EXPECT_EQ(platform::CharacterTheVerbCannotCarry(u"/opt/\x7f"), std::optional<char32_t>(0x7f));
+    // A folder whose name is not UTF-8: the byte E5 held as U+DCE5.
+    EXPECT_EQ(platform::CharacterTheVerbCannotCarry(u"/opt/\xdce5/x"), std::optional<char32_t>(0xdce5));
 }
 
 TEST(ShellQuote, SingleQuotesSurviveInside) {
@@ -62,67 +89,93 @@ QByteArray ReadAll(const QString& path) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// The verb's files in a data folder of the test's own, read by the real desktop tools.
+void WriteAll(const QString& path, const QByteArray& bytes) {
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+    file.write(bytes);
+}
+
+// The user's folders (HOME, data, configuration and the system's configuration folder) in a
+// temporary folder of the test's own; a stand-in for the program that records each start.
 class FileManagerVerbTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        saved_ = qgetenv("XDG_DATA_HOME");
-        savedConfig_ = qgetenv("XDG_CONFIG_HOME");
-        qputenv("XDG_DATA_HOME", data_.path().toLocal8Bit());
-        qputenv("XDG_CONFIG_HOME", config_.path().toLocal8Bit());
-        // The stand-in for the program: it writes the arguments it got, one per line.
+        for (const char* variable : kVariables) saved_.push_back(qgetenv(variable));
+        qputenv("HOME", home_.path().toLocal8Bit());
+        qputenv("XDG_DATA_HOME", home_.filePath(".local/share").toLocal8Bit());
+        qputenv("XDG_CONFIG_HOME", home_.filePath(".config").toLocal8Bit());
+        qputenv("XDG_CONFIG_DIRS", home_.filePath("etc-xdg").toLocal8Bit());
+        // The stand-in writes the arguments it got, each ended by a NUL, into a file of its own in
+        // the outputs folder: written as a hidden file, then renamed, so that one seen is complete.
         QDir(folder_.path()).mkpath(kOddFolder);
+        QDir(folder_.path()).mkpath("outputs");
         probe_ = folder_.filePath(kOddFolder + "/probe");
-        QFile script(probe_);
-        script.open(QIODevice::WriteOnly);
-        // Written whole, then renamed into place: once the output exists, it is complete.
-        script.write("#!/bin/sh\nfor argument in \"$@\"; do printf '%s\\n' \"$argument\"; done > \"$PROBE_OUTPUT.part\"\n"
-                     "mv \"$PROBE_OUTPUT.part\" \"$PROBE_OUTPUT\"\n");
-        script.close();
+        WriteAll(probe_, "#!/bin/sh\n"
+                         "for argument in \"$@\"; do printf '%s\\0' \"$argument\"; done > \"$PROBE_OUTPUTS/.$$\"\n"
+                         "mv \"$PROBE_OUTPUTS/.$$\" \"$PROBE_OUTPUTS/$$\"\n");
         ::chmod(probe_.toLocal8Bit().constData(), 0755);
+        qputenv("PROBE_OUTPUTS", folder_.filePath("outputs").toLocal8Bit());
     }
     void TearDown() override {
-        qputenv("XDG_DATA_HOME", saved_);
-        qputenv("XDG_CONFIG_HOME", savedConfig_);
+        for (std::size_t i = 0; i < std::size(kVariables); ++i) qputenv(kVariables[i], saved_[i]);
+        qunsetenv("PROBE_OUTPUTS");
     }
 
-    QString Data(const QString& relative) const { return data_.filePath(relative); }
-    QString Config(const QString& relative) const { return config_.filePath(relative); }
+    QString Data(const QString& relative) const { return home_.filePath(".local/share/" + relative); }
+    QString Config(const QString& relative) const { return home_.filePath(".config/" + relative); }
+    QString System(const QString& relative) const { return home_.filePath("etc-xdg/" + relative); }
+
+    VerbProblems Add(const std::u16string& caption = u"Zorv-&MD5!") {
+        return platform::AddFileManagerVerb(caption, kCaptions, probe_.toStdU16String());
+    }
+
+    // A file of the given name in the test's folder (a name may hold a line break).
+    QString MakeFile(const QString& name) {
+        WriteAll(folder_.filePath(name), "x");
+        return folder_.filePath(name);
+    }
+
+    // Runs a command and gives the arguments of each start of the stand-in, sorted: once
+    // `starts` of them have written their output.
+    QList<QStringList> Launch(const QString& program, const QStringList& arguments, int starts = 1,
+                              const QString& workingFolder = QString()) {
+        QDir outputs(folder_.filePath("outputs"));
+        for (const QString& old : outputs.entryList(QDir::Files)) outputs.remove(old);
+        QProcess process;
+        if (!workingFolder.isEmpty()) process.setWorkingDirectory(workingFolder);
+        process.start(program, arguments);
+        EXPECT_TRUE(process.waitForFinished(30000)) << program.toStdString();
+        EXPECT_EQ(process.exitCode(), 0) << program.toStdString() << ": " << process.readAllStandardError().toStdString();
+        // The launchers start the program and return: wait for the stand-ins' outputs.
+        QDeadlineTimer deadline(30000);
+        while (outputs.entryList({"[0-9]*"}, QDir::Files).size() < starts && !deadline.hasExpired()) {
+            QThread::msleep(5);
+        }
+        QList<QStringList> received;
+        for (const QString& output : outputs.entryList({"[0-9]*"}, QDir::Files)) {
+            QString text = QString::fromUtf8(ReadAll(outputs.filePath(output)));
+            text.chop(1);  // the last argument's end
+            received << text.split(QChar(0));
+        }
+        std::sort(received.begin(), received.end());
+        return received;
+    }
 
     // A command line as Thunar and PCManFM-Qt run it: %f becomes the path quoted as GLib's
     // g_shell_quote does, and the line is split as a POSIX shell would, which GLib's
     // g_shell_parse_argv follows for these quotes.
-    QStringList LaunchCommandLine(QString command, const QString& path) {
+    QList<QStringList> LaunchCommandLine(QString command, const QString& path) {
         QString quoted = "'" + QString(path).replace("'", R"('\'')") + "'";
         return Launch("/bin/sh", {"-c", "exec " + command.replace("%f", quoted)});
     }
 
-    // Runs a command with the probe's output file set, and returns what the probe received.
-    QStringList Launch(const QString& program, const QStringList& arguments, const QString& folder = QString()) {
-        const QString output = folder_.filePath("arguments");
-        QFile::remove(output);
-        QProcess process;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("PROBE_OUTPUT", output);
-        process.setProcessEnvironment(environment);
-        if (!folder.isEmpty()) process.setWorkingDirectory(folder);
-        process.start(program, arguments);
-        EXPECT_TRUE(process.waitForFinished(30000)) << program.toStdString();
-        // gio launch starts the program and returns: wait for the probe's output.
-        QDeadlineTimer deadline(30000);
-        while (!QFile::exists(output) && !deadline.hasExpired()) QThread::msleep(5);
-        QString text = QString::fromLocal8Bit(ReadAll(output));
-        if (text.endsWith('\n')) text.chop(1);
-        return text.isEmpty() ? QStringList() : text.split('\n');
-    }
-
+    static constexpr const char* kVariables[] = {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CONFIG_DIRS"};
     static inline const QString kOddFolder = QStringLiteral(R"(with space "quote" $dollar back\slash)");
-    QTemporaryDir data_;
-    QTemporaryDir config_;
+    QTemporaryDir home_;
     QTemporaryDir folder_;
     QString probe_;
-    QByteArray saved_;
-    QByteArray savedConfig_;
+    std::vector<QByteArray> saved_;
 };
 
 // A key file's value as GLib's key-file reader gives it: the string escapes undone.
@@ -146,25 +199,35 @@ QString KeyFileValue(const QString& path, const QString& group, const QString& k
     return {};
 }
 
-// The command of Thunar's action with the given unique id, as Thunar reads uca.xml.
-QString ThunarCommand(const QString& path, const QString& id) {
-    QXmlStreamReader xml(ReadAll(path));
+// The actions of a uca.xml as Thunar reads them: unique id and command of each <action> of the
+// root; nothing but a failure when the file is not well-formed.
+QList<QPair<QString, QString>> ThunarActions(const QByteArray& file) {
+    QXmlStreamReader xml(file);
+    QList<QPair<QString, QString>> actions;
     QString uniqueId;
     QString command;
     while (!xml.atEnd()) {
         xml.readNext();
-        if (xml.isStartElement() && xml.name() == u"action") {
+        if (!xml.isStartElement() && !(xml.isEndElement() && xml.name() == u"action")) continue;
+        if (xml.isEndElement()) {
+            actions << qMakePair(uniqueId, command);
+        } else if (xml.name() == u"action") {
             uniqueId.clear();
             command.clear();
-        } else if (xml.isStartElement() && xml.name() == u"unique-id") {
+        } else if (xml.name() == u"unique-id") {
             uniqueId = xml.readElementText();
-        } else if (xml.isStartElement() && xml.name() == u"command") {
+        } else if (xml.name() == u"command") {
             command = xml.readElementText();
-        } else if (xml.isEndElement() && xml.name() == u"action" && uniqueId == id) {
-            return command;
         }
     }
-    EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+    EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString() << "\n" << file.toStdString();
+    return actions;
+}
+
+QString ThunarCommand(const QString& path, const QString& id) {
+    for (const auto& [uniqueId, command] : ThunarActions(ReadAll(path))) {
+        if (uniqueId == id) return command;
+    }
     return {};
 }
 
@@ -182,8 +245,7 @@ QStringList ValidatorErrors(const QString& path) {
 }
 
 TEST_F(FileManagerVerbTest, DesktopToolsAcceptWhatAddWrites) {
-    ASSERT_TRUE(Succeeded(platform::AddFileManagerVerb(u"Zorv-&MD5!", kCaptions, probe_.toStdU16String())));
-    EXPECT_EQ(ValidatorErrors(Data("applications/zorv-md5-verb.desktop")).join('\n').toStdString(), "");
+    ASSERT_TRUE(Succeeded(Add()));
     const QStringList kdeOnly = {
         R"(error: (will be fatal in the future): value "all/allfiles;" for key "MimeType" in group "Desktop Entry" contains value "all/allfiles" which is an invalid MIME type: "all" is an unregistered media type)",
         R"(error: key "MimeType" is present in group "Desktop Entry", but the type is "Service" while this key is only valid for type "Application")",
@@ -192,122 +254,284 @@ TEST_F(FileManagerVerbTest, DesktopToolsAcceptWhatAddWrites) {
     for (const QString& error : ValidatorErrors(Data("kio/servicemenus/zorv-md5.desktop"))) {
         EXPECT_TRUE(kdeOnly.contains(error)) << error.toStdString();
     }
-    const QByteArray entry = ReadAll(Data("applications/zorv-md5-verb.desktop"));
-    EXPECT_TRUE(entry.contains("\nName=Zorv-MD5!\n"));
-    EXPECT_TRUE(entry.contains("\nNoDisplay=true\n"));
-    EXPECT_TRUE(entry.contains("\nMimeType=application/octet-stream;\n"));
     const QByteArray serviceMenu = ReadAll(Data("kio/servicemenus/zorv-md5.desktop"));
     EXPECT_TRUE(serviceMenu.contains("\nMimeType=all/allfiles;\n"));
     EXPECT_EQ(QFileInfo(Data("kio/servicemenus/zorv-md5.desktop")).permissions() & QFile::ExeOwner, QFile::ExeOwner);
-    EXPECT_TRUE(QFileInfo(Data("nautilus/scripts/Zorv-MD5!")).isExecutable());
-}
-
-TEST_F(FileManagerVerbTest, LaunchedEntryGetsThePathAsOneArgument) {
-    ASSERT_TRUE(Succeeded(platform::AddFileManagerVerb(u"Zorv-&MD5!", kCaptions, probe_.toStdU16String())));
-    const QString file = folder_.filePath("a file with spaces.iso");
-    QFile(file).open(QIODevice::WriteOnly);
-    EXPECT_EQ(Launch("gio", {"launch", Data("applications/zorv-md5-verb.desktop"), file}), QStringList{file});
-}
-
-TEST_F(FileManagerVerbTest, NautilusScriptGetsTheAbsolutePath) {
-    ASSERT_TRUE(Succeeded(platform::AddFileManagerVerb(u"&MD5!", kCaptions, probe_.toStdU16String())));
-    QFile(folder_.filePath("it's here.txt")).open(QIODevice::WriteOnly);
-    EXPECT_EQ(Launch(Data("nautilus/scripts/MD5!"), {"it's here.txt"}, folder_.path()),
-              QStringList{folder_.filePath("it's here.txt")});
-}
-
-// Every file manager hands the verb the file as one argument, as it launches the verb itself,
-// whatever the file's name holds.
-TEST_F(FileManagerVerbTest, EveryFileManagerGivesAnyNameAsOneArgument) {
-    ASSERT_TRUE(Succeeded(platform::AddFileManagerVerb(u"Zorv-&MD5!", kCaptions, probe_.toStdU16String())));
-    const QString name = QStringLiteral(R"(-leading "double" 'single' $HOME back\slash åäö.iso)");
-    const QString file = folder_.filePath(name);
-    QFile(file).open(QIODevice::WriteOnly);
-    const QStringList expected{file};
-
-    EXPECT_EQ(Launch("gio", {"launch", Data("applications/zorv-md5-verb.desktop"), file}), expected) << "Open With";
-    // GNOME Files, Nemo and Caja start a script in the file's folder with the file's name.
     for (const QString& script : {Data("nautilus/scripts/Zorv-MD5!"), Data("nemo/scripts/Zorv-MD5!"),
                                   Config("caja/scripts/Zorv-MD5!")}) {
-        EXPECT_EQ(Launch(script, {name}, folder_.path()), expected) << script.toStdString();
+        EXPECT_TRUE(QFileInfo(script).isExecutable()) << script.toStdString();
+        // The script is valid for the shell the file managers run it with.
+        EXPECT_EQ(QProcess::execute("/bin/sh", {"-n", script}), 0) << script.toStdString();
     }
+}
+
+// The verb is a context-menu entry, never an association: every type keeps its default application.
+TEST_F(FileManagerVerbTest, AddLeavesEveryDefaultApplicationAsItWas) {
+    const QStringList types = {"application/octet-stream", "text/plain", "image/png", "application/x-cd-image"};
+    const auto defaults = [&types] {
+        QStringList answers;
+        for (const QString& type : types) {
+            QProcess gio;
+            gio.start("gio", {"mime", type});
+            EXPECT_TRUE(gio.waitForFinished(30000)) << "gio is missing";
+            answers << QString::fromUtf8(gio.readAllStandardOutput() + gio.readAllStandardError());
+        }
+        return answers;
+    };
+    const QStringList before = defaults();
+    // What an earlier version offered under Open With, with the desktop's cache that GLib reads
+    // the types from: it made the verb the default for files of no known type. Add takes it away.
+    WriteAll(Data("applications/zorv-md5-verb.desktop"),
+             QByteArray("[Desktop Entry]\nType=Application\nName=Zorv-MD5!\nExec=") +
+                 QByteArray::fromStdString(*DesktopExecProgram(probe_.toStdString())) +
+                 " %f\nIcon=se.zorv.zorvmd5\nTerminal=false\nNoDisplay=true\nMimeType=application/octet-stream;\n");
+    ASSERT_EQ(QProcess::execute("update-desktop-database", {Data("applications")}), 0);
+    ASSERT_TRUE(defaults()[0].startsWith("Default application for") && defaults()[0].contains(": zorv-md5-verb.desktop\n"))
+        << defaults()[0].toStdString();
+
+    ASSERT_TRUE(Succeeded(Add()));
+    EXPECT_EQ(defaults(), before);
+    EXPECT_FALSE(defaults().join("").contains("zorv")) << defaults().join("\n").toStdString();
+    EXPECT_FALSE(QFile::exists(Data("applications/zorv-md5-verb.desktop")));
+}
+
+// GNOME Files, Nemo and Caja start the script through GLib, which reads every % in a name as a
+// field code; each selected file still reaches a program of its own as one argument, its path.
+TEST_F(FileManagerVerbTest, ScriptsStartOneProgramPerFileWithEveryNameWhole) {
+    ASSERT_TRUE(Succeeded(Add()));
+    const QStringList names = {
+        "50%off.iso", "100%f %% %u.txt", "line\nbreak.txt", "-leading dash.iso", R"(both "double" 'single'.txt)",
+        "$HOME and `id`.txt", R"(back\slash.txt)", "åäö ÅÄÖ.txt", "plain.iso",
+    };
+    QList<QStringList> everyFile;
+    for (const QString& name : names) everyFile << QStringList{MakeFile(name)};
+    std::sort(everyFile.begin(), everyFile.end());
+
+    const struct {
+        QString script;
+        const char* prefix;
+    } fileManagers[] = {{Data("nautilus/scripts/Zorv-MD5!"), "NAUTILUS"},
+                        {Data("nemo/scripts/Zorv-MD5!"), "NEMO"},
+                        {Config("caja/scripts/Zorv-MD5!"), "CAJA"}};
+    const QString launcher = QStringLiteral(ZORV_TEST_SOURCE_DIR "/glib_launch_script.py");
+    for (const auto& [script, prefix] : fileManagers) {
+        EXPECT_EQ(Launch("/usr/bin/python3", QStringList{launcher, script, folder_.path(), prefix} + names, names.size()),
+                  everyFile)
+            << prefix << ": all selected at once";
+        for (const QString& name : names) {
+            EXPECT_EQ(Launch("/usr/bin/python3", {launcher, script, folder_.path(), prefix, name}),
+                      QList<QStringList>{{folder_.filePath(name)}})
+                << prefix << ": " << name.toStdString();
+        }
+    }
+    // A file named by the first line of "line\nbreak.txt": the list is ambiguous, the argument is not.
+    MakeFile("line");
+    EXPECT_EQ(Launch("/usr/bin/python3", {launcher, fileManagers[0].script, folder_.path(), "NAUTILUS", "line\nbreak.txt"}),
+              QList<QStringList>{{folder_.filePath("line\nbreak.txt")}});
+    // Without the list of paths (a file manager that gives none), the arguments are taken.
+    EXPECT_EQ(Launch(Data("nautilus/scripts/Zorv-MD5!"), {"-leading dash.iso", "100%f %% %u.txt"}, 2, folder_.path()),
+              (QList<QStringList>{{folder_.filePath("-leading dash.iso")}, {folder_.filePath("100%f %% %u.txt")}}));
+}
+
+// Thunar and PCManFM-Qt put the quoted path into the command line themselves.
+TEST_F(FileManagerVerbTest, ThunarAndPcmanfmGiveAnyNameAsOneArgument) {
+    ASSERT_TRUE(Succeeded(Add()));
+    const QString file = MakeFile(QStringLiteral(R"(-leading "double" 'single' $HOME `id` back\slash 100% åäö.iso)"));
+    const QList<QStringList> expected{{file}};
     const QString pcmanfm = KeyFileValue(Data("file-manager/actions/zorv-md5.desktop"), "X-Action-Profile digest", "Exec");
     EXPECT_EQ(LaunchCommandLine(pcmanfm, file), expected) << "PCManFM-Qt: " << pcmanfm.toStdString();
     const QString thunar = ThunarCommand(Config("Thunar/uca.xml"), platform::kThunarActionId);
     EXPECT_EQ(LaunchCommandLine(thunar, file), expected) << "Thunar: " << thunar.toStdString();
 }
 
-TEST(ThunarActions, OursGoesInAndOutAndTheUsersStayByteForByte) {
-    const std::string users =
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<actions>\n<action>\n\t<icon>utilities-terminal</icon>\n"
-        "\t<name>Open Terminal Here</name>\n\t<unique-id>1234-1</unique-id>\n"
-        "\t<command>exo-open --working-directory %f --launch TerminalEmulator</command>\n</action>\n</actions>\n";
+// Thunar reads the system's uca.xml while the user has none of their own: Add starts from it,
+// so the system's actions stay in Thunar, and Remove leaves them.
+TEST_F(FileManagerVerbTest, ThunarKeepsTheSystemsActions) {
+    const QByteArray system =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<actions>\n"
+        "<action>\n\t<name>Open Terminal Here</name>\n\t<unique-id>1-1</unique-id>\n\t<command>exo-open %f</command>\n</action>\n"
+        "<action>\n\t<name>Find</name>\n\t<unique-id>1-2</unique-id>\n\t<command>catfish %f</command>\n</action>\n"
+        "</actions>\n";
+    WriteAll(System("Thunar/uca.xml"), system);
+    ASSERT_TRUE(Succeeded(Add()));
+    const auto actions = ThunarActions(ReadAll(Config("Thunar/uca.xml")));
+    ASSERT_EQ(actions.size(), 3);
+    EXPECT_EQ(actions[0].first, "1-1");
+    EXPECT_EQ(actions[1].first, "1-2");
+    EXPECT_EQ(actions[2].first, platform::kThunarActionId);
+    EXPECT_EQ(ReadAll(System("Thunar/uca.xml")), system) << "the system's file is never written";
+    ASSERT_TRUE(Succeeded(platform::RemoveFileManagerVerb(kCaptions)));
+    EXPECT_EQ(ReadAll(Config("Thunar/uca.xml")), system);
+}
+
+// Our action goes in and out by the XML parser's positions: Add then Remove gives the user's
+// bytes back, whatever the layout, and Thunar finds our action once among the user's.
+TEST(ThunarActions, AddThenRemoveGivesBackEveryLayout) {
     const std::string ours = platform::ThunarAction("R&D <MD5>", "'/opt/it'\\''s' %f", "icon");
     EXPECT_NE(ours.find("<name>R&amp;D &lt;MD5&gt;</name>"), std::string::npos) << ours;
     EXPECT_NE(ours.find("<command>&apos;/opt/it&apos;\\&apos;&apos;s&apos; %f</command>"), std::string::npos) << ours;
+    const std::string mine = "<action><name>Mine</name><unique-id>1-1</unique-id><command>mine %f</command></action>";
+    const std::string head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+    const struct {
+        const char* layout;
+        std::string file;
+        int usersActions;
+    } cases[] = {
+        {"Thunar's own", head + "<actions>\n" + mine + "\n</actions>\n", 1},
+        {"one line", head + "<actions>" + mine + "</actions>", 1},
+        {"CR only", "<?xml version=\"1.0\"?>\r<actions>\r" + mine + "\r</actions>\r", 1},
+        {"CR LF", head + "<actions>\r\n  " + mine + "\r\n</actions>\r\n", 1},
+        {"end and start on one line", head + "<actions>\n" + mine + "<action><unique-id>1-2</unique-id></action>\n</actions>\n", 2},
+        {"our id in CDATA", head + "<actions>\n<action><unique-id>1-3</unique-id><command><![CDATA[<unique-id>zorv-md5-verb</unique-id>]]></command></action>\n</actions>\n", 1},
+        {"our id in a comment", head + "<actions>\n<action><unique-id>1-4</unique-id><!-- <unique-id>zorv-md5-verb</unique-id> --></action>\n</actions>\n", 1},
+        {"</actions> in a trailing comment", head + "<actions>\n" + mine + "\n</actions>\n<!-- </actions> -->\n", 1},
+        {"a BOM", "\xef\xbb\xbf" + head + "<actions>\n" + mine + "\n</actions>\n", 1},
+        {"nested elements", head + "<actions>\n<action><unique-id>1-5</unique-id><x><unique-id>zorv-md5-verb</unique-id></x></action>\n</actions>\n", 1},
+        {"</actions> indented after text", head + "<actions>" + mine + "\n   </actions>", 1},
+        {"empty root", head + "<actions></actions>\n", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.layout);
+        const platform::ThunarEdit added = platform::WithThunarAction(c.file, ours);
+        ASSERT_EQ(added.problem, "");
+        const auto actions = ThunarActions(QByteArray::fromStdString(added.file));
+        ASSERT_EQ(actions.size(), c.usersActions + 1);
+        EXPECT_EQ(actions.last().first, platform::kThunarActionId);
+        EXPECT_EQ(actions.last().second, R"('/opt/it'\''s' %f)");
+        EXPECT_EQ(platform::WithThunarAction(added.file, ours).file, added.file) << "added again: still once";
+        const platform::ThunarEdit removed = platform::WithoutThunarAction(added.file);
+        EXPECT_EQ(removed.problem, "");
+        EXPECT_EQ(removed.file, c.file);
+        EXPECT_EQ(platform::WithoutThunarAction(c.file).file, c.file) << "nothing of ours: unchanged";
+    }
+    // Our action put there by hand, on a line of its own: taken out with its line.
+    const std::string copied = head + "<actions>\n  <action><unique-id> zorv-md5-verb </unique-id></action>  \n" + mine + "\n</actions>\n";
+    EXPECT_EQ(platform::WithoutThunarAction(copied).file, head + "<actions>\n" + mine + "\n</actions>\n");
 
-    const auto added = platform::WithThunarAction(users, ours);
-    ASSERT_TRUE(added);
-    EXPECT_EQ(added->substr(0, users.size() - 11), users.substr(0, users.size() - 11));  // before "</actions>\n"
-    EXPECT_EQ(platform::WithThunarAction(*added, ours), added) << "added again: still once";
-    EXPECT_EQ(platform::WithoutThunarAction(*added), users);
-    EXPECT_EQ(platform::WithoutThunarAction(users), users);
+    const struct {
+        const char* layout;
+        std::string file;
+    } refused[] = {
+        {"no end tag", "<actions>\n<action>"},
+        {"mismatched tags", "<actions><action></actions></action>"},
+        {"another root", head + "<menu></menu>\n"},
+        {"self-closing root", head + "<actions/>\n"},
+        {"text after the root", head + "<actions></actions>\n</actions>\n"},
+    };
+    for (const auto& r : refused) {
+        EXPECT_NE(platform::WithThunarAction(r.file, ours).problem, "") << r.layout;
+        EXPECT_NE(platform::WithoutThunarAction(r.file).problem, "") << r.layout;
+    }
+    const platform::ThunarEdit fresh = platform::WithThunarAction(" \n", ours);
+    EXPECT_EQ(platform::WithoutThunarAction(fresh.file).file, head + "<actions>\n</actions>\n");
+}
 
-    const auto fresh = platform::WithThunarAction("", ours);
-    ASSERT_TRUE(fresh);
-    EXPECT_EQ(platform::WithoutThunarAction(*fresh),
-              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<actions>\n</actions>\n");
-    // Not what Thunar writes: left alone.
-    EXPECT_EQ(platform::WithThunarAction("<actions>\n<action>", ours), std::nullopt);
-    EXPECT_EQ(platform::WithoutThunarAction("<action>\n<unique-id>zorv-md5-verb</unique-id>\n"), std::nullopt);
+TEST_F(FileManagerVerbTest, ThunarFileNotWellFormedIsLeftWithAReason) {
+    WriteAll(Config("Thunar/uca.xml"), "<actions><action></actions>");
+    const VerbProblems problems = Add();
+    ASSERT_TRUE(OneProblem(problems, Kind::NotWellFormed, "Thunar"));
+    EXPECT_EQ(problems[0].reason, "line 1: mismatched tag");
+    EXPECT_EQ(ReadAll(Config("Thunar/uca.xml")), "<actions><action></actions>");
+    EXPECT_TRUE(QFile::exists(Data("nautilus/scripts/Zorv-MD5!"))) << "the other parts are written";
+}
+
+// A FIFO, a device or a huge file at uca.xml is refused before anything waits on it.
+TEST_F(FileManagerVerbTest, ThunarFileThatIsNoSmallRegularFileIsRefusedAtOnce) {
+    QDir().mkpath(Config("Thunar"));
+    const QByteArray uca = Config("Thunar/uca.xml").toLocal8Bit();
+    ASSERT_EQ(::mkfifo(uca.constData(), 0644), 0);
+    EXPECT_TRUE(OneProblem(Add(), Kind::NotARegularFile, "Thunar"));
+    EXPECT_TRUE(OneProblem(platform::RemoveFileManagerVerb(kCaptions), Kind::NotARegularFile, "Thunar"));
+    ::unlink(uca.constData());
+    ASSERT_EQ(::symlink("/dev/zero", uca.constData()), 0);
+    EXPECT_TRUE(OneProblem(Add(), Kind::NotARegularFile, "Thunar"));
+    ::unlink(uca.constData());
+    {
+        QFile huge(Config("Thunar/uca.xml"));
+        ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(huge.resize(qint64{17} << 20));  // sparse
+    }
+    EXPECT_TRUE(OneProblem(Add(), Kind::TooLarge, "Thunar"));
+}
+
+// Only files that carry the verb's mark are replaced or removed; another file of the same name
+// stays, and the box says why.
+TEST_F(FileManagerVerbTest, FilesNotWrittenByTheVerbAreLeftAsTheyAre) {
+    const QByteArray usersScript = "#!/bin/sh\necho my own Zorv-MD5! script\n";
+    WriteAll(Data("nautilus/scripts/Zorv-MD5!"), usersScript);
+    WriteAll(Config("caja/scripts/MD5!"), usersScript);  // the other language's name
+    const VerbProblems added = Add();
+    ASSERT_TRUE(OneProblem(added, Kind::NotOurs, "GNOME Files"));
+    EXPECT_EQ(added[0].path, Data("nautilus/scripts/Zorv-MD5!").toStdString());
+    EXPECT_EQ(ReadAll(Data("nautilus/scripts/Zorv-MD5!")), usersScript);
+    EXPECT_EQ(ReadAll(Config("caja/scripts/MD5!")), usersScript);
+    EXPECT_TRUE(QFile::exists(Data("nemo/scripts/Zorv-MD5!")));
+
+    const VerbProblems removed = platform::RemoveFileManagerVerb(kCaptions);
+    ASSERT_EQ(removed.size(), 2u) << Succeeded(removed).message();
+    EXPECT_EQ(ReadAll(Data("nautilus/scripts/Zorv-MD5!")), usersScript);
+    EXPECT_EQ(ReadAll(Config("caja/scripts/MD5!")), usersScript);
+    EXPECT_FALSE(QFile::exists(Data("nemo/scripts/Zorv-MD5!")));
+    EXPECT_FALSE(QFile::exists(Config("caja/scripts/Zorv-MD5!")));
 }
 
 TEST_F(FileManagerVerbTest, AddOverwritesAndRemoveTakesOnlyItsOwnFiles) {
     ASSERT_TRUE(Succeeded(platform::AddFileManagerVerb(u"Zorv-&MD5!", kCaptions, u"/old/place/zorv-md5")));
-    ASSERT_TRUE(Succeeded(platform::AddFileManagerVerb(u"&MD5!", kCaptions, probe_.toStdU16String())));
-    EXPECT_FALSE(ReadAll(Data("applications/zorv-md5-verb.desktop")).contains("/old/place"));
-    // The other language's script, which would start the old program, is gone.
-    EXPECT_EQ(QDir(Data("nautilus/scripts")).entryList(QDir::Files).join(","), "MD5!");
-    EXPECT_TRUE(ReadAll(Data("applications/zorv-md5-verb.desktop")).contains("\nName=MD5!\n"));
-    QFile(Data("applications/someone-else.desktop")).open(QIODevice::WriteOnly);
+    ASSERT_TRUE(Succeeded(Add(u"&MD5!")));
+    EXPECT_FALSE(ReadAll(Data("kio/servicemenus/zorv-md5.desktop")).contains("/old/place"));
+    EXPECT_TRUE(ReadAll(Data("kio/servicemenus/zorv-md5.desktop")).contains("\nName=MD5!\n"));
+    // The other language's scripts, which would start the old program, are gone.
+    for (const QString& folder : {Data("nautilus/scripts"), Data("nemo/scripts"), Config("caja/scripts")}) {
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files).join(","), "MD5!") << folder.toStdString();
+    }
+    WriteAll(Data("kio/servicemenus/someone-else.desktop"), "[Desktop Entry]\n");
 
     // The user's own Thunar action stays through Add and Remove.
     const QByteArray thunarWithOurs = ReadAll(Config("Thunar/uca.xml"));
     ASSERT_TRUE(thunarWithOurs.contains("<unique-id>zorv-md5-verb</unique-id>"));
-    {
-        QFile uca(Config("Thunar/uca.xml"));
-        ASSERT_TRUE(uca.open(QIODevice::WriteOnly));
-        uca.write(QByteArray(thunarWithOurs).replace("</actions>", "<action>\n\t<name>Mine</name>\n\t<unique-id>1-1</unique-id>\n</action>\n</actions>"));
-    }
-    ASSERT_TRUE(Succeeded(platform::AddFileManagerVerb(u"&MD5!", kCaptions, probe_.toStdU16String())));
+    WriteAll(Config("Thunar/uca.xml"), QByteArray(thunarWithOurs).replace("</actions>", "<action>\n\t<name>Mine</name>\n\t<unique-id>1-1</unique-id>\n</action>\n</actions>"));
+    ASSERT_TRUE(Succeeded(Add(u"&MD5!")));
     EXPECT_EQ(ReadAll(Config("Thunar/uca.xml")).count("<unique-id>zorv-md5-verb</unique-id>"), 1);
-    EXPECT_EQ(QDir(Config("caja/scripts")).entryList(QDir::Files).join(","), "MD5!");
-    EXPECT_EQ(QDir(Data("nemo/scripts")).entryList(QDir::Files).join(","), "MD5!");
 
     ASSERT_TRUE(Succeeded(platform::RemoveFileManagerVerb(kCaptions)));
-    EXPECT_TRUE(QDir(Data("nemo/scripts")).isEmpty());
-    EXPECT_TRUE(QDir(Config("caja/scripts")).isEmpty());
-    EXPECT_TRUE(QDir(Data("file-manager/actions")).isEmpty());
+    for (const QString& folder : {Data("nautilus/scripts"), Data("nemo/scripts"), Config("caja/scripts"),
+                                  Data("file-manager/actions")}) {
+        EXPECT_TRUE(QDir(folder).isEmpty()) << folder.toStdString();
+    }
     const QByteArray thunarLeft = ReadAll(Config("Thunar/uca.xml"));
     EXPECT_FALSE(thunarLeft.contains("zorv-md5-verb"));
     EXPECT_TRUE(thunarLeft.contains("<name>Mine</name>"));
-    // mimeinfo.cache belongs to the desktop database, which the refresh rewrites.
-    EXPECT_EQ(QDir(Data("applications")).entryList({"*.desktop"}, QDir::Files).join(","), "someone-else.desktop");
-    EXPECT_TRUE(QDir(Data("kio/servicemenus")).isEmpty());
-    EXPECT_TRUE(QDir(Data("nautilus/scripts")).isEmpty());
+    EXPECT_EQ(QDir(Data("kio/servicemenus")).entryList(QDir::Files).join(","), "someone-else.desktop");
     EXPECT_TRUE(Succeeded(platform::RemoveFileManagerVerb(kCaptions))) << "nothing to remove is no failure";
 }
 
 TEST_F(FileManagerVerbTest, PathsThatCannotBeWrittenSafelyAreRefused) {
-    EXPECT_TRUE(FailedFor(platform::AddFileManagerVerb(u"&MD5!", kCaptions, u"/opt/a=b/zorv-md5"), "Invalid argument"));
-    EXPECT_FALSE(QFile::exists(Data("applications/zorv-md5-verb.desktop")));
+    const VerbProblems problems = platform::AddFileManagerVerb(u"&MD5!", kCaptions, u"/opt/a=b/zorv-md5");
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_EQ(problems[0].reason, "Invalid argument");
+    EXPECT_FALSE(QFile::exists(Data("kio/servicemenus/zorv-md5.desktop")));
 }
 
-TEST_F(FileManagerVerbTest, UnwritableDataFolderIsAFailure) {
-    QFile(Data("plain-file")).open(QIODevice::WriteOnly);
-    qputenv("XDG_DATA_HOME", Data("plain-file").toLocal8Bit());
-    EXPECT_TRUE(FailedFor(platform::AddFileManagerVerb(u"&MD5!", kCaptions, probe_.toStdU16String()), "Not a directory"));
-    EXPECT_TRUE(FailedFor(platform::RemoveFileManagerVerb(kCaptions), "Not a directory"));
+TEST_F(FileManagerVerbTest, EachPartThatFailsIsNamed) {
+    WriteAll(home_.filePath("plain-file"), "");
+    qputenv("XDG_DATA_HOME", home_.filePath("plain-file").toLocal8Bit());
+    const VerbProblems added = Add();
+    QStringList parts;
+    for (const VerbProblem& problem : added) {
+        EXPECT_EQ(problem.kind, Kind::System);
+        EXPECT_EQ(problem.reason, "Not a directory");
+        parts << QString::fromStdString(problem.part);
+    }
+    EXPECT_EQ(parts.join(","), "Dolphin,GNOME Files,Nemo,PCManFM-Qt");
+    EXPECT_TRUE(QFile::exists(Config("caja/scripts/Zorv-MD5!"))) << "the parts that can be written are";
+}
+
+TEST_F(FileManagerVerbTest, WithoutAHomeNothingIsWritten) {
+    for (const char* variable : kVariables) qunsetenv(variable);
+    EXPECT_TRUE(OneProblem(Add(), Kind::NoHome, ""));
+    EXPECT_TRUE(OneProblem(platform::RemoveFileManagerVerb(kCaptions), Kind::NoHome, ""));
+    qputenv("HOME", "relative/home");
+    EXPECT_TRUE(OneProblem(Add(), Kind::NoHome, ""));
 }
 
 }  // namespace

@@ -4,7 +4,10 @@
 
 #include <QApplication>
 
+#include "private_home.h"
+
 int main(int argc, char** argv) {
+    UsePrivateHome();
     ::testing::InitGoogleTest(&argc, argv);
     if (qgetenv("QT_QPA_PLATFORM").isEmpty()) qputenv("QT_QPA_PLATFORM", "offscreen");
     // The system's error texts in English, whatever the machine's language.

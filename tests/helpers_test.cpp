@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,7 +15,9 @@
 #include <QTemporaryDir>
 
 #include <csignal>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
 #include "common/comparison.h"
 #include "common/etched_lines.h"
@@ -200,6 +203,22 @@ TEST_F(TextFileTest, FailedWriteKeepsTheOldFileWhole) {
     EXPECT_EQ(written.reason(), "File too large");
     EXPECT_EQ(ReadAll(Path("kept.MD5")), QByteArray("OLD CONTENT"));
     EXPECT_EQ(QDir(folder_.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"kept.MD5"});
+}
+
+// A file on a file system mounted read-only: the system's reason, not a permission denied.
+TEST_F(TextFileTest, ReadOnlyFileSystemGivesItsOwnReason) {
+    const QByteArray mountPoint = Path("mount").toLocal8Bit();
+    ASSERT_TRUE(QDir().mkpath(Path("mount")));
+    if (::mount("tmpfs", mountPoint.constData(), "tmpfs", 0, "size=64k") != 0) {
+        GTEST_SKIP() << "no tmpfs can be mounted here: " << std::strerror(errno);
+    }
+    const auto unmount = qScopeGuard([&mountPoint] { ::umount2(mountPoint.constData(), MNT_DETACH); });
+    ASSERT_TRUE(WriteTextFile(Path("mount/a.MD5"), QStringLiteral("old")));
+    ASSERT_EQ(::mount(nullptr, mountPoint.constData(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0) << std::strerror(errno);
+    const platform::Outcome existing = WriteTextFile(Path("mount/a.MD5"), QStringLiteral("new"));
+    EXPECT_EQ(existing.reason(), "Read-only file system");
+    EXPECT_EQ(WriteTextFile(Path("mount/b.MD5"), QStringLiteral("new")).reason(), "Read-only file system");
+    EXPECT_EQ(ReadAll(Path("mount/a.MD5")), QByteArray("old"));
 }
 
 TEST(IsSwedish, LeftmostSwitchElseTheLocale) {

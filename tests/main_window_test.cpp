@@ -15,14 +15,14 @@ private slots:
         QTest::addColumn<QString>("language");
         QTest::addColumn<QStringList>("captions");
         QTest::newRow("Swedish") << "/SWEDISH"
-                                 << QStringList{"MD5 1.20", "&Arkiv", "&Lägg till/uppdatera integrering med Windows",
-                                                "&Ta bort integrering med Windows", "&Avsluta!", "&Hjälp", "&Om...",
+                                 << QStringList{"MD5 1.20", "&Arkiv", "&Lägg till/uppdatera integrering med filhanterarna",
+                                                "&Ta bort integrering med filhanterarna", "&Avsluta!", "&Hjälp", "&Om...",
                                                 "Filnamn:", "Bläddra...", "MD5-värde:", "MD5-värde för kontroll:",
                                                 "&Beräkna!", "Text:", "MD5-värde:", "MD5-värde för kontroll:",
                                                 "Bläddra...", "Alla filer (*.*)|*.*"};
         QTest::newRow("English") << "/english"
-                                 << QStringList{"Zorv-MD5 1.20", "&File", "&Add/update integration with Windows",
-                                                "&Remove integration with Windows", "&Quit!", "&Help", "&About...",
+                                 << QStringList{"Zorv-MD5 1.20", "&File", "&Add/update integration with the file managers",
+                                                "&Remove integration with the file managers", "&Quit!", "&Help", "&About...",
                                                 "Filename:", "Browse...", "MD5 Value:", "MD5 Value Compare:",
                                                 "&Calculate!", "Text:", "MD5 Value:", "MD5 Value Compare:",
                                                 "Browse...", "All files (*.*)|*.*"};

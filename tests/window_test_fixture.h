@@ -27,6 +27,7 @@
 #include "platform/qt/application.h"
 #include "platform/qt/command_line.h"
 #include "platform/qt/messages.h"
+#include "private_home.h"
 #include "window_access.h"
 
 inline const QString kAbcDigest = QStringLiteral("900150983CD24FB0D6963F7D28E17F72");
@@ -134,6 +135,9 @@ protected:
     }
 
     // Qt's own file dialog, which a test can drive (a native one cannot be).
-    static void InitTestCase() { QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs); }
+    static void InitTestCase() {
+        UsePrivateHome();
+        QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
+    }
     static void Cleanup() { platform::SetApplicationTerminated(false); }
 };

@@ -42,10 +42,18 @@ inline constexpr QStringView kVersionLine = u"Zorv-MD5 " ZORV_VERSION u"\n";
 
 // The menu.
 inline constexpr TextPair kMenuFile{u"&Arkiv", u"&File"};
+#if defined(_WIN32)
 inline constexpr TextPair kMenuFileAddUpdateIntegration{u"&Lägg till/uppdatera integrering med Windows",
                                                         u"&Add/update integration with Windows"};
 inline constexpr TextPair kMenuFileRemoveIntegration{u"&Ta bort integrering med Windows",
                                                      u"&Remove integration with Windows"};
+#else
+// On Linux the verb lives in the file managers, not in the system.
+inline constexpr TextPair kMenuFileAddUpdateIntegration{u"&Lägg till/uppdatera integrering med filhanterarna",
+                                                        u"&Add/update integration with the file managers"};
+inline constexpr TextPair kMenuFileRemoveIntegration{u"&Ta bort integrering med filhanterarna",
+                                                     u"&Remove integration with the file managers"};
+#endif
 inline constexpr TextPair kMenuFileQuit{u"&Avsluta!", u"&Quit!"};
 inline constexpr TextPair kMenuHelp{u"&Hjälp", u"&Help"};
 inline constexpr TextPair kMenuHelpAbout{u"&Om...", u"&About..."};
@@ -121,14 +129,43 @@ inline constexpr QStringView kMismatch = u"N/A";
 
 // The file-manager verb: its caption in each language, and what the menu commands tell.
 inline constexpr TextPair kVerbCaption{u"&MD5!", u"Zorv-&MD5!"};
+#if defined(_WIN32)
 inline constexpr TextPair kIntegrationAdded{u"Integreringen med Windows har lagts till/uppdaterats.",
                                             u"Integration with Windows has been added/updated."};
 inline constexpr TextPair kIntegrationRemoved{u"Integreringen med Windows har tagits bort.",
                                               u"Integration with Windows has been removed."};
 inline constexpr TextPair kIntegrationNotChanged{u"Integreringen med Windows kunde inte ändras.",
                                                  u"The integration with Windows could not be changed."};
+#else
+inline constexpr TextPair kIntegrationAdded{u"Integreringen med filhanterarna har lagts till/uppdaterats.",
+                                            u"Integration with the file managers has been added/updated."};
+inline constexpr TextPair kIntegrationRemoved{u"Integreringen med filhanterarna har tagits bort.",
+                                              u"Integration with the file managers has been removed."};
+inline constexpr TextPair kIntegrationNotChanged{u"Integreringen med filhanterarna kunde inte ändras.",
+                                                 u"The integration with the file managers could not be changed."};
+#endif
 inline constexpr TextPair kUnusableFolder{
     u"Programmets mapp kan inte användas för verbet: dess sökväg innehåller tecknet ",
     u"The program's folder cannot be used for the verb: its path holds the character "};
+inline constexpr TextPair kUnusableFolderByte{
+    u"Programmets mapp kan inte användas för verbet: dess sökväg är inte giltig UTF-8 (byten ",
+    u"The program's folder cannot be used for the verb: its path is not valid UTF-8 (the byte "};
+// Why one file manager's part of the verb was left as it was.
+inline constexpr TextPair kVerbFileNotOurs{u"Filen skrevs inte av Zorv-MD5 och lämnades orörd.",
+                                           u"The file was not written by Zorv-MD5, so it was left as it was."};
+inline constexpr TextPair kVerbFileTooLarge{u"Filen är för stor och lämnades orörd.",
+                                            u"The file is too large, so it was left as it was."};
+inline constexpr TextPair kVerbFileNotWellFormed{
+    u"Filen är inte välformad XML med roten <actions> och lämnades orörd",
+    u"The file is not well-formed XML with the root <actions>, so it was left as it was"};
+inline constexpr TextPair kNoHomeFolder{u"Det finns ingen hemmapp att skriva i: HOME är inte satt.",
+                                        u"There is no home folder to write into: HOME is not set."};
+
+// Started where there is no display to show the window on.
+inline constexpr TextPair kNoDisplay{
+    u"zorv-md5: ingen skärm hittades. Programmet behöver ett grafiskt skrivbord: starta det från\n"
+    u"skrivbordet, eller ange skärmen med DISPLAY (X11) eller WAYLAND_DISPLAY (över SSH: ssh -X).\n",
+    u"zorv-md5: no display was found. The program needs a graphical desktop: start it from the\n"
+    u"desktop, or name the display with DISPLAY (X11) or WAYLAND_DISPLAY (over SSH: ssh -X).\n"};
 
 }  // namespace texts

@@ -126,7 +126,7 @@ FileDigestResult FileDigest(QObject* window, const QString& path, MD5Digest& dig
                 offset += count;
             } while (offset < fetched);
         } while (fetched != 0);
-        if (position != file.Size()) throw platform::EReadError::Changed(file.Path());
+        if (position != file.Size() && !file.SizeIsNominal()) throw platform::EReadError::Changed(file.Path());
     }
     MD5Final(context, digest);
     progress.Post(100);

@@ -5,6 +5,7 @@
 #include "common/language.h"
 #include "main/main_window.h"
 #include "platform/os/file_manager_verb.h"
+#include "platform/os/text_encoding.h"
 #include "platform/qt/application.h"
 
 namespace {
@@ -21,9 +22,46 @@ QString FailureText(const QString& reason) {
 
 // Why the program's folder cannot be written into the verb's files.
 QString UnusableFolderText(char32_t c) {
+    // A byte that is not UTF-8 is held as the lone surrogate U+DC80..U+DCFF of its value.
+    if (c >= 0xdc80 && c <= 0xdcff) {
+        return ChooseText(IsSwedish(), texts::kUnusableFolderByte) +
+               QStringLiteral("0x%1).").arg(static_cast<uint>(c - 0xdc00), 2, 16, QLatin1Char('0')).toUpper();
+    }
     QString shown = QStringLiteral("U+%1").arg(static_cast<uint>(c), 4, 16, QLatin1Char('0')).toUpper();
     if (c >= 0x20 && c != 0x7f) shown = QLatin1Char('"') + QString::fromUcs4(&c, 1) + QStringLiteral("\" (") + shown + ')';
     return ChooseText(IsSwedish(), texts::kUnusableFolder) + shown + '.';
+}
+
+QString ProblemText(const platform::VerbProblem& problem) {
+    using Kind = platform::VerbProblem::Kind;
+    const bool swedish = IsSwedish();
+    QString why;
+    switch (problem.kind) {
+        case Kind::System: why = QString::fromStdString(problem.reason); break;
+        case Kind::NotARegularFile: why = ChooseText(swedish, texts::kNotARegularFile); break;
+        case Kind::TooLarge: why = ChooseText(swedish, texts::kVerbFileTooLarge); break;
+        case Kind::NotWellFormed:
+            why = ChooseText(swedish, texts::kVerbFileNotWellFormed) + QStringLiteral(" (") +
+                  QString::fromStdString(problem.reason) + QStringLiteral(").");
+            break;
+        case Kind::NotOurs: why = ChooseText(swedish, texts::kVerbFileNotOurs); break;
+        case Kind::NoHome: return ChooseText(swedish, texts::kNoHomeFolder);
+    }
+    const QString path = QString::fromStdU16String(platform::DecodeFileName(problem.path));
+    QString text = QString::fromStdString(problem.part);
+    if (!path.isEmpty()) text += (text.isEmpty() ? QString() : QStringLiteral(": ")) + QDir::toNativeSeparators(path);
+    return text.isEmpty() ? why : text + QStringLiteral(": ") + why;
+}
+
+// The box after Add or Remove: the success text, or each part that failed.
+void ShowVerbOutcome(QWidget* owner, const platform::VerbProblems& problems, const TextPair& success) {
+    if (problems.empty()) {
+        InfoBox(owner, ChooseText(IsSwedish(), success), QString());
+        return;
+    }
+    QStringList lines{ChooseText(IsSwedish(), texts::kIntegrationNotChanged), QString()};
+    for (const platform::VerbProblem& problem : problems) lines << ProblemText(problem);
+    ErrorBox(owner, lines.join(QLatin1Char('\n')), QString());
 }
 
 }  // namespace
@@ -35,17 +73,10 @@ void TfrmMain::mnuMainFileAddUpdateIntegrationClick() {
         ErrorBox(this, FailureText(UnusableFolderText(*unusable)), QString());
         return;
     }
-    if (const auto added = platform::AddFileManagerVerb(caption.toStdU16String(), AllVerbCaptions(), program); !added) {
-        ErrorBox(this, FailureText(QString::fromStdString(added.reason())), QString());
-        return;
-    }
-    InfoBox(this, ChooseText(IsSwedish(), texts::kIntegrationAdded), QString());
+    ShowVerbOutcome(this, platform::AddFileManagerVerb(caption.toStdU16String(), AllVerbCaptions(), program),
+                    texts::kIntegrationAdded);
 }
 
 void TfrmMain::mnuMainFileRemoveIntegrationClick() {
-    if (const auto removed = platform::RemoveFileManagerVerb(AllVerbCaptions()); !removed) {
-        ErrorBox(this, FailureText(QString::fromStdString(removed.reason())), QString());
-        return;
-    }
-    InfoBox(this, ChooseText(IsSwedish(), texts::kIntegrationRemoved), QString());
+    ShowVerbOutcome(this, platform::RemoveFileManagerVerb(AllVerbCaptions()), texts::kIntegrationRemoved);
 }

@@ -1,28 +1,44 @@
 // SPDX-License-Identifier: MIT
 // The verb in the file manager's context menu of every file, which starts this program on it.
-// Linux: a desktop entry offered under Open With, a KDE Dolphin service menu, scripts for GNOME
-// Files, Nemo and Caja, an action in the file-manager actions format (PCManFM-Qt) and Thunar's
-// custom action, under $XDG_DATA_HOME and $XDG_CONFIG_HOME. Windows: the keys *\shell\MD5 and
-// *\shell\MD5\command under HKEY_CLASSES_ROOT.
+// Linux: a KDE Dolphin service menu, scripts for GNOME Files, Nemo and Caja, an action in the
+// file-manager actions format (PCManFM-Qt) and Thunar's custom action, under $XDG_DATA_HOME and
+// $XDG_CONFIG_HOME; every file carries a mark, and only marked files are ever replaced or
+// removed. Windows: the keys *\shell\MD5 and *\shell\MD5\command under HKEY_CLASSES_ROOT.
 #pragma once
 
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "platform/os/outcome.h"
-
 namespace platform {
 
+// Why one file manager's part of the verb could not be written or removed.
+struct VerbProblem {
+    enum class Kind {
+        System,           // the system's reason is in `reason`
+        NotARegularFile,  // a folder, FIFO, device or link stands at the file's name
+        TooLarge,         // the file is larger than such a file can sensibly be
+        NotWellFormed,    // Thunar's uca.xml: not well-formed XML with a root <actions>; `reason` says where
+        NotOurs,          // a file of that name that the verb did not write
+        NoHome,           // HOME is not set (nor the XDG homes), so there is nowhere to write
+    };
+    Kind kind;
+    std::string part;    // the file manager, as its users know it ("Thunar"); empty for NoHome
+    std::string path;    // the file concerned, as bytes
+    std::string reason;  // for System and NotWellFormed
+};
+// Every part that failed; empty when all went well. Each part is tried whatever the others did.
+using VerbProblems = std::vector<VerbProblem>;
+
 // Writes (or overwrites) the verb. `caption` may mark its access key with '&'; files named after
-// `otherCaptions` (the verb's caption in the other language) are taken away. A failure carries
-// the system's reason; what was written before the failure stays.
-Outcome AddFileManagerVerb(const std::u16string& caption, const std::vector<std::u16string>& otherCaptions,
-                           const std::u16string& executable);
+// `otherCaptions` (the verb's caption in the other language) are taken away.
+VerbProblems AddFileManagerVerb(const std::u16string& caption, const std::vector<std::u16string>& otherCaptions,
+                                const std::u16string& executable);
 // Removes whatever the verb left under any of `captions`; nothing to remove is success.
-Outcome RemoveFileManagerVerb(const std::vector<std::u16string>& captions);
+VerbProblems RemoveFileManagerVerb(const std::vector<std::u16string>& captions);
 // The first character of the program's path that the verb cannot carry, if there is one
-// (Linux: '=', '%' and control characters, which desktop entries and KIO cannot take back).
+// (Linux: '=', '%', control characters, which desktop entries and KIO cannot take back, and a
+// byte that is not UTF-8, held as a lone surrogate U+DC80..U+DCFF).
 std::optional<char32_t> CharacterTheVerbCannotCarry(const std::u16string& executable);
 
 #if !defined(_WIN32)

@@ -24,21 +24,26 @@ LSTATUS WriteDefaultValue(const wchar_t* path, const std::u16string& value) {
     return status;
 }
 
+VerbProblems Failure(LSTATUS status) {
+    return {VerbProblem{.kind = VerbProblem::Kind::System, .part = "Explorer", .path = "HKEY_CLASSES_ROOT\\*\\shell\\MD5",
+                        .reason = SystemErrorText(static_cast<unsigned long>(status))}};
+}
+
 }  // namespace
 
 // The registry key is the same whatever the caption: one verb, overwritten.
-Outcome AddFileManagerVerb(const std::u16string& caption, const std::vector<std::u16string>& /*otherCaptions*/,
-                           const std::u16string& executable) {
+VerbProblems AddFileManagerVerb(const std::u16string& caption, const std::vector<std::u16string>& /*otherCaptions*/,
+                                const std::u16string& executable) {
     const std::u16string command = u"\"" + executable + u"\" \"%1\"";
     LSTATUS status = WriteDefaultValue(kVerb, caption);
     if (status == ERROR_SUCCESS) status = WriteDefaultValue(kCommand, command);
-    if (status != ERROR_SUCCESS) return Outcome::Failure(SystemErrorText(static_cast<unsigned long>(status)));
-    return Outcome::Success();
+    if (status != ERROR_SUCCESS) return Failure(status);
+    return {};
 }
 
 std::optional<char32_t> CharacterTheVerbCannotCarry(const std::u16string&) { return std::nullopt; }
 
-Outcome RemoveFileManagerVerb(const std::vector<std::u16string>& /*captions*/) {
+VerbProblems RemoveFileManagerVerb(const std::vector<std::u16string>& /*captions*/) {
     HKEY shell = nullptr;
     LSTATUS status = ::RegCreateKeyExW(HKEY_CLASSES_ROOT, kShell, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
                                        nullptr, &shell, nullptr);
@@ -48,8 +53,8 @@ Outcome RemoveFileManagerVerb(const std::vector<std::u16string>& /*captions*/) {
         if (status == ERROR_FILE_NOT_FOUND) status = ERROR_SUCCESS;
         ::RegCloseKey(shell);
     }
-    if (status != ERROR_SUCCESS) return Outcome::Failure(SystemErrorText(static_cast<unsigned long>(status)));
-    return Outcome::Success();
+    if (status != ERROR_SUCCESS) return Failure(status);
+    return {};
 }
 
 }  // namespace platform

@@ -32,6 +32,9 @@ public:
     std::size_t Read(void* buffer, std::size_t size);
     // The file's current size; 0 when it cannot be had.
     std::int64_t Size() const;
+    // Whether the stated size says nothing of the content: files of the kernel's pseudo file
+    // systems (/proc, /sys) state 0 or 4096 bytes whatever they hold.
+    bool SizeIsNominal() const;
     const std::u16string& Path() const { return absolutePath_; }  // absolute
 
 private:

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -106,6 +108,23 @@ std::int64_t ExclusiveReadFile::Size() const {
     return ::fstat(descriptor_, &info) == 0 ? static_cast<std::int64_t>(info.st_size) : 0;
 }
 
+bool ExclusiveReadFile::SizeIsNominal() const {
+    struct statfs system {};
+    if (::fstatfs(descriptor_, &system) != 0) return false;
+    switch (system.f_type) {
+        case PROC_SUPER_MAGIC:
+        case SYSFS_MAGIC:
+        case DEBUGFS_MAGIC:
+        case TRACEFS_MAGIC:
+        case SECURITYFS_MAGIC:
+        case CGROUP_SUPER_MAGIC:
+        case CGROUP2_SUPER_MAGIC:
+            return true;
+        default:
+            return false;
+    }
+}
+
 FileKind KindOfFile(const std::u16string& path) {
     struct stat info {};
     if (::lstat(EncodeFileName(path).c_str(), &info) != 0) return FileKind::Missing;
@@ -125,9 +144,9 @@ Outcome ReplaceFile(const std::u16string& path, const std::string& bytes) {
         if (S_ISDIR(old.st_mode)) return fail(Reason(EISDIR));
         if (!S_ISREG(old.st_mode) && !S_ISLNK(old.st_mode)) return fail("Not a regular file");
         // A read-only file keeps its content, also for root, whom the system would let write.
-        if (S_ISREG(old.st_mode) && ((old.st_mode & 0222) == 0 || ::access(target.c_str(), W_OK) != 0)) {
-            return fail(Reason(EACCES));
-        }
+        if (S_ISREG(old.st_mode) && (old.st_mode & 0222) == 0) return fail(Reason(EACCES));
+        // The system's own reason otherwise: a read-only file system is EROFS, not a permission.
+        if (S_ISREG(old.st_mode) && ::access(target.c_str(), W_OK) != 0) return fail(Reason(errno));
     }
 
     std::string temporary = FolderOf(target) + "/.zorv-md5-XXXXXX";

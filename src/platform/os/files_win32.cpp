@@ -50,6 +50,8 @@ std::int64_t ExclusiveReadFile::Size() const {
     return ::GetFileSizeEx(handle_, &size) ? size.QuadPart : 0;
 }
 
+bool ExclusiveReadFile::SizeIsNominal() const { return false; }
+
 FileKind KindOfFile(const std::u16string& path) {
     const DWORD attributes = ::GetFileAttributesW(Wide(path).c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) return FileKind::Missing;

@@ -7,7 +7,12 @@
 #include <QLibraryInfo>
 #include <QTranslator>
 
+#include "platform/os/text_encoding.h"
 #include "platform/qt/file_url.h"
+
+#if defined(Q_OS_LINUX)
+#include <unistd.h>
+#endif
 
 namespace platform {
 namespace {
@@ -50,7 +55,17 @@ QString ApplicationTitle() { return QCoreApplication::applicationName(); }
 // (on X11 and Wayland), so a box captioned "Fel" would read "Fel — MD5 1.20".
 void SetApplicationTitle(const QString& title) { QCoreApplication::setApplicationName(title); }
 
-QString ExeName() { return QCoreApplication::applicationFilePath(); }
+QString ExeName() {
+#if defined(Q_OS_LINUX)
+    // The link's bytes, so that a folder whose name is not UTF-8 keeps them (Qt would put U+FFFD).
+    char path[4096];
+    const ssize_t length = ::readlink("/proc/self/exe", path, sizeof path);
+    if (length > 0 && static_cast<std::size_t>(length) < sizeof path) {
+        return QString::fromStdU16String(DecodeFileName(std::string(path, static_cast<std::size_t>(length))));
+    }
+#endif
+    return QCoreApplication::applicationFilePath();
+}
 
 void SetScreenCursor(int cursor) {
     if (cursor == screenCursor) return;

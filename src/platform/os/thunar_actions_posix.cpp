@@ -1,0 +1,214 @@
+// SPDX-License-Identifier: MIT
+#include "platform/os/thunar_actions.h"
+
+#include <expat.h>
+
+#include <cstring>
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace platform {
+namespace {
+
+std::string EscapeXml(const std::string& text) {
+    std::string escaped;
+    for (char c : text) {
+        switch (c) {
+            case '&': escaped += "&amp;"; break;
+            case '<': escaped += "&lt;"; break;
+            case '>': escaped += "&gt;"; break;
+            case '"': escaped += "&quot;"; break;
+            case '\'': escaped += "&apos;"; break;
+            default: escaped += c;
+        }
+    }
+    return escaped;
+}
+
+using Span = std::pair<std::size_t, std::size_t>;  // [first, second) in bytes
+
+// Where the parser found our actions and the root's end tag.
+struct Layout {
+    std::vector<Span> ours;
+    std::size_t rootEnd = 0;  // the first byte of </actions>
+    std::string problem;
+};
+
+// Thunar reads the <action> children of the root <actions>; an action is ours by the text of its
+// own <unique-id> child, whatever a comment, CDATA or a deeper element holds.
+class LayoutReader {
+public:
+    explicit LayoutReader(XML_Parser parser) : parser_(parser) {}
+
+    void Start(const char* name) {
+        ++depth_;
+        const bool isAction = std::strcmp(name, "action") == 0;
+        if (depth_ == 1) rootIsActions_ = std::strcmp(name, "actions") == 0;
+        if (depth_ == 2) {
+            inAction_ = isAction;
+            actionStart_ = Position();
+            actionStartTag_ = static_cast<std::size_t>(XML_GetCurrentByteCount(parser_));
+            actionIsOurs_ = false;
+        }
+        collecting_ = inAction_ && depth_ == 3 && std::strcmp(name, "unique-id") == 0;
+        text_.clear();
+    }
+
+    void End() {
+        const std::size_t at = Position();
+        const auto tag = static_cast<std::size_t>(XML_GetCurrentByteCount(parser_));
+        if (depth_ == 3 && collecting_ && Trimmed(text_) == kThunarActionId) actionIsOurs_ = true;
+        collecting_ = false;
+        // An empty element tag (<action/>) ends where it starts, with no bytes of its own.
+        if (depth_ == 2 && actionIsOurs_) layout_.ours.push_back({actionStart_, tag == 0 ? at + actionStartTag_ : at + tag});
+        if (depth_ == 2) inAction_ = actionIsOurs_ = false;
+        if (depth_ == 1) {
+            layout_.rootEnd = at;
+            rootIsSelfClosing_ = tag == 0;
+        }
+        --depth_;
+    }
+
+    void Text(const char* text, int length) {
+        if (collecting_) text_.append(text, static_cast<std::size_t>(length));
+    }
+
+    Layout Finish(bool parsed) {
+        if (!parsed) {
+            layout_.problem = "line " + std::to_string(XML_GetCurrentLineNumber(parser_)) + ": " +
+                              XML_ErrorString(XML_GetErrorCode(parser_));
+        } else if (!rootIsActions_) {
+            layout_.problem = "the root element is not <actions>";
+        } else if (rootIsSelfClosing_) {
+            layout_.problem = "the root element <actions/> has no end tag";
+        }
+        return std::move(layout_);
+    }
+
+private:
+    std::size_t Position() const { return static_cast<std::size_t>(XML_GetCurrentByteIndex(parser_)); }
+
+    static std::string Trimmed(const std::string& text) {
+        const auto first = text.find_first_not_of(" \t\r\n");
+        if (first == std::string::npos) return {};
+        return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+    }
+
+    XML_Parser parser_;
+    Layout layout_;
+    int depth_ = 0;
+    bool rootIsActions_ = false;
+    bool rootIsSelfClosing_ = false;
+    std::size_t actionStart_ = 0;
+    std::size_t actionStartTag_ = 0;
+    bool inAction_ = false;
+    bool actionIsOurs_ = false;
+    bool collecting_ = false;
+    std::string text_;
+};
+
+Layout ReadLayout(const std::string& file) {
+    const std::unique_ptr<XML_ParserStruct, decltype(&XML_ParserFree)> parser(XML_ParserCreate(nullptr), XML_ParserFree);
+    if (!parser) return {.ours = {}, .rootEnd = 0, .problem = "out of memory"};
+    LayoutReader reader(parser.get());
+    XML_SetUserData(parser.get(), &reader);
+    XML_SetElementHandler(
+        parser.get(), [](void* data, const char* name, const char**) { static_cast<LayoutReader*>(data)->Start(name); },
+        [](void* data, const char*) { static_cast<LayoutReader*>(data)->End(); });
+    XML_SetCharacterDataHandler(parser.get(), [](void* data, const char* text, int length) {
+        static_cast<LayoutReader*>(data)->Text(text, length);
+    });
+    // Parsed in pieces: the length of one call is an int.
+    constexpr std::size_t kPiece = 1 << 20;
+    bool parsed = true;
+    std::size_t offset = 0;
+    do {
+        const std::size_t length = std::min(kPiece, file.size() - offset);
+        const bool last = offset + length == file.size();
+        parsed = XML_Parse(parser.get(), file.data() + offset, static_cast<int>(length), last) == XML_STATUS_OK;
+        offset += length;
+    } while (parsed && offset < file.size());
+    return reader.Finish(parsed);
+}
+
+bool IsLineBreak(char c) { return c == '\n' || c == '\r'; }
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+// The file's own line end (LF, CR LF or CR), LF in a file of one line.
+std::string LineEndOf(const std::string& file) {
+    const std::size_t at = file.find_first_of("\r\n");
+    if (at == std::string::npos || file[at] == '\n') return "\n";
+    return file.compare(at, 2, "\r\n") == 0 ? "\r\n" : "\r";
+}
+
+// The span widened to its whole line, line end included, when nothing but blanks shares the line
+// with it: so an action added on a line of its own leaves no empty line behind.
+Span WithItsLine(const std::string& file, Span span) {
+    std::size_t first = span.first;
+    while (first > 0 && IsBlank(file[first - 1])) --first;
+    if (first > 0 && !IsLineBreak(file[first - 1])) return span;
+    std::size_t last = span.second;
+    while (last < file.size() && IsBlank(file[last])) ++last;
+    if (last == file.size()) return {first, last};
+    if (file.compare(last, 2, "\r\n") == 0) return {first, last + 2};
+    if (IsLineBreak(file[last])) return {first, last + 1};
+    return span;
+}
+
+}  // namespace
+
+std::string ThunarAction(const std::string& name, const std::string& command, const std::string& icon) {
+    return "<action>\n"
+           "\t<icon>" + EscapeXml(icon) + "</icon>\n"
+           "\t<name>" + EscapeXml(name) + "</name>\n"
+           "\t<submenu></submenu>\n"
+           "\t<unique-id>" + std::string(kThunarActionId) + "</unique-id>\n"
+           "\t<command>" + EscapeXml(command) + "</command>\n"
+           "\t<description></description>\n"
+           "\t<range>1</range>\n"
+           "\t<patterns>*</patterns>\n"
+           "\t<audio-files/>\n"
+           "\t<image-files/>\n"
+           "\t<other-files/>\n"
+           "\t<text-files/>\n"
+           "\t<video-files/>\n"
+           "</action>\n";
+}
+
+ThunarEdit WithoutThunarAction(const std::string& file) {
+    Layout layout = ReadLayout(file);
+    if (!layout.problem.empty()) return {.file = {}, .problem = layout.problem};
+    std::string result = file;
+    // From the last to the first, so that the earlier positions still hold.
+    for (auto span = layout.ours.rbegin(); span != layout.ours.rend(); ++span) {
+        const Span cut = WithItsLine(result, *span);
+        result.erase(cut.first, cut.second - cut.first);
+    }
+    return {.file = std::move(result), .problem = {}};
+}
+
+ThunarEdit WithThunarAction(const std::string& file, const std::string& action) {
+    if (file.find_first_not_of(" \t\r\n") == std::string::npos) {
+        return {.file = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<actions>\n" + action + "</actions>\n", .problem = {}};
+    }
+    ThunarEdit edit = WithoutThunarAction(file);
+    if (!edit.problem.empty()) return edit;
+    const Layout layout = ReadLayout(edit.file);
+    std::string& result = edit.file;
+    const std::string lineEnd = LineEndOf(result);
+    std::string block;
+    for (const char c : action) block += c == '\n' ? lineEnd : std::string(1, c);
+
+    std::size_t lineStart = layout.rootEnd;
+    while (lineStart > 0 && IsBlank(result[lineStart - 1])) --lineStart;
+    if (lineStart > 0 && IsLineBreak(result[lineStart - 1])) {
+        result.insert(lineStart, block);  // a line of its own before the line of </actions>
+    } else {
+        block.resize(block.size() - lineEnd.size());  // </actions> shares its line: right before it
+        result.insert(layout.rootEnd, block);
+    }
+    return edit;
+}
+
+}  // namespace platform
