@@ -17,14 +17,23 @@ packages=(
   groff-base man-db appstream
   dpkg-dev debootstrap
 )
+# Debian's package checkers, without the dozens of tools they recommend.
+checkers=(lintian devscripts)
 fi
 
 missing=()
 for package in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
 done
-if ((${#missing[@]})); then
-  echo "Installing: ${missing[*]}"
+missing_checkers=()
+for package in ${checkers[@]+"${checkers[@]}"}; do
+  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing_checkers+=("$package")
+done
+if ((${#missing[@]} + ${#missing_checkers[@]})); then
+  echo "Installing: ${missing[*]} ${missing_checkers[*]}"
   apt-get update
-  DEBIAN_FRONTEND=noninteractive apt-get install -y "${missing[@]}"
+  if ((${#missing[@]})); then DEBIAN_FRONTEND=noninteractive apt-get install -y "${missing[@]}"; fi
+  if ((${#missing_checkers[@]})); then
+    DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing_checkers[@]}"
+  fi
 fi

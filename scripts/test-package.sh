@@ -8,13 +8,27 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 (cd build && cpack -G DEB >/dev/null 2>&1)
-package=$(ls build/zorv-md5_*_"$(dpkg --print-architecture)".deb)
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/CMakeCache.txt)
+package=build/zorv-md5_${version}_$(dpkg --print-architecture).deb
 echo "Package: $package"
 dpkg-deb -I "$package" | sed -n 's/^ \(Package\|Version\|Depends\):/  \1:/p'
 
+# Debian's own checkers: lintian (an error or a warning fails), and the protections of the program.
+lintian --allow-root --fail-on error,warning --pedantic -I -E "$package"
+unpacked=$(mktemp -d)
+dpkg-deb -x "$package" "$unpacked"
+hardening-check "$unpacked/usr/bin/zorv-md5"
+# hardening-check knows stack clash protection only by the probing loop of a frame far past a
+# page; the program's few large frames are probed page by page, which it does not look for.
+probes=$(objdump -d "$unpacked/usr/bin/zorv-md5" | grep -c -E 'orq? +\$0x0,\(%rsp\)') ||
+  { echo "FAIL: no stack clash probes in the program" >&2; exit 1; }
+echo " Stack clash probes, page by page: $probes"
+rm -rf "$unpacked"
+
 expected_files=(/usr/bin/zorv-md5 /usr/share/applications/se.zorv.zorvmd5.desktop
-                /usr/share/metainfo/se.zorv.zorvmd5.metainfo.xml /usr/share/man/man1/zorv-md5.1
-                /usr/share/icons/hicolor/256x256/apps/se.zorv.zorvmd5.png /usr/share/doc/zorv-md5/copyright)
+                /usr/share/metainfo/se.zorv.zorvmd5.metainfo.xml /usr/share/man/man1/zorv-md5.1.gz
+                /usr/share/icons/hicolor/256x256/apps/se.zorv.zorvmd5.png /usr/share/doc/zorv-md5/copyright
+                /usr/share/doc/zorv-md5/changelog.gz)
 
 pristine=/var/cache/zorv-md5/bookworm-minbase
 if [[ ! -x $pristine/usr/bin/apt-get ]]; then
@@ -31,8 +45,8 @@ if [[ ! -x $pristine/usr/bin/apt-get ]]; then
     touch "$root/var/lib/dpkg/status"
     dpkg --root="$root" --force-depends --force-script-chrootless -i "$package" >/dev/null 2>&1
     for file in "${expected_files[@]}"; do test -e "$root$file"; done
-    [[ $("$root/usr/bin/zorv-md5" --version) == "Zorv-MD5 1.20" ]]
-    echo "The package installs with dpkg --root and runs: Zorv-MD5 1.20"
+    [[ $("$root/usr/bin/zorv-md5" --version) == "Zorv-MD5 $version" ]]
+    echo "The package installs with dpkg --root and runs: Zorv-MD5 $version"
     exit 0
   fi
   mv "$pristine.part" "$pristine"
@@ -59,10 +73,10 @@ if ! { inside apt-get update -qq && inside apt-get install -y -qq --no-install-r
   exit 1
 fi
 
-version=$(inside zorv-md5 --version)
-[[ $version == "Zorv-MD5 1.20" ]] || { echo "FAIL: the installed zorv-md5 --version printed: $version" >&2; exit 1; }
+answer=$(inside zorv-md5 --version)
+[[ $answer == "Zorv-MD5 $version" ]] || { echo "FAIL: the installed zorv-md5 --version printed: $answer" >&2; exit 1; }
 inside zorv-md5 /SWEDISH --help | head -n 1 | grep -qx "Användning: zorv-md5 \[/SWEDISH | /ENGLISH\] \[FIL\]"
 for file in "${expected_files[@]}" /usr/share/qt6/translations/qt_sv.qm; do
   inside test -e "$file" || { echo "FAIL: $file is not in the installed root" >&2; exit 1; }
 done
-echo "The package installs into a fresh Debian 12 root and runs there: $version"
+echo "The package installs into a fresh Debian 12 root and runs there: $answer"

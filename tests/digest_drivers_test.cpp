@@ -194,7 +194,9 @@ TEST_F(FileDigestTest, FileThatChangesSizeWhileReadIsAReadFailure) {
     const QString path = MakeFile("shrinking", Bytes(100 * 4096));
     ProgressRecorder window;
     window.onProgress = [&](std::intptr_t percent) {
-        if (percent == 50) ::truncate(QFile::encodeName(path).constData(), 4096 * 10);
+        if (percent == 50) {
+            ASSERT_EQ(::truncate(QFile::encodeName(path).constData(), 4096 * 10), 0);
+        }
     };
     MD5Digest digest = Unwritten();
     try {

@@ -163,7 +163,7 @@ private slots:
         const QString path = MakeFile("shrinking-" + language.mid(1) + ".bin", QByteArray(100 * 4096, 'x'));
         auto w = Open({language});
         OnProgress truncator([path](qintptr percent) {
-            if (percent == 50) ::truncate(QFile::encodeName(path).constData(), 4096);
+            if (percent == 50) QVERIFY(::truncate(QFile::encodeName(path).constData(), 4096) == 0);
         });
         w->installEventFilter(&truncator);
         ModalAnswerer answerer;

@@ -7,6 +7,7 @@ prefix=$(mktemp -d)
 trap 'rm -rf "$prefix"' EXIT
 cmake --install "$build" --prefix "$prefix" >/dev/null
 app_id=$2
+version=$3
 test -x "$prefix/bin/zorv-md5"
 desktop-file-validate "$prefix/share/applications/$app_id.desktop"
 grep -qx "Icon=$app_id" "$prefix/share/applications/$app_id.desktop"
@@ -15,10 +16,14 @@ for size in 16 32 48 64 128 256; do
   test "$(identify -format '%wx%h' "$icon")" = "${size}x${size}"
 done
 appstreamcli validate --no-net --pedantic "$prefix/share/metainfo/$app_id.metainfo.xml"
-# The manual page: groff reads it without a warning, and man shows it.
-page="$prefix/share/man/man1/zorv-md5.1"
-warnings=$(groff -man -ww -z -Tutf8 "$page" 2>&1)
+# The manual page, compressed: groff reads it without a warning, and man shows it.
+page="$prefix/share/man/man1/zorv-md5.1.gz"
+warnings=$(zcat "$page" | groff -man -ww -z -Tutf8 2>&1)
 [[ -z $warnings ]] || { echo "the manual page: $warnings" >&2; exit 1; }
 MANWIDTH=80 man -l "$page" 2>/dev/null | grep -q "zorv-md5 - compute and check MD5 digests"
+
+# Stripped of symbols and of the compiler's notes.
+! readelf -S "$prefix/bin/zorv-md5" | grep -q -E '\.(symtab|comment)\b'
+zcat "$prefix/share/doc/zorv-md5/changelog.gz" | head -n 1 | grep -qF "zorv-md5 ($version) "
 
 echo "install layout ok"
