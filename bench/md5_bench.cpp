@@ -151,7 +151,10 @@ Timing TimeWindow(const QString& path) {
     const double cpuStart = CpuSeconds(RUSAGE_SELF);
     const auto start = Clock::now();
     {
+        // As the program start: the window shown, then its event loop, which runs the digest.
         TfrmMain window;
+        window.show();
+        while (watcher.shown == Clock::time_point{}) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
     qApp->removeEventFilter(&watcher);
     return {Seconds(watcher.shown - start), watcher.cpuShown - cpuStart};
@@ -198,7 +201,7 @@ void ReadOnly(const QString& path) {
 
 void FileDigestWithoutWindow(const QString& path) {
     MD5Digest digest;
-    if (FileDigest(nullptr, path, digest) != FileDigestResult::Written) std::fprintf(stderr, "no digest of %s\n", qPrintable(path));
+    if (FileDigest(path, digest) != FileDigestResult::Written) std::fprintf(stderr, "no digest of %s\n", qPrintable(path));
 }
 
 bool DropPageCache() {

@@ -18,7 +18,7 @@ int main(int argc, char** argv) {
         const QString path = QString::fromStdU16String(platform::DecodeFileName(argv[i]));
         try {
             MD5Digest digest;
-            if (FileDigest(nullptr, path, digest) != FileDigestResult::Written) {
+            if (FileDigest(path, digest) != FileDigestResult::Written) {
                 std::fprintf(stderr, "%s: not an existing file\n", argv[i]);
                 status = 1;
                 continue;

@@ -4,6 +4,7 @@
 # without a window: with no display at all, a window could not even start.
 set -euo pipefail
 program=$1
+version=$2
 run() { env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb "$@"; }
 
 check() {  # expected first line, then the command
@@ -16,8 +17,8 @@ check() {  # expected first line, then the command
   fi
 }
 
-check "Zorv-MD5 1.20" "$program" --version
-check "Zorv-MD5 1.20" "$program" -v
+check "Zorv-MD5 $version" "$program" --version
+check "Zorv-MD5 $version" "$program" -v
 check "Usage: zorv-md5 [/SWEDISH | /ENGLISH] [FILE]" env LC_ALL=C "$program" --help
 check "Användning: zorv-md5 [/SWEDISH | /ENGLISH] [FIL]" env LC_ALL=C "$program" /SWEDISH -h
 check "Användning: zorv-md5 [/SWEDISH | /ENGLISH] [FIL]" env LC_ALL=sv_SE.UTF-8 "$program" --help

@@ -12,7 +12,6 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
-#include <chrono>
 #include <climits>
 #include <cstdlib>
 #include <functional>
@@ -20,48 +19,21 @@
 
 #include "digest/digest_drivers.h"
 #include "platform/os/files.h"
-#include "platform/qt/messages.h"
 
 namespace {
 
-using platform::WindowMessageEvent;
-
-// Stands in for the main window: records every WM_DIGESTPROGRESS it receives.
-class ProgressRecorder : public QObject {
+// Stands in for the window: records every percentage reported, and asks for a stop when told.
+class ProgressRecorder : public DigestProgress {
 public:
-    std::vector<std::intptr_t> percents;
-    std::function<void(std::intptr_t)> onProgress;
+    std::vector<std::int32_t> percents;
+    std::function<void(std::int32_t)> onProgress;
+    bool stop = false;
 
-    bool event(QEvent* event) override {
-        if (event->type() != WindowMessageEvent::EventType()) return QObject::event(event);
-        const auto* message = static_cast<WindowMessageEvent*>(event);
-        EXPECT_EQ(message->message(), WM_DIGESTPROGRESS);
-        EXPECT_EQ(message->lParam(), 0);
-        percents.push_back(message->wParam());
-        if (onProgress) onProgress(message->wParam());
-        return true;
+    void Report(std::int32_t percent) override {
+        percents.push_back(percent);
+        if (onProgress) onProgress(percent);
     }
-};
-
-using Clock = std::chrono::steady_clock;
-
-// A message that posts itself again each time it is handled: every round of message
-// processing handles exactly one, so its arrival times show when messages were handled.
-class Pinger : public QObject {
-public:
-    Pinger() { Post(); }
-    std::vector<Clock::time_point> delivered;
-
-    bool event(QEvent* event) override {
-        if (event->type() != kType) return QObject::event(event);
-        delivered.push_back(Clock::now());
-        Post();
-        return true;
-    }
-
-private:
-    static inline const auto kType = static_cast<QEvent::Type>(QEvent::registerEventType());
-    void Post() { QCoreApplication::postEvent(this, new QEvent(kType)); }
+    bool StopRequested() override { return stop; }
 };
 
 class FileDigestTest : public ::testing::Test {
@@ -93,7 +65,7 @@ MD5Digest Unwritten() {
 TEST_F(FileDigestTest, NotificationSequences) {
     const struct {
         int size;
-        std::vector<std::intptr_t> expected;
+        std::vector<std::int32_t> expected;
     } cases[] = {
         {10000, {0, 41, 82, 100, 100}},
         {4096, {0, 100, 100}},
@@ -104,40 +76,49 @@ TEST_F(FileDigestTest, NotificationSequences) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.size);
         const QByteArray content = Bytes(c.size);
-        ProgressRecorder window;
+        ProgressRecorder progress;
         MD5Digest digest = Unwritten();
-        EXPECT_EQ(FileDigest(&window, MakeFile(QString::number(c.size), content), digest), FileDigestResult::Written);
-        EXPECT_EQ(window.percents, c.expected);
+        EXPECT_EQ(FileDigest(MakeFile(QString::number(c.size), content), digest, &progress), FileDigestResult::Written);
+        EXPECT_EQ(progress.percents, c.expected);
         EXPECT_EQ(DigestToHex(digest), DigestToHex(StringDigest(content)));
     }
 }
 
 TEST_F(FileDigestTest, EmptyFileHasTheDigestOfEmptyInput) {
     MD5Digest digest = Unwritten();
-    EXPECT_EQ(FileDigest(nullptr, MakeFile("empty", {}), digest), FileDigestResult::Written);
+    EXPECT_EQ(FileDigest(MakeFile("empty", {}), digest), FileDigestResult::Written);
     EXPECT_EQ(DigestToHex(digest), "D41D8CD98F00B204E9800998ECF8427E");
 }
 
-TEST_F(FileDigestTest, NullWindowPostsAndProcessesNothing) {
-    // A message that waits in the queue shows whether anything processed it.
-    ProgressRecorder bystander;
-    platform::PostWindowMessage(&bystander, WM_DIGESTPROGRESS, 7, 0);
-    MD5Digest digest = Unwritten();
-    EXPECT_EQ(FileDigest(nullptr, MakeFile("data", Bytes(10000)), digest), FileDigestResult::Written);
-    EXPECT_TRUE(bystander.percents.empty());
-    EXPECT_EQ(DigestToHex(digest), DigestToHex(StringDigest(Bytes(10000))));
-    QCoreApplication::processEvents();
-    EXPECT_EQ(bystander.percents, std::vector<std::intptr_t>{7});
+// The file comes in pieces from a reader thread: files of many pieces, and of a piece and a byte,
+// give the digest of their bytes, with or without a listener.
+TEST_F(FileDigestTest, ManyPiecesReadAheadGiveTheSameDigest) {
+    for (const int size : {(256 << 10) + 1, (3 << 20) + 4097, 5 << 20}) {
+        const QByteArray content = Bytes(size);
+        const QString path = MakeFile(QString::number(size), content);
+        MD5Digest digest = Unwritten();
+        EXPECT_EQ(FileDigest(path, digest), FileDigestResult::Written);
+        EXPECT_EQ(DigestToHex(digest), DigestToHex(StringDigest(content))) << size;
+        ProgressRecorder progress;
+        EXPECT_EQ(FileDigest(path, digest, &progress), FileDigestResult::Written);
+        EXPECT_EQ(DigestToHex(digest), DigestToHex(StringDigest(content))) << size;
+        EXPECT_TRUE(std::is_sorted(progress.percents.begin(), progress.percents.end()));
+        EXPECT_EQ(std::adjacent_find(progress.percents.begin(), progress.percents.end() - 1), progress.percents.end() - 1)
+            << "each percentage once, but the 100 at the end";
+        if (size >= 100 * 4096) {
+            EXPECT_EQ(progress.percents.size(), 102u) << "0, 1 to 100, and 100 at the end";
+        }
+    }
 }
 
 TEST_F(FileDigestTest, PathsThatNameNoRegularFileAreLeftAlone) {
     ASSERT_EQ(::mkfifo(Path("fifo").toLocal8Bit().constData(), 0600), 0);
     for (const QString& path : {QString(), Path("missing"), folder_.path(), Path("fifo"), QString("/dev/zero")}) {
         SCOPED_TRACE(path.toStdString());
-        ProgressRecorder window;
+        ProgressRecorder progress;
         MD5Digest digest = Unwritten();
-        EXPECT_EQ(FileDigest(&window, path, digest), FileDigestResult::NotARegularFile);
-        EXPECT_TRUE(window.percents.empty());
+        EXPECT_EQ(FileDigest(path, digest, &progress), FileDigestResult::NotARegularFile);
+        EXPECT_TRUE(progress.percents.empty());
         EXPECT_EQ(DigestToHex(digest), DigestToHex(Unwritten()));
     }
 }
@@ -147,28 +128,28 @@ TEST_F(FileDigestTest, FileThatCannotBeOpenedRaisesAfterTheZeroNotification) {
     ASSERT_EQ(::chmod(path.toLocal8Bit().constData(), 0), 0);
     // Once the existence test is passed, this thread looks at files as an ordinary user, to whom
     // a file of mode 000 is closed (root would read it anyway).
-    ProgressRecorder window;
-    window.onProgress = [](std::intptr_t) { ::setfsuid(65534); };
+    ProgressRecorder progress;
+    progress.onProgress = [](std::int32_t) { ::setfsuid(65534); };
     MD5Digest digest = Unwritten();
     try {
-        static_cast<void>(FileDigest(&window, path, digest));
+        static_cast<void>(FileDigest(path, digest, &progress));
         ADD_FAILURE() << "no error raised";
     } catch (const platform::EFOpenError& error) {
         EXPECT_EQ(std::string(error.what()), "Cannot open file \"" + path.toStdString() + "\". Permission denied");
         EXPECT_FALSE(error.fileMissing());
     }
     ::setfsuid(::getuid());
-    EXPECT_EQ(window.percents, std::vector<std::intptr_t>{0});
+    EXPECT_EQ(progress.percents, std::vector<std::int32_t>{0});
     EXPECT_EQ(DigestToHex(digest), DigestToHex(Unwritten()));
 }
 
 TEST_F(FileDigestTest, FileDeletedBeforeTheOpenIsReportedAsMissing) {
     const QString path = MakeFile("vanishing", Bytes(100));
-    ProgressRecorder window;
-    window.onProgress = [&](std::intptr_t) { QFile::remove(path); };
+    ProgressRecorder progress;
+    progress.onProgress = [&](std::int32_t) { QFile::remove(path); };
     MD5Digest digest = Unwritten();
     try {
-        static_cast<void>(FileDigest(&window, path, digest));
+        static_cast<void>(FileDigest(path, digest, &progress));
         ADD_FAILURE() << "no error raised";
     } catch (const platform::EFOpenError& error) {
         EXPECT_TRUE(error.fileMissing());
@@ -178,29 +159,29 @@ TEST_F(FileDigestTest, FileDeletedBeforeTheOpenIsReportedAsMissing) {
 
 TEST_F(FileDigestTest, FailedReadRaisesInsteadOfDigestingWhatWasRead) {
     // A regular file whose reads fail: the process's memory at address 0.
-    ProgressRecorder window;
+    ProgressRecorder progress;
     MD5Digest digest = Unwritten();
     try {
-        static_cast<void>(FileDigest(&window, "/proc/self/mem", digest));
+        static_cast<void>(FileDigest("/proc/self/mem", digest, &progress));
         ADD_FAILURE() << "no error raised";
     } catch (const platform::EReadError& error) {
         EXPECT_EQ(std::string(error.what()), "Cannot read file \"/proc/self/mem\". Input/output error");
     }
-    EXPECT_EQ(window.percents, std::vector<std::intptr_t>{0});
+    EXPECT_EQ(progress.percents, std::vector<std::int32_t>{0});
     EXPECT_EQ(DigestToHex(digest), DigestToHex(Unwritten()));
 }
 
 TEST_F(FileDigestTest, FileThatChangesSizeWhileReadIsAReadFailure) {
     const QString path = MakeFile("shrinking", Bytes(100 * 4096));
-    ProgressRecorder window;
-    window.onProgress = [&](std::intptr_t percent) {
+    ProgressRecorder progress;
+    progress.onProgress = [&](std::int32_t percent) {
         if (percent == 50) {
             ASSERT_EQ(::truncate(QFile::encodeName(path).constData(), 4096 * 10), 0);
         }
     };
     MD5Digest digest = Unwritten();
     try {
-        static_cast<void>(FileDigest(&window, path, digest));
+        static_cast<void>(FileDigest(path, digest, &progress));
         ADD_FAILURE() << "no error raised";
     } catch (const platform::EReadError& error) {
         EXPECT_TRUE(error.fileChanged());
@@ -210,16 +191,17 @@ TEST_F(FileDigestTest, FileThatChangesSizeWhileReadIsAReadFailure) {
 }
 
 TEST_F(FileDigestTest, FileThatGrowsBeforeTheEndKeepsItsDigest) {
-    const QString path = MakeFile("growing", Bytes(100 * 4096));
-    ProgressRecorder window;
-    window.onProgress = [&](std::intptr_t percent) {
+    // Far larger than what is read ahead, so that the growth comes before the reader's end.
+    const QString path = MakeFile("growing", Bytes(100 * 65536));
+    ProgressRecorder progress;
+    progress.onProgress = [&](std::int32_t percent) {
         if (percent != 50) return;
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::Append));
         file.write(Bytes(4096));
     };
     MD5Digest digest = Unwritten();
-    EXPECT_EQ(FileDigest(&window, path, digest), FileDigestResult::Written);
+    EXPECT_EQ(FileDigest(path, digest, &progress), FileDigestResult::Written);
     QFile grown(path);
     ASSERT_TRUE(grown.open(QIODevice::ReadOnly));
     EXPECT_EQ(DigestToHex(digest), DigestToHex(StringDigest(grown.readAll())));
@@ -232,9 +214,9 @@ TEST_F(FileDigestTest, PseudoFilesAreDigestedToTheirEnd) {
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly)) continue;
         const QByteArray content = file.readAll();
-        ProgressRecorder window;
+        ProgressRecorder progress;
         MD5Digest digest = Unwritten();
-        EXPECT_EQ(FileDigest(&window, path, digest), FileDigestResult::Written) << path;
+        EXPECT_EQ(FileDigest(path, digest, &progress), FileDigestResult::Written) << path;
         EXPECT_EQ(DigestToHex(digest), DigestToHex(StringDigest(content))) << path;
     }
 }
@@ -262,25 +244,27 @@ TEST(AbsolutePath, CleanedOfDotsAndRepeatedSlashes) {
 TEST_F(FileDigestTest, ErrorTextsNameTheCleanedPath) {
     MD5Digest digest;
     try {
-        static_cast<void>(FileDigest(nullptr, "/tmp/./../proc/self/mem", digest));
+        static_cast<void>(FileDigest("/tmp/./../proc/self/mem", digest));
         ADD_FAILURE() << "no error raised";
     } catch (const platform::EReadError& error) {
         EXPECT_EQ(std::string(error.what()), "Cannot read file \"/proc/self/mem\". Input/output error");
     }
 }
 
-TEST_F(FileDigestTest, ClosingTheApplicationStopsTheReading) {
+TEST_F(FileDigestTest, StopRequestedEndsTheDigest) {
     const QString path = MakeFile("big", Bytes(100000));
-    ProgressRecorder window;
-    window.onProgress = [](std::intptr_t percent) {
-        if (percent > 0) platform::SetApplicationTerminated(true);
-    };
+    ProgressRecorder progress;
+    progress.onProgress = [&progress](std::int32_t percent) { progress.stop = percent > 0; };
     MD5Digest digest = Unwritten();
-    const FileDigestResult result = FileDigest(&window, path, digest);
-    platform::SetApplicationTerminated(false);
-    EXPECT_EQ(result, FileDigestResult::Cancelled);
-    EXPECT_EQ(window.percents, (std::vector<std::intptr_t>{0, 4}));
+    EXPECT_EQ(FileDigest(path, digest, &progress), FileDigestResult::Cancelled);
+    EXPECT_EQ(progress.percents, (std::vector<std::int32_t>{0, 4}));
     EXPECT_EQ(DigestToHex(digest), DigestToHex(Unwritten()));
+
+    // Asked before the open: nothing is opened, so not even an unreadable file is an error.
+    ProgressRecorder stopped;
+    stopped.stop = true;
+    EXPECT_EQ(FileDigest("/proc/self/mem", digest, &stopped), FileDigestResult::Cancelled);
+    EXPECT_EQ(stopped.percents, std::vector<std::int32_t>{0});
 }
 
 // Past 4 GiB, positions, sizes and the bit count all need 64 bits. The file is sparse,
@@ -296,26 +280,11 @@ TEST_F(FileDigestTest, LargeFileOver4GiB) {
         file.write(&byte, 1);
     }
     file.close();
-    ProgressRecorder window;
-    std::vector<Clock::time_point> notified;
-    window.onProgress = [&](std::intptr_t) { notified.push_back(Clock::now()); };
-    Pinger pinger;
+    ProgressRecorder progress;
     MD5Digest digest = Unwritten();
-    EXPECT_EQ(FileDigest(&window, Path("sparse"), digest), FileDigestResult::Written);
+    EXPECT_EQ(FileDigest(Path("sparse"), digest, &progress), FileDigestResult::Written);
     EXPECT_EQ(DigestToHex(digest), "E42244B20F3458244FE13FC22C68483B");  // md5sum of the same bytes
-    EXPECT_EQ(window.percents.size(), 102u);
-
-    // Each percent takes long here; the window must still be answered in between, at least
-    // once well inside every stretch of more than 100 ms between two notifications (the rounds
-    // that deliver the notifications themselves come within a hair of them).
-    const auto margin = std::chrono::milliseconds(10);
-    for (std::size_t i = 1; i < notified.size(); ++i) {
-        if (notified[i] - notified[i - 1] <= std::chrono::milliseconds(100)) continue;
-        const bool answered = std::any_of(pinger.delivered.begin(), pinger.delivered.end(), [&](Clock::time_point t) {
-            return t > notified[i - 1] + margin && t < notified[i] - margin;
-        });
-        EXPECT_TRUE(answered) << "no messages handled between notifications " << i - 1 << " and " << i;
-    }
+    EXPECT_EQ(progress.percents.size(), 102u);
 }
 
 TEST(ProgressPercent, RoundsHalfToEven) {

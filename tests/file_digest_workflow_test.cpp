@@ -7,7 +7,6 @@ class FileDigestWorkflowTest : public WindowTestFixture {
 
 private slots:
     void initTestCase() { InitTestCase(); }
-    void cleanup() { Cleanup(); }
 
     void calculateShowsProgressThenRestsWithTheCaretPlaced() {
         const QByteArray content(10000, 'x');
@@ -17,7 +16,7 @@ private slots:
         ModalAnswerer answerer;
         bool restingAtBox = false;
         answerer.onBox = [&](const SeenBox&) {
-            restingAtBox = w->windowTitle() == "Zorv-MD5 1.20" && w->btnCalculate->isEnabled() &&
+            restingAtBox = w->windowTitle() == "Zorv-MD5 " ZORV_VERSION && w->btnCalculate->isEnabled() &&
                            w->txtTextMD5ValueCompare->isEnabled() && QGuiApplication::overrideCursor() == nullptr;
         };
         answerer.Press(QMessageBox::Ok);
@@ -26,11 +25,11 @@ private slots:
         w->btnCalculateClick();
 
         QCOMPARE(progress.percents, (QList<qintptr>{0, 41, 82, 100, 100}));
-        QCOMPARE(progress.captions, (QStringList{"Zorv-MD5 1.20 - 0 %...", "Zorv-MD5 1.20 - 41 %...",
-                                                 "Zorv-MD5 1.20 - 82 %...", "Zorv-MD5 1.20 - 100 %...",
-                                                 "Zorv-MD5 1.20"}));
+        QCOMPARE(progress.captions, (QStringList{"Zorv-MD5 " ZORV_VERSION " - 0 %...", "Zorv-MD5 " ZORV_VERSION " - 41 %...",
+                                                 "Zorv-MD5 " ZORV_VERSION " - 82 %...", "Zorv-MD5 " ZORV_VERSION " - 100 %...",
+                                                 "Zorv-MD5 " ZORV_VERSION}));
         QVERIFY(progress.busyEachTime);
-        QCOMPARE(w->windowTitle(), QStringLiteral("Zorv-MD5 1.20"));
+        QCOMPARE(w->windowTitle(), QStringLiteral("Zorv-MD5 " ZORV_VERSION));
         QVERIFY(restingAtBox);
         QCOMPARE(answerer.seen.size(), 1);
         QVERIFY(QRegularExpression("^Done! That took \\d+\\.\\d\\d second\\(s\\)\\.$").match(answerer.seen[0].text).hasMatch());
@@ -53,12 +52,10 @@ private slots:
 
     void progressWithNonZeroLParamIsIgnored() {
         auto w = Open({"/SWEDISH"});
-        QCoreApplication::postEvent(w.get(), new platform::WindowMessageEvent(WM_DIGESTPROGRESS, 50, 1));
-        QCoreApplication::processEvents();
-        QCOMPARE(w->windowTitle(), QStringLiteral("MD5 1.20"));
-        QCoreApplication::postEvent(w.get(), new platform::WindowMessageEvent(WM_DIGESTPROGRESS, -3, 0));
-        QCoreApplication::processEvents();
-        QCOMPARE(w->windowTitle(), QStringLiteral("MD5 1.20 - -3 %..."));
+        w->WMDigestProgress(50, 1);
+        QCOMPARE(w->windowTitle(), QStringLiteral("MD5 " ZORV_VERSION));
+        w->WMDigestProgress(-3, 0);
+        QCOMPARE(w->windowTitle(), QStringLiteral("MD5 " ZORV_VERSION " - -3 %..."));
     }
 
     void inputErrors_data() {
@@ -138,8 +135,7 @@ private slots:
         const QString path = MakeFile("vanishing", "data");
         auto w = Open({"/ENGLISH"});
         // The first progress message comes after the existence test and before the open.
-        OnProgress remover([path](qintptr) { QFile::remove(path); });
-        w->installEventFilter(&remover);
+        OnProgress remover(w.get(), [path](qintptr) { QFile::remove(path); });
         ModalAnswerer answerer;
         answerer.Press(QMessageBox::Ok);
         w->txtFileName->SetText(path);
@@ -162,10 +158,9 @@ private slots:
         QFETCH(QString, expected);
         const QString path = MakeFile("shrinking-" + language.mid(1) + ".bin", QByteArray(100 * 4096, 'x'));
         auto w = Open({language});
-        OnProgress truncator([path](qintptr percent) {
+        OnProgress truncator(w.get(), [path](qintptr percent) {
             if (percent == 50) QVERIFY(::truncate(QFile::encodeName(path).constData(), 4096) == 0);
         });
-        w->installEventFilter(&truncator);
         ModalAnswerer answerer;
         answerer.Press(QMessageBox::Ok);
         w->txtFileName->SetText(path);
@@ -265,11 +260,11 @@ private slots:
         ModalAnswerer answerer;
         answerer.Press(QMessageBox::Ok);
         auto w = Open({folder_.filePath("missing"), "/english", folder_.path(), first, second});
-        QCOMPARE(answerer.seen.size(), 1);
+        QTRY_COMPARE(answerer.seen.size(), 1);
         QCOMPARE(answerer.seen[0].caption, QStringLiteral("Information"));
         QCOMPARE(w->txtFileName->Text(), first);
         QCOMPARE(w->txtMD5Value->Text(), kAbcDigest);
-        QCOMPARE(w->windowTitle(), QStringLiteral("Zorv-MD5 1.20"));
+        QCOMPARE(w->windowTitle(), QStringLiteral("Zorv-MD5 " ZORV_VERSION));
         QCOMPARE(w->focusWidget(), w->txtMD5Value);
     }
 
@@ -285,7 +280,7 @@ private slots:
         ModalAnswerer answerer;  // a digest's box would be unplanned
         auto w = Open({named});
         QCOMPARE(w->txtFileName->Text(), QString());
-        QCOMPARE(w->windowTitle(), QStringLiteral("Zorv-MD5 1.20"));
+        QCOMPARE(w->windowTitle(), QStringLiteral("Zorv-MD5 " ZORV_VERSION));
         QCOMPARE(answerer.seen.size(), 0);
     }
 
@@ -318,7 +313,7 @@ private slots:
         ModalAnswerer answerer;
         answerer.Press(QMessageBox::Ok);
         auto w = Open(platform::ArgumentsAsGiven(3, argv));
-        QCOMPARE(answerer.seen.size(), 1);
+        QTRY_COMPARE(answerer.seen.size(), 1);
         QCOMPARE(w->txtMD5Value->Text(), kAbcDigest);
         const QString shown = w->txtFileName->Text();
 
@@ -361,13 +356,13 @@ private slots:
         const QString path = MakeFile("large", QByteArray(4 << 20, 'z'));
         auto w = Open({"/ENGLISH"});
         ModalAnswerer answerer;  // any box would be unplanned
-        QuitAtProgress quit(1);
-        w->installEventFilter(&quit);
+        QuitAtProgress quit(w.get(), 1);
         w->txtFileName->SetText(path);
         w->btnCalculateClick();
-        QVERIFY(platform::ApplicationTerminated());
         QVERIFY(!w->isVisible());
         QCOMPARE(w->txtMD5Value->Text(), QString());
+        QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
+        w.reset();  // waits for the digest's thread, which ends at its next step
         QCOMPARE(answerer.seen.size(), 0);
     }
 
@@ -376,21 +371,18 @@ private slots:
         const QString path = MakeFile("stopped.iso", QByteArray(4 << 20, 'z'));
         auto w = Open({"/ENGLISH"});
         ModalAnswerer answerer;  // any box would be unplanned
-        QList<qintptr> percents;
-        OnProgress escape([&](qintptr percent) {
-            percents << percent;
+        ProgressWatcher progress(w.get());
+        auto escape = std::make_unique<OnProgress>(w.get(), [&](qintptr percent) {
             if (percent == 3) QTest::keyClick(w.get(), Qt::Key_Escape);
         });
-        w->installEventFilter(&escape);
         w->txtFileName->SetText(path);
         w->btnCalculateClick();
-        w->removeEventFilter(&escape);
-        QCOMPARE(percents.last(), 3);
-        QVERIFY(!platform::ApplicationTerminated());
+        escape.reset();
+        QCOMPARE(progress.percents.last(), 3);
         QVERIFY(w->isVisible());
         QCOMPARE(answerer.seen.size(), 0);
         QCOMPARE(w->txtMD5Value->Text(), QString());
-        QCOMPARE(w->windowTitle(), QStringLiteral("Zorv-MD5 1.20"));
+        QCOMPARE(w->windowTitle(), QStringLiteral("Zorv-MD5 " ZORV_VERSION));
         QVERIFY(w->btnCalculate->isEnabled() && w->txtText->isEnabled());
         QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
         QCOMPARE(w->focusWidget(), w->txtFileName);
@@ -404,17 +396,17 @@ private slots:
         QCOMPARE(w->txtMD5Value->Text().size(), 32);
     }
 
+    // The command line's digest starts from the event loop, with the window shown and answering.
     void closingDuringTheCommandLineDigestStopsAtOnce() {
         const QString path = MakeFile("large from the command line", QByteArray(4 << 20, 'z'));
         ModalAnswerer answerer;
-        QuitAtProgress quit(1);
-        qApp->installEventFilter(&quit);  // the window does not exist yet when its digest starts
         platform::SetCommandLine({path});
-        platform::SetApplicationTerminated(false);
         TfrmMainTestAccess window;
-        qApp->removeEventFilter(&quit);
-        QVERIFY(platform::ApplicationTerminated());  // the program start then ends without its message loop
-        QVERIFY(!window.isVisible());
+        QVERIFY(window.Resting());  // nothing runs inside the constructor
+        QuitAtProgress quit(&window, 1);
+        window.show();
+        QTRY_VERIFY(!window.isVisible());
+        window.WaitForRest();
         QCOMPARE(window.txtMD5Value->Text(), QString());
         QCOMPARE(answerer.seen.size(), 0);
     }

@@ -7,7 +7,6 @@ class FileManagerIntegrationTest : public WindowTestFixture {
 
 private slots:
     void initTestCase() { InitTestCase(); }
-    void cleanup() { Cleanup(); }
 
     void integrationReportsOnlyRealSuccess() {
         QTemporaryDir data;

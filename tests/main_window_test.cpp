@@ -9,19 +9,18 @@ class MainWindowTest : public WindowTestFixture {
 
 private slots:
     void initTestCase() { InitTestCase(); }
-    void cleanup() { Cleanup(); }
 
     void captionsInBothLanguages_data() {
         QTest::addColumn<QString>("language");
         QTest::addColumn<QStringList>("captions");
         QTest::newRow("Swedish") << "/SWEDISH"
-                                 << QStringList{"MD5 1.20", "&Arkiv", "&Lägg till/uppdatera integrering med filhanterarna",
+                                 << QStringList{"MD5 " ZORV_VERSION, "&Arkiv", "&Lägg till/uppdatera integrering med filhanterarna",
                                                 "&Ta bort integrering med filhanterarna", "&Avsluta!", "&Hjälp", "&Om...",
                                                 "Filnamn:", "Bläddra...", "MD5-värde:", "MD5-värde för kontroll:",
                                                 "&Beräkna!", "Text:", "MD5-värde:", "MD5-värde för kontroll:",
                                                 "Bläddra...", "Alla filer (*.*)|*.*"};
         QTest::newRow("English") << "/english"
-                                 << QStringList{"Zorv-MD5 1.20", "&File", "&Add/update integration with the file managers",
+                                 << QStringList{"Zorv-MD5 " ZORV_VERSION, "&File", "&Add/update integration with the file managers",
                                                 "&Remove integration with the file managers", "&Quit!", "&Help", "&About...",
                                                 "Filename:", "Browse...", "MD5 Value:", "MD5 Value Compare:",
                                                 "&Calculate!", "Text:", "MD5 Value:", "MD5 Value Compare:",
@@ -164,7 +163,7 @@ private slots:
             QTest::keyClick(w->txtText, Qt::Key_F1);
             QTRY_COMPARE(answerer.seen.size(), 1);
             const bool english = language == "/ENGLISH";
-            QCOMPARE(answerer.seen[0].caption, english ? QStringLiteral("About Zorv-MD5 1.20") : QStringLiteral("Om MD5 1.20"));
+            QCOMPARE(answerer.seen[0].caption, english ? QStringLiteral("About Zorv-MD5 " ZORV_VERSION) : QStringLiteral("Om MD5 " ZORV_VERSION));
             QVERIFY(answerer.seen[0].text.contains(english ? "the Zorv-MD5 developers" : "Zorv-MD5-utvecklarna"));
             QCOMPARE(answerer.seen[0].icon, QMessageBox::Information);
             QTRY_VERIFY(QApplication::activeModalWidget() == nullptr);

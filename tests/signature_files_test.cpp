@@ -7,7 +7,6 @@ class SignatureFilesTest : public WindowTestFixture {
 
 private slots:
     void initTestCase() { InitTestCase(); }
-    void cleanup() { Cleanup(); }
 
     void signatureSavedAndLoaded() {
         const QString file = MakeFile("empty.iso", {});

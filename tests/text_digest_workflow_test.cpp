@@ -7,7 +7,6 @@ class TextDigestWorkflowTest : public WindowTestFixture {
 
 private slots:
     void initTestCase() { InitTestCase(); }
-    void cleanup() { Cleanup(); }
 
     void textDigestAtEveryChange() {
         auto w = Open({"/ENGLISH"});

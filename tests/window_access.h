@@ -3,6 +3,10 @@
 // program, and this friend publishes them, nothing more.
 #pragma once
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+
+#include "main/file_digest_job.h"
 #include "main/main_window.h"
 
 class TfrmMainTestAccess : public TfrmMain {
@@ -36,7 +40,20 @@ public:
     using TfrmMain::txtTextMD5ValueCompare;
 
     using TfrmMain::btnBrowseClick;
-    using TfrmMain::btnCalculateClick;
     using TfrmMain::ClientArea;
     using TfrmMain::txtTextChange;
+    using TfrmMain::WMDigestProgress;
+    using TfrmMain::digestJob_;
+
+    bool Resting() const { return mode_ == Mode::AtRest; }
+    // The click, and the digest it starts to its end, with the box that ends it: the event loop
+    // runs meanwhile, as it does for the user.
+    void btnCalculateClick() {
+        TfrmMain::btnCalculateClick();
+        WaitForRest();
+    }
+    void WaitForRest() {
+        const QDeadlineTimer deadline(120000);
+        while (!Resting() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
 };

@@ -26,7 +26,6 @@
 #include "modal_answerer.h"
 #include "platform/qt/application.h"
 #include "platform/qt/command_line.h"
-#include "platform/qt/messages.h"
 #include "private_home.h"
 #include "window_access.h"
 
@@ -48,60 +47,48 @@ inline QByteArray ReadAll(const QString& path) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// Records every progress message the window receives with the window's state at each, and
+// Records every percentage the window is given, with the window's state as it takes each, and
 // every caption the window shows.
 class ProgressWatcher : public QObject {
 public:
     explicit ProgressWatcher(TfrmMainTestAccess* window) : window_(window) {
-        window->installEventFilter(this);
+        // Queued after the window's own handler, on the window's thread.
+        connect(window->digestJob_, &FileDigestJob::progress, this, [this](int percent) {
+            percents << percent;
+            busyEachTime = busyEachTime && !window_->btnCalculate->isEnabled() && !window_->txtText->isEnabled() &&
+                           QGuiApplication::overrideCursor() != nullptr;
+        });
         connect(window, &QWidget::windowTitleChanged, this, [this](const QString& title) { captions << title; });
     }
     QList<qintptr> percents;
     QStringList captions;
     bool busyEachTime = true;
 
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == platform::WindowMessageEvent::EventType()) {
-            percents << static_cast<platform::WindowMessageEvent*>(event)->wParam();
-            busyEachTime = busyEachTime && !window_->btnCalculate->isEnabled() && !window_->txtText->isEnabled() &&
-                           QGuiApplication::overrideCursor() != nullptr;
-        }
-        return false;
-    }
-
 private:
     TfrmMainTestAccess* window_;
 };
 
-// Runs `action` with the percentage of each progress message, before the window handles it.
+// Runs `action` on the window's thread with each percentage as the digest reports it, while the
+// digest waits for it: what the action does (a file changed, a key pressed) comes exactly there.
 class OnProgress : public QObject {
 public:
-    explicit OnProgress(std::function<void(qintptr percent)> action) : action_(std::move(action)) {}
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == platform::WindowMessageEvent::EventType()) {
-            action_(static_cast<platform::WindowMessageEvent*>(event)->wParam());
-        }
-        return false;
+    OnProgress(TfrmMainTestAccess* window, std::function<void(qintptr percent)> action) : action_(std::move(action)) {
+        connect(window->digestJob_, &FileDigestJob::progress, this, [this, window](int percent) {
+            QMetaObject::invokeMethod(window, [this, percent] { action_(percent); }, Qt::BlockingQueuedConnection);
+        }, Qt::DirectConnection);
     }
 
 private:
     std::function<void(qintptr)> action_;
 };
 
-// Presses Ctrl+Q in whichever window receives the progress message of `percent`.
-class QuitAtProgress : public QObject {
+// Presses Ctrl+Q in the window when the digest reports `percent`.
+class QuitAtProgress : public OnProgress {
 public:
-    explicit QuitAtProgress(qintptr percent) : percent_(percent) {}
-    bool eventFilter(QObject* receiver, QEvent* event) override {
-        if (event->type() == platform::WindowMessageEvent::EventType() &&
-            static_cast<platform::WindowMessageEvent*>(event)->wParam() == percent_) {
-            QTest::keyClick(static_cast<QWidget*>(receiver), Qt::Key_Q, Qt::ControlModifier);
-        }
-        return false;
-    }
-
-private:
-    qintptr percent_;
+    QuitAtProgress(TfrmMainTestAccess* window, qintptr percent)
+        : OnProgress(window, [window, percent](qintptr reported) {
+              if (reported == percent) QTest::keyClick(window, Qt::Key_Q, Qt::ControlModifier);
+          }) {}
 };
 
 // What every window test needs: a scratch folder, files in it, and a fresh window.
@@ -120,8 +107,7 @@ protected:
     // A fresh window as the program start makes it, with the given command line.
     std::unique_ptr<TfrmMainTestAccess> Open(const QStringList& arguments) {
         platform::SetCommandLine(arguments);
-        platform::SetApplicationTitle(QStringLiteral("MD5 1.20"));
-        platform::SetApplicationTerminated(false);
+        platform::SetApplicationTitle(QStringLiteral("MD5 " ZORV_VERSION));
         auto window = std::make_unique<TfrmMainTestAccess>();
         window->show();
         window->activateWindow();
@@ -139,5 +125,4 @@ protected:
         UsePrivateHome();
         QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
     }
-    static void Cleanup() { platform::SetApplicationTerminated(false); }
 };

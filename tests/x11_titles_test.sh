@@ -3,9 +3,10 @@
 # Window titles as the window manager reads them (_NET_WM_NAME) on a real X server, where
 # offscreen tests cannot look: the progress caption, the box and the window at rest, each
 # exactly its caption, in the language of the switch; and Escape typed on the keyboard stops a
-# digest, back to the title at rest with no box. Usage: x11_titles_test.sh PROGRAM
+# digest, back to the title at rest with no box. Usage: x11_titles_test.sh PROGRAM VERSION
 set -euo pipefail
 program=$1
+version=$2
 folder=$(mktemp -d)
 pid=
 server=
@@ -76,10 +77,10 @@ window=$(find_window "0x[0-9a-f]+ \"Zorv-MD5 1\\.20 - [0-9]+ %\\.\\.\\.\"")
 xdotool windowfocus --sync "$window"
 xdotool key Escape
 for _ in $(seq 100); do
-  [[ $(net_wm_name "$window") == "Zorv-MD5 1.20" ]] && break
+  [[ $(net_wm_name "$window") == "Zorv-MD5 $version" ]] && break
   sleep 0.05
 done
-[[ $(net_wm_name "$window") == "Zorv-MD5 1.20" ]] || { echo "FAIL: Escape left the title at $(net_wm_name "$window")" >&2; exit 1; }
+[[ $(net_wm_name "$window") == "Zorv-MD5 $version" ]] || { echo "FAIL: Escape left the title at $(net_wm_name "$window")" >&2; exit 1; }
 sleep 1
 if xwininfo -root -tree | grep -q '"Information"'; then
   echo "FAIL: a box appeared after Escape" >&2

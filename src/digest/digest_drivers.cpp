@@ -2,69 +2,45 @@
 #include "digest/digest_drivers.h"
 
 #include <algorithm>
-#include <chrono>
 #include <climits>
 #include <cmath>
-#include <memory>
 
+#include "digest/read_ahead.h"
 #include "platform/os/files.h"
-#include "platform/qt/messages.h"
 
 namespace {
 
 constexpr std::size_t kReadBlockSize = 4096;
-// A multiple of the block size; measured on a cached file, larger pieces gained nothing more.
-constexpr std::size_t kPieceSize = 256 * 1024;
-// The longest the window goes without handling its messages while a file is read.
-constexpr std::chrono::milliseconds kResponsiveInterval{50};
 
-// Posts and handles progress for FileDigest; does nothing without a window.
+// Reports each new percentage once; does nothing without a listener.
 class ProgressReporter {
 public:
-    explicit ProgressReporter(QObject* window) : window_(window) {}
+    explicit ProgressReporter(DigestProgress* progress) : progress_(progress) {}
 
-    bool active() const { return window_ != nullptr; }
+    bool active() const { return progress_ != nullptr; }
+    bool Stopped() const { return progress_ != nullptr && progress_->StopRequested(); }
 
-    void Post(std::int32_t percent) {
-        lastPosted_ = percent;
-        if (!window_) return;
-        platform::PostWindowMessage(window_, WM_DIGESTPROGRESS, percent, 0);
-        Process();
+    void Report(std::int32_t percent) {
+        last_ = percent;
+        if (progress_) progress_->Report(percent);
     }
-
-    void PostIfChanged(std::int32_t percent) {
-        if (percent != lastPosted_) {
-            Post(percent);
-        } else {
-            KeepAnswering();
-        }
-    }
-
-    // Handles the waiting messages when the window has gone too long without.
-    void KeepAnswering() {
-        if (std::chrono::steady_clock::now() - lastProcessed_ >= kResponsiveInterval) Process();
+    // False when the listener asks to stop.
+    bool ReportIfChanged(std::int32_t percent) {
+        if (percent != last_) Report(percent);
+        return !Stopped();
     }
 
     // Whether every block ending between `first` and `last` bytes into a file of `size` bytes
-    // leaves the percentage as last posted. Percentages never fall as the position grows, so
+    // leaves the percentage as last reported. Percentages never fall as the position grows, so
     // the two ends tell it for every block between.
     bool Unchanged(std::int64_t first, std::int64_t last, std::int64_t size) const {
-        return ProgressPercent(first, size) == lastPosted_ && ProgressPercent(last, size) == lastPosted_;
+        return ProgressPercent(first, size) == last_ && ProgressPercent(last, size) == last_;
     }
 
 private:
-    void Process() {
-        platform::ProcessMessages();
-        lastProcessed_ = std::chrono::steady_clock::now();
-    }
-
-    QObject* window_;
-    std::int32_t lastPosted_ = 0;
-    std::chrono::steady_clock::time_point lastProcessed_;
+    DigestProgress* progress_;
+    std::int32_t last_ = 0;
 };
-
-// The application ended, or the user asked the digest to stop.
-bool Stopped() { return platform::ApplicationTerminated() || platform::StopRequested(); }
 
 }  // namespace
 
@@ -82,54 +58,50 @@ MD5Digest StringDigest(const QByteArray& bytes) {
     return digest;
 }
 
-FileDigestResult FileDigest(QObject* window, const QString& path, MD5Digest& digest) {
+FileDigestResult FileDigest(const QString& path, MD5Digest& digest, DigestProgress* listener) {
     const std::u16string filePath = path.toStdU16String();
     if (!platform::FileExists(filePath)) return FileDigestResult::NotARegularFile;
 
-    ProgressReporter progress(window);
-    progress.Post(0);
-    if (Stopped()) return FileDigestResult::Cancelled;
+    ProgressReporter progress(listener);
+    progress.Report(0);
+    if (progress.Stopped()) return FileDigestResult::Cancelled;
 
     MD5Context context;
     MD5Init(context);
+    platform::ExclusiveReadFile file(filePath);
+    std::int64_t position = 0;
     {
-        platform::ExclusiveReadFile file(filePath);
-        // The file comes from the system in large pieces, since every system call costs over a
-        // microsecond on a virtual machine; the digest still walks it in 4096-byte blocks.
-        const std::unique_ptr<unsigned char[]> piece(new unsigned char[kPieceSize]);
-        std::int64_t position = 0;
-        std::size_t fetched;
-        do {
-            fetched = file.Read(piece.get(), kPieceSize);
-            const std::int64_t size = progress.active() ? file.Size() : 0;
-            const auto end = position + static_cast<std::int64_t>(fetched);
-            const auto firstBlockEnd = position + static_cast<std::int64_t>(std::min(kReadBlockSize, fetched));
-            if (!progress.active() || (fetched != 0 && progress.Unchanged(firstBlockEnd, end, size))) {
+        ReadAhead pieces(file, progress.active());
+        for (;;) {
+            const ReadAhead::Piece piece = pieces.Next();
+            const auto end = position + static_cast<std::int64_t>(piece.count);
+            const auto firstBlockEnd = position + static_cast<std::int64_t>(std::min(kReadBlockSize, piece.count));
+            if (!progress.active() || (piece.count != 0 && progress.Unchanged(firstBlockEnd, end, piece.sizeAfter))) {
                 // No block of the piece brings a new percentage: one update digests it all alike.
-                MD5Update(context, piece.get(), static_cast<std::int32_t>(fetched));
+                MD5Update(context, piece.bytes, static_cast<std::int32_t>(piece.count));
                 position = end;
-                if (progress.active()) {
-                    progress.KeepAnswering();
-                    if (Stopped()) return FileDigestResult::Cancelled;
-                }
+                if (progress.Stopped()) return FileDigestResult::Cancelled;
+                if (piece.count == 0) break;
                 continue;
             }
             // Block by block; an empty fetch is the end of the file, one more step without
             // bytes, as a read of 0 bytes has always been.
             std::size_t offset = 0;
             do {
-                const std::size_t count = std::min(kReadBlockSize, fetched - offset);
+                const std::size_t count = std::min(kReadBlockSize, piece.count - offset);
                 position += static_cast<std::int64_t>(count);
-                progress.PostIfChanged(ProgressPercent(position, size));
-                if (Stopped()) return FileDigestResult::Cancelled;
-                if (count != 0) MD5Update(context, piece.get() + offset, static_cast<std::int32_t>(count));
+                if (!progress.ReportIfChanged(ProgressPercent(position, piece.sizeAfter))) {
+                    return FileDigestResult::Cancelled;
+                }
+                if (count != 0) MD5Update(context, piece.bytes + offset, static_cast<std::int32_t>(count));
                 offset += count;
-            } while (offset < fetched);
-        } while (fetched != 0);
-        if (position != file.Size() && !file.SizeIsNominal()) throw platform::EReadError::Changed(file.Path());
+            } while (offset < piece.count);
+            if (piece.count == 0) break;
+        }
     }
+    if (position != file.Size() && !file.SizeIsNominal()) throw platform::EReadError::Changed(file.Path());
     MD5Final(context, digest);
-    progress.Post(100);
+    progress.Report(100);
     return FileDigestResult::Written;
 }
 

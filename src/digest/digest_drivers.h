@@ -4,34 +4,39 @@
 #pragma once
 
 #include <QByteArray>
-#include <QObject>
 #include <QString>
 
 #include <cstdint>
 
 #include "digest/md5.h"
 
-// The first message number a program may use for its own (WM_USER, a macro in <windows.h>).
-inline constexpr unsigned kFirstPrivateMessage = 0x0400;
-// Posted to the window while FileDigest reads: wParam is the percentage done, lParam always 0.
-inline constexpr unsigned WM_DIGESTPROGRESS = kFirstPrivateMessage + 10;
-
 MD5Digest StringDigest(const QByteArray& bytes);
+
+// Hears how far a file digest has come, and tells it when to stop. FileDigest calls it on the
+// thread it runs on; it knows nothing of any window.
+class DigestProgress {
+public:
+    virtual ~DigestProgress() = default;
+    // 0 before the file is opened, then each new percentage of the file's stated size as the
+    // 4096-byte blocks are digested, and 100 at the end.
+    virtual void Report(std::int32_t percent) = 0;
+    // Asked after every report and between pieces of the file; true ends the digest.
+    virtual bool StopRequested() = 0;
+};
 
 // What FileDigest did, when it raised no file error.
 enum class FileDigestResult {
     Written,          // the whole file was read and `digest` holds its digest
     NotARegularFile,  // the path names no regular file (missing, a folder, a device...)
-    Cancelled,        // the application ended meanwhile, or the user asked it to stop (Escape)
+    Cancelled,        // `progress` asked it to stop
 };
 
-// Digests the file read in 4096-byte blocks. With a window, posts WM_DIGESTPROGRESS 0 before
-// the open, every new percentage while reading and 100 at the end, handling the waiting
-// messages after each post (and at least every 50 ms, so the window keeps answering).
-// `digest` is written only with the result Written. A file that exists but cannot be opened or
-// read throws platform::EFOpenError or platform::EReadError, and so does a file whose size at
-// the end is not the number of bytes read (it changed meanwhile).
-[[nodiscard]] FileDigestResult FileDigest(QObject* window, const QString& path, MD5Digest& digest);
+// Digests the file, walked in 4096-byte blocks, while a reader fetches the next pieces from
+// the system. `digest` is written only with the result Written. A file that exists but cannot
+// be opened or read throws platform::EFOpenError or platform::EReadError, and so does a file
+// whose size at the end is not the number of bytes read (it changed meanwhile), unless its
+// size is only nominal (/proc, /sys). Without `progress` nothing is reported and it never stops.
+[[nodiscard]] FileDigestResult FileDigest(const QString& path, MD5Digest& digest, DigestProgress* progress = nullptr);
 
 // The 32 uppercase hexadecimal digits, high nibble first, as single-byte text.
 QByteArray DigestToHex(const MD5Digest& digest);

@@ -12,7 +12,6 @@
 #include "platform/os/user_locale.h"
 #include "platform/qt/application.h"
 #include "platform/qt/command_line.h"
-#include "platform/qt/messages.h"
 #include "project_info.h"
 
 namespace {
@@ -53,9 +52,6 @@ int main(int argc, char** argv) {
     QGuiApplication::setDesktopFileName(QStringLiteral(ZORV_APP_ID));
     platform::SetApplicationTitle(texts::kApplicationTitle.swedish.toString());
     TfrmMain window;
-    frmMain = &window;
-    // Closed during a digest started from the command line, before the message loop ran.
-    if (platform::ApplicationTerminated()) return 0;
     platform::FollowRegionalSettingChanges();
     window.show();
     return application.exec();

@@ -11,10 +11,8 @@
 #include "common/texts.h"
 #include "digest/digest_drivers.h"
 #include "platform/qt/application.h"
+#include "main/file_digest_job.h"
 #include "platform/qt/canvas.h"
-#include "platform/qt/messages.h"
-
-TfrmMain* frmMain = nullptr;
 
 namespace {
 
@@ -177,7 +175,10 @@ void TfrmMain::ConnectHandlers() {
     actStopDigest->setShortcutContext(Qt::WindowShortcut);
     actStopDigest->setEnabled(false);
     addAction(actStopDigest);
-    connect(actStopDigest, &QAction::triggered, this, [] { platform::SetStopRequested(true); });
+    digestJob_ = new FileDigestJob(this);
+    connect(actStopDigest, &QAction::triggered, digestJob_, &FileDigestJob::Stop);
+    connect(digestJob_, &FileDigestJob::progress, this, [this](int percent) { WMDigestProgress(percent, 0); });
+    connect(digestJob_, &FileDigestJob::finished, this, &TfrmMain::FileDigestFinished);
     connect(mnuMainFileQuit, &QAction::triggered, this, &TfrmMain::mnuMainFileQuitClick);
     connect(mnuMainHelpAbout, &QAction::triggered, this, &TfrmMain::mnuMainHelpAboutClick);
     connect(mnuMainFileAddUpdateIntegration, &QAction::triggered, this, &TfrmMain::mnuMainFileAddUpdateIntegrationClick);
@@ -293,22 +294,20 @@ void TfrmMain::mnuMainHelpAboutClick() {
     AboutBox(this, text, caption);
 }
 
-bool TfrmMain::event(QEvent* event) {
-    if (event->type() == platform::WindowMessageEvent::EventType()) {
-        const auto* message = static_cast<platform::WindowMessageEvent*>(event);
-        if (message->message() == WM_DIGESTPROGRESS) WMDigestProgress(message->wParam(), message->lParam());
-        return true;
-    }
-    return QMainWindow::event(event);
-}
-
 bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
     if (watched == client_ && event->type() == QEvent::Paint) FormPaint();
     return QMainWindow::eventFilter(watched, event);
 }
 
 void TfrmMain::closeEvent(QCloseEvent* event) {
-    // A digest running in a nested message loop stops at its next block.
-    platform::SetApplicationTerminated(true);
+    // A digest under way stops at its next block, and nothing is written.
+    closed_ = true;
+    digestJob_->Stop();
+    SetMode(Mode::AtRest);
     QMainWindow::closeEvent(event);
+}
+
+TfrmMain::~TfrmMain() {
+    delete digestJob_;  // stops a digest under way and waits for its thread, before the controls go
+    SetMode(Mode::AtRest);  // the pointer, which belongs to the application
 }

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The one window of the program. Its left column digests a file, its right column the typed
-// text; the handlers below carry every workflow, and the controls hold all of their state.
-// Progress reaches the window as the posted message WM_DIGESTPROGRESS while FileDigest runs
-// inside btnCalculateClick, so the window stays alive through nested message processing.
+// text; the handlers below carry every workflow, and the controls hold their state. A file
+// digest runs on a thread of its own (FileDigestJob): its progress reaches WMDigestProgress and
+// its result FileDigestFinished as queued signals, so the window answers throughout and no
+// handler runs a nested event loop. The window's mode (at rest, digesting) is set in one place.
 #pragma once
 
 #include <QAction>
@@ -13,16 +14,19 @@
 
 #include <cstdint>
 
+#include "common/file_check.h"
 #include "platform/qt/controls.h"
+
+class FileDigestJob;
 
 class TfrmMain : public QMainWindow {
     Q_OBJECT
 public:
     // Builds the window from its layout (Swedish captions), then runs FormCreate.
     explicit TfrmMain(QWidget* parent = nullptr);
+    ~TfrmMain() override;
 
 protected:
-    bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -79,6 +83,7 @@ private:
     void mnuMainFileAddUpdateIntegrationClick();
     void mnuMainFileRemoveIntegrationClick();
     void WMDigestProgress(std::intptr_t wParam, std::intptr_t lParam);
+    void FileDigestFinished(const FileCheck& check);
 
     void CreateMenus();
     void CreateFileColumn();
@@ -89,16 +94,19 @@ private:
     // Each field named by its label (its buddy) and described in the language of the moment.
     void DescribeFields();
     void CommandLineStart();
+    // The controls a file digest disables.
     QList<QWidget*> BusySet() const;
-    void FlipBusySet();
-    void ReturnToRest();
+    enum class Mode { AtRest, Digesting };
+    // The controls, the pointer, the caption and Escape, set together for the mode.
+    void SetMode(Mode mode);
     void ChooseFile(const QString& fileName);
     void SaveFailed(const QString& reason);
     // Focus with the caret after the last character and nothing selected.
     static void PutCaretAfterText(platform::TEdit* field);
 
     QWidget* client_;
+    Mode mode_ = Mode::AtRest;
+    FileDigestJob* digestJob_;
+    std::uint32_t digestStart_ = 0;
+    bool closed_ = false;  // a digest's late result changes nothing then
 };
-
-// The one instance, made by the program start.
-extern TfrmMain* frmMain;

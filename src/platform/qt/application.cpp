@@ -32,7 +32,6 @@ public:
 private:
     QHash<QString, QString> texts_;
 };
-int screenCursor = crDefault;
 
 // "Alla filer (*.*)|*.*" becomes the Qt filter "Alla filer (*.*) (*)": the description
 // shown as it is (Qt hides the trailing pattern list) and "*" matching names without a dot too.
@@ -65,13 +64,6 @@ QString ExeName() {
     }
 #endif
     return QCoreApplication::applicationFilePath();
-}
-
-void SetScreenCursor(int cursor) {
-    if (cursor == screenCursor) return;
-    if (screenCursor != crDefault) QGuiApplication::restoreOverrideCursor();
-    if (cursor == crHourGlass) QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    screenCursor = cursor;
 }
 
 bool UseQtTranslations(bool swedish, const QHash<QString, QString>& standardButtons) {

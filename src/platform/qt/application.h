@@ -1,6 +1,5 @@
 // SPDX-License-Identifier: MIT
-// The application object's services the window uses: title, own executable, busy pointer,
-// the file-open dialog.
+// The application object's services the window uses: title, own executable, the file-open dialog.
 #pragma once
 
 #include <QHash>
@@ -20,11 +19,6 @@ bool UseQtTranslations(bool swedish, const QHash<QString, QString>& standardButt
 
 // The full path of the running program's own executable (Application.ExeName).
 QString ExeName();
-
-inline constexpr int crDefault = 0;
-inline constexpr int crHourGlass = -11;
-// The pointer over every window of the application (Screen.Cursor).
-void SetScreenCursor(int cursor);
 
 // A modal dialog choosing one existing file. `filter` is "Description|Pattern" pairs joined
 // by "|"; the pattern "*.*" lets every file through. Returns false when cancelled.
