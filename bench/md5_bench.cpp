@@ -127,6 +127,7 @@ void CompareEngines() {
 struct Timing {
     double wall = 0;
     double cpu = 0;
+    double uiCpu = 0;  // the user-interface thread's share, for the window
 };
 
 // The program as the file manager's verb starts it, timed from the window's creation to the
@@ -136,11 +137,13 @@ Timing TimeWindow(const QString& path) {
     struct BoxWatcher : QObject {
         Clock::time_point shown{};
         double cpuShown = 0;
+        double uiCpuShown = 0;
         bool eventFilter(QObject* watched, QEvent* event) override {
             if (event->type() == QEvent::Show && shown == Clock::time_point{}) {
                 if (auto* box = qobject_cast<QDialog*>(watched)) {
                     shown = Clock::now();
                     cpuShown = CpuSeconds(RUSAGE_SELF);
+                    uiCpuShown = CpuSeconds(RUSAGE_THREAD);
                     QMetaObject::invokeMethod(box, &QDialog::accept, Qt::QueuedConnection);
                 }
             }
@@ -149,6 +152,7 @@ Timing TimeWindow(const QString& path) {
     } watcher;
     qApp->installEventFilter(&watcher);
     const double cpuStart = CpuSeconds(RUSAGE_SELF);
+    const double uiCpuStart = CpuSeconds(RUSAGE_THREAD);
     const auto start = Clock::now();
     {
         // As the program start: the window shown, then its event loop, which runs the digest.
@@ -157,20 +161,21 @@ Timing TimeWindow(const QString& path) {
         while (watcher.shown == Clock::time_point{}) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
     qApp->removeEventFilter(&watcher);
-    return {Seconds(watcher.shown - start), watcher.cpuShown - cpuStart};
+    return {Seconds(watcher.shown - start), watcher.cpuShown - cpuStart, watcher.uiCpuShown - uiCpuStart};
 }
 
 // The window's own start-up, to be taken off: the same start with no file to digest.
 Timing TimeWindowStartUp() {
     platform::SetCommandLine({QStringLiteral("/ENGLISH")});
     const double cpuStart = CpuSeconds(RUSAGE_SELF);
+    const double uiCpuStart = CpuSeconds(RUSAGE_THREAD);
     const auto start = Clock::now();
     {
         TfrmMain window;
         window.show();
         QCoreApplication::processEvents();
     }
-    return {Seconds(Clock::now() - start), CpuSeconds(RUSAGE_SELF) - cpuStart};
+    return {Seconds(Clock::now() - start), CpuSeconds(RUSAGE_SELF) - cpuStart, CpuSeconds(RUSAGE_THREAD) - uiCpuStart};
 }
 
 Timing TimeInProcess(const std::function<void()>& work) {
@@ -215,7 +220,7 @@ bool DropPageCache() {
 struct FileCase {
     const char* name;
     std::function<Timing()> run;
-    Timing best{1e9, 1e9};
+    Timing best{1e9, 1e9, 1e9};
 };
 
 bool MakeFile(const QString& path, qint64 size) {
@@ -251,10 +256,12 @@ void CompareFiles(const QString& path) {
             const Timing t = c.run();
             c.best.wall = std::min(c.best.wall, t.wall);
             c.best.cpu = std::min(c.best.cpu, t.cpu);
+            c.best.uiCpu = std::min(c.best.uiCpu, t.uiCpu);
         }
     }
     cases[0].best.wall -= startUp.wall;
     cases[0].best.cpu -= startUp.cpu;
+    cases[0].best.uiCpu -= startUp.uiCpu;
 
     const Timing& md5sum = cases[2].best;
     std::printf("\nA cached 1 GiB file, best of %d interleaved rounds (the window's start-up, %.3f s, taken off):\n",
@@ -263,6 +270,8 @@ void CompareFiles(const QString& path) {
         std::printf("  %-11s %6.3f s wall %6.3f s CPU   %.3fx md5sum\n", c.name, c.best.wall, c.best.cpu,
                     md5sum.wall / c.best.wall);
     }
+    std::printf("  the window's user-interface thread: %.3f s CPU, %.1f%% of the digest's\n",
+                std::max(0.0, cases[0].best.uiCpu), 100 * std::max(0.0, cases[0].best.uiCpu) / cases[0].best.cpu);
 
     constexpr int kDiskRounds = 2;
     std::printf("\nThe same file read from the disk, the page cache dropped before each, best of %d rounds:\n", kDiskRounds);

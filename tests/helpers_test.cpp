@@ -281,23 +281,20 @@ TEST(TextEquals, CaseMattersOnlyWhenAsked) {
 
 TEST(Shading, ChannelsClampedAndAlwaysPlainRgb) {
     const struct {
-        TColor color;
+        QColor color;
         int amount;
-        TColor light, dark;
+        QColor light, dark;
     } cases[] = {
-        {0xf0f0f0, 40, 0xffffff, 0xc8c8c8},
-        {200 << 16 | 208 << 8 | 212, 40, 240 << 16 | 248 << 8 | 252, 160 << 16 | 168 << 8 | 172},
-        {0x123456, 300, 0xffffff, 0x000000},
-        {0x808080, -40, 0x585858, 0xa8a8a8},
+        {QColor(0xf0, 0xf0, 0xf0), 40, QColor(0xff, 0xff, 0xff), QColor(0xc8, 0xc8, 0xc8)},
+        {QColor(212, 208, 200), 40, QColor(252, 248, 240), QColor(172, 168, 160)},
+        {QColor(0x56, 0x34, 0x12), 300, QColor(0xff, 0xff, 0xff), QColor(0, 0, 0)},
+        {QColor(0x80, 0x80, 0x80), -40, QColor(0x58, 0x58, 0x58), QColor(0xa8, 0xa8, 0xa8)},
+        {QColor(10, 20, 30, 128), 0, QColor(10, 20, 30), QColor(10, 20, 30)},  // always opaque
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(LightenColor(c.color, c.amount), c.light) << std::hex << c.color;
-        EXPECT_EQ(DarkenColor(c.color, c.amount), c.dark) << std::hex << c.color;
+        EXPECT_EQ(LightenColor(c.color, c.amount), c.light) << c.color.name().toStdString();
+        EXPECT_EQ(DarkenColor(c.color, c.amount), c.dark) << c.color.name().toStdString();
     }
-    QPalette palette = QGuiApplication::palette();
-    palette.setColor(QPalette::Button, QColor(10, 20, 30));
-    QGuiApplication::setPalette(palette);
-    EXPECT_EQ(DarkenColor(platform::clBtnFace, 0), 30 << 16 | 20 << 8 | 10);
 }
 
 TEST(CompareDigest, NeutralUnlessBothCompleteThenCaseInsensitive) {

@@ -18,13 +18,13 @@ private slots:
                                                 "&Ta bort integrering med filhanterarna", "&Avsluta!", "&Hjälp", "&Om...",
                                                 "Filnamn:", "Bläddra...", "MD5-värde:", "MD5-värde för kontroll:",
                                                 "&Beräkna!", "Text:", "MD5-värde:", "MD5-värde för kontroll:",
-                                                "Bläddra...", "Alla filer (*.*)|*.*"};
+                                                "Bläddra...", "Alla filer (*.*) (*)"};
         QTest::newRow("English") << "/english"
                                  << QStringList{"Zorv-MD5 " ZORV_VERSION, "&File", "&Add/update integration with the file managers",
                                                 "&Remove integration with the file managers", "&Quit!", "&Help", "&About...",
                                                 "Filename:", "Browse...", "MD5 Value:", "MD5 Value Compare:",
                                                 "&Calculate!", "Text:", "MD5 Value:", "MD5 Value Compare:",
-                                                "Browse...", "All files (*.*)|*.*"};
+                                                "Browse...", "All files (*.*) (*)"};
     }
 
     void captionsInBothLanguages() {

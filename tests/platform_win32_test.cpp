@@ -97,14 +97,14 @@ TEST_F(Win32FilesTest, MissingFileIsReportedAsMissing) {
 }
 
 TEST_F(Win32FilesTest, ReplaceKeepsTheOldFileWhenItCannotBeReplaced) {
-    ASSERT_TRUE(platform::ReplaceFile(U16(Path(L"sig.MD5")), "OLD"));
-    ASSERT_TRUE(platform::ReplaceFile(U16(Path(L"sig.MD5")), "D41D8CD98F00B204E9800998ECF8427E"));
+    ASSERT_TRUE(platform::ReplaceFileContents(U16(Path(L"sig.MD5")), "OLD"));
+    ASSERT_TRUE(platform::ReplaceFileContents(U16(Path(L"sig.MD5")), "D41D8CD98F00B204E9800998ECF8427E"));
     EXPECT_EQ(Read(Path(L"sig.MD5")), "D41D8CD98F00B204E9800998ECF8427E");
     // Held open without sharing by someone else: neither deleted nor replaced.
     HANDLE other = ::CreateFileW(Path(L"sig.MD5").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
                                  FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(other, INVALID_HANDLE_VALUE);
-    const platform::Outcome replaced = platform::ReplaceFile(U16(Path(L"sig.MD5")), "NEW");
+    const platform::Outcome replaced = platform::ReplaceFileContents(U16(Path(L"sig.MD5")), "NEW");
     EXPECT_FALSE(replaced);
     EXPECT_FALSE(replaced.reason().empty());
     ::CloseHandle(other);

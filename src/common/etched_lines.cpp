@@ -1,28 +1,25 @@
 // SPDX-License-Identifier: MIT
 #include "common/etched_lines.h"
 
+#include <cstdint>
+
 #include "common/text_helpers.h"
 
 namespace {
 
-TColor ShadeColor(TColor color, std::int64_t amount) {
-    const TColor rgb = platform::ColorToRGB(color);
-    TColor result = 0;
-    for (int shift : {0, 8, 16}) {
-        const std::int64_t channel = (rgb >> shift) & 0xff;
-        result |= static_cast<TColor>(ClampValue(channel + amount, 0, 255)) << shift;
-    }
-    return result;
+QColor ShadeColor(const QColor& color, std::int64_t amount) {
+    const auto shade = [amount](int channel) { return static_cast<int>(ClampValue(channel + amount, 0, 255)); };
+    return QColor(shade(color.red()), shade(color.green()), shade(color.blue()));
 }
 
 }  // namespace
 
-TColor LightenColor(TColor color, int amount) { return ShadeColor(color, amount); }
+QColor LightenColor(const QColor& color, int amount) { return ShadeColor(color, amount); }
 
-TColor DarkenColor(TColor color, int amount) { return ShadeColor(color, -std::int64_t{amount}); }
+QColor DarkenColor(const QColor& color, int amount) { return ShadeColor(color, -std::int64_t{amount}); }
 
-void DrawTwoToneLine(platform::Canvas& canvas, int x1, int y1, int x2, int y2, bool horizontal, TColor offsetColor,
-                     TColor firstColor) {
+void DrawTwoToneLine(platform::Canvas& canvas, int x1, int y1, int x2, int y2, bool horizontal,
+                     const QColor& offsetColor, const QColor& firstColor) {
     canvas.SetPenColor(firstColor);
     canvas.MoveTo(x1, y1);
     canvas.LineTo(x2, y2);
@@ -36,9 +33,9 @@ void DrawTwoToneLine(platform::Canvas& canvas, int x1, int y1, int x2, int y2, b
     }
 }
 
-void DrawEtchedLine(platform::Canvas& canvas, TColor windowColor, int x1, int y1, int x2, int y2, bool horizontal,
-                    int amount) {
-    const TColor light = LightenColor(windowColor, amount);
-    const TColor dark = DarkenColor(windowColor, amount);
+void DrawEtchedLine(platform::Canvas& canvas, const QColor& windowColor, int x1, int y1, int x2, int y2,
+                    bool horizontal, int amount) {
+    const QColor light = LightenColor(windowColor, amount);
+    const QColor dark = DarkenColor(windowColor, amount);
     DrawTwoToneLine(canvas, x1, y1, x2, y2, horizontal, light, dark);
 }

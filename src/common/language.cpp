@@ -53,22 +53,22 @@ platform::MessageBoxButtonTexts ButtonTexts() {
 
 void InfoBox(QWidget* owner, const QString& text, const QString& caption) {
     platform::ShowMessageBox(owner, text, CaptionOrDefault(caption, texts::kInformationCaption),
-                             platform::mbIconInformation, ButtonTexts());
+                             QMessageBox::Information, QMessageBox::Ok, ButtonTexts());
 }
 
 void ErrorBox(QWidget* owner, const QString& text, const QString& caption) {
-    platform::ShowMessageBox(owner, text, CaptionOrDefault(caption, texts::kErrorCaption), platform::mbIconError,
-                             ButtonTexts());
+    platform::ShowMessageBox(owner, text, CaptionOrDefault(caption, texts::kErrorCaption), QMessageBox::Critical,
+                             QMessageBox::Ok, ButtonTexts());
 }
 
 void AboutBox(QWidget* owner, const QString& text, const QString& caption) {
-    platform::ShowMessageBox(owner, text, CaptionOrDefault(caption, texts::kAboutCaption), platform::mbIconInformation,
-                             ButtonTexts());
+    platform::ShowMessageBox(owner, text, CaptionOrDefault(caption, texts::kAboutCaption), QMessageBox::Information,
+                             QMessageBox::Ok, ButtonTexts());
 }
 
 bool ConfirmBox(QWidget* owner, const QString& text, const QString& caption) {
     const QString shownCaption = CaptionOrDefault(caption, texts::kConfirmCaption);
     const QString shownText = CaptionOrDefault(text, texts::kConfirmText);
-    return platform::ShowMessageBox(owner, shownText, shownCaption, platform::mbIconQuestion | platform::mbYesNo,
-                                    ButtonTexts()) == platform::mrYes;
+    return platform::ShowMessageBox(owner, shownText, shownCaption, QMessageBox::Question,
+                                    QMessageBox::Yes | QMessageBox::No, ButtonTexts()) == QMessageBox::Yes;
 }

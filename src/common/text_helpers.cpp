@@ -58,7 +58,7 @@ QString ReadTextFile(const QString& path, const QString& defaultText, qsizetype 
 }
 
 platform::Outcome WriteTextFile(const QString& path, const QString& text) {
-    return platform::ReplaceFile(path.toStdU16String(), NarrowText(text).toStdString());
+    return platform::ReplaceFileContents(path.toStdU16String(), NarrowText(text).toStdString());
 }
 
 std::int64_t ClampValue(std::int64_t value, std::int64_t low, std::int64_t high) {

@@ -28,4 +28,5 @@ QString ReadTextFile(const QString& path, const QString& defaultText, qsizetype 
 // Replaces the file with the narrowed text, nothing added. The old file stays whole when this
 // fails, and the failure carries the system's words.
 platform::Outcome WriteTextFile(const QString& path, const QString& text);
+// low below low, high above high, else value; unlike std::clamp, defined for any low and high.
 std::int64_t ClampValue(std::int64_t value, std::int64_t low, std::int64_t high);

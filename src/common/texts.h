@@ -66,7 +66,9 @@ inline constexpr TextPair kValueCompareLabel{u"MD5-värde för kontroll:", u"MD5
 inline constexpr TextPair kCalculateButton{u"&Beräkna!", u"&Calculate!"};
 inline constexpr TextPair kTextLabel{u"Text:", u"Text:"};
 inline constexpr TextPair kOpenDialogTitle{u"Bläddra...", u"Browse..."};
-inline constexpr TextPair kOpenDialogFilter{u"Alla filer (*.*)|*.*", u"All files (*.*)|*.*"};
+// Qt name filters: "*" lets every file through, names without a dot too; the dialog shows only
+// the description, "Alla filer (*.*)".
+inline constexpr TextPair kOpenDialogFilter{u"Alla filer (*.*) (*)", u"All files (*.*) (*)"};
 
 // What a screen reader tells of each field beside its label.
 inline constexpr TextPair kFileNameDescription{u"Sökvägen till filen vars MD5-värde ska beräknas.",

@@ -4,12 +4,13 @@
 #include "common/texts.h"
 
 void ShowComparisonStatus(platform::TEdit* expected, QLabel* status, ComparisonStatus value) {
-    const platform::TColor color = value == ComparisonStatus::Match      ? platform::clGreen
-                                   : value == ComparisonStatus::Mismatch ? platform::clMaroon
-                                                                         : platform::clBlack;
+    // Green #008000 and maroon #800000.
+    const QColor color = value == ComparisonStatus::Match      ? Qt::darkGreen
+                         : value == ComparisonStatus::Mismatch ? Qt::darkRed
+                                                               : Qt::black;
     expected->SetFontColor(color);
     QPalette colors = status->palette();
-    colors.setColor(QPalette::WindowText, platform::ToQColor(color));
+    colors.setColor(QPalette::WindowText, color);
     status->setPalette(colors);
     status->setText(value == ComparisonStatus::Match      ? texts::kMatch.toString()
                     : value == ComparisonStatus::Mismatch ? texts::kMismatch.toString()

@@ -2,6 +2,7 @@
 #include "main/main_window.h"
 
 #include <QFontDatabase>
+#include <QGuiApplication>
 #include <QMenuBar>
 #include <QPainter>
 #include <QScreen>
@@ -19,7 +20,7 @@ namespace {
 constexpr int kClientWidth = 625;
 constexpr int kClientHeight = 289;
 constexpr int kShadeAmount = 40;
-constexpr platform::TColor kDigestFieldColor = 15790320;  // $F0F0F0
+const QColor kDigestFieldColor(0xf0, 0xf0, 0xf0);
 
 QFont FontOf(const QString& wanted, const QString& fallback, int pixelSize) {
     QFont font(QFontDatabase::families().contains(wanted) ? wanted : fallback);
@@ -64,7 +65,7 @@ platform::TEdit* Field(QWidget* parent, const char* name, int left, int top, int
         edit->setReadOnly(true);
         // A fixed background needs a fixed text colour: a dark scheme's light text would vanish.
         edit->SetColor(kDigestFieldColor);
-        edit->SetFontColor(platform::clBlack);
+        edit->SetFontColor(Qt::black);
     }
     return edit;
 }
@@ -271,7 +272,8 @@ void TfrmMain::FormPaint() {
     QPainter painter(client_);
     // The form's colour is the button face, which themes such as KDE Breeze set apart from
     // the window colour; the etched lines are shaded from it.
-    painter.fillRect(client_->rect(), platform::ToQColor(platform::ColorToRGB(platform::clBtnFace)));
+    const QColor buttonFace = QGuiApplication::palette().color(QPalette::Button);
+    painter.fillRect(client_->rect(), buttonFace);
     platform::Canvas canvas(painter);
     const struct {
         int x1, y1, x2, y2;
@@ -281,7 +283,7 @@ void TfrmMain::FormPaint() {
         {328, 112, 600, 112, true}, {328, 168, 600, 168, true}, {328, 224, 600, 224, true},
     };
     for (const auto& line : lines) {
-        DrawEtchedLine(canvas, platform::clBtnFace, line.x1, line.y1, line.x2, line.y2, line.horizontal, kShadeAmount);
+        DrawEtchedLine(canvas, buttonFace, line.x1, line.y1, line.x2, line.y2, line.horizontal, kShadeAmount);
     }
 }
 

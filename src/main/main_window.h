@@ -75,11 +75,11 @@ private:
     void btnCalculateClick();
     void btnBrowseClick();
     void txtMD5ValueCompareChange();
-    void txtTextKeyDown(int key, platform::TShiftState shift);
+    void txtTextKeyDown(int key, Qt::KeyboardModifiers modifiers);
     void txtTextChange();
     void txtTextMD5ValueCompareChange();
-    void txtMD5ValueKeyDown(int key, platform::TShiftState shift);
-    void txtMD5ValueCompareKeyDown(int key, platform::TShiftState shift);
+    void txtMD5ValueKeyDown(int key, Qt::KeyboardModifiers modifiers);
+    void txtMD5ValueCompareKeyDown(int key, Qt::KeyboardModifiers modifiers);
     void mnuMainFileAddUpdateIntegrationClick();
     void mnuMainFileRemoveIntegrationClick();
     void WMDigestProgress(std::intptr_t wParam, std::intptr_t lParam);

@@ -10,8 +10,8 @@ namespace {
 constexpr qsizetype kSignatureReadLimit = 64 * 1024;
 }  // namespace
 
-void TfrmMain::txtMD5ValueKeyDown(int key, platform::TShiftState /*shift: any modifiers save too*/) {
-    if (key != platform::vkF5) return;
+void TfrmMain::txtMD5ValueKeyDown(int key, Qt::KeyboardModifiers /*modifiers: any save too*/) {
+    if (key != Qt::Key_F5) return;
     if (!platform::FileExists(txtFileName->Text().toStdU16String())) return;
     if (txtMD5Value->Text().size() != txtMD5Value->MaxLength()) return;
     const QString signature = SignatureFileName(txtFileName->Text());
@@ -33,8 +33,8 @@ void TfrmMain::SaveFailed(const QString& reason) {
     ErrorBox(this, ChooseText(IsSwedish(), texts::kSignatureNotSaved) + QLatin1Char(' ') + reason, QString());
 }
 
-void TfrmMain::txtMD5ValueCompareKeyDown(int key, platform::TShiftState /*shift: any modifiers load too*/) {
-    if (key != platform::vkF5) return;
+void TfrmMain::txtMD5ValueCompareKeyDown(int key, Qt::KeyboardModifiers /*modifiers: any load too*/) {
+    if (key != Qt::Key_F5) return;
     if (!platform::FileExists(txtFileName->Text().toStdU16String())) return;
     const QString signature = SignatureFileName(txtFileName->Text());
     if (!platform::FileExists(signature.toStdU16String())) {

@@ -50,10 +50,11 @@ void TfrmMain::txtTextChange() {
     txtTextMD5Value->SetText(WidenText(DigestToHex(digest)));
 }
 
-void TfrmMain::txtTextKeyDown(int key, platform::TShiftState shift) {
-    if (key == 'A' && shift == platform::ssCtrl) txtText->selectAll();
-    // The empty text's digest is shown only on request.
-    if (key == platform::vkF5 && shift == 0 && txtText->IsEmpty()) txtTextMD5Value->SetText(EmptyTextDigest());
+void TfrmMain::txtTextKeyDown(int key, Qt::KeyboardModifiers modifiers) {
+    // The empty text's digest is shown only on request. (Ctrl+A is the memo's own.)
+    if (key == Qt::Key_F5 && modifiers == Qt::NoModifier && txtText->IsEmpty()) {
+        txtTextMD5Value->SetText(EmptyTextDigest());
+    }
 }
 
 void TfrmMain::txtTextMD5ValueCompareChange() {

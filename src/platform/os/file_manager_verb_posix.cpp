@@ -144,7 +144,7 @@ std::optional<VerbProblem> WriteOwnFile(const std::string& part, const std::stri
     const std::string path = folder + "/" + name;
     bool exists = false;
     if (auto problem = CheckOurs(part, path, exists)) return problem;
-    if (Outcome replaced = ReplaceFile(DecodeFileName(path), content); !replaced) {
+    if (Outcome replaced = ReplaceFileContents(DecodeFileName(path), content); !replaced) {
         return VerbProblem{.kind = Kind::System, .part = part, .path = path, .reason = replaced.reason()};
     }
     if (::chmod(path.c_str(), mode) != 0) return SystemProblem(part, path, errno);
@@ -188,7 +188,7 @@ std::optional<VerbProblem> ChangeThunarActions(const std::string& configHome, bo
     }
     if (edit.file == current.bytes && current.exists) return std::nullopt;
     if (auto problem = MakeFolders(kPart, folder)) return problem;
-    if (Outcome replaced = ReplaceFile(DecodeFileName(path), edit.file); !replaced) {
+    if (Outcome replaced = ReplaceFileContents(DecodeFileName(path), edit.file); !replaced) {
         return VerbProblem{.kind = Kind::System, .part = kPart, .path = path, .reason = replaced.reason()};
     }
     return std::nullopt;

@@ -54,6 +54,6 @@ FileKind KindOfFile(const std::u16string& path);
 // file is never lost or half-written. A link at the name is replaced itself, never the file it
 // points to. A read-only file (no write permission, also for root), a folder or a special file
 // is left as it is. On failure returns false and gives the reason.
-Outcome ReplaceFile(const std::u16string& path, const std::string& bytes);
+Outcome ReplaceFileContents(const std::u16string& path, const std::string& bytes);
 
 }  // namespace platform

@@ -134,7 +134,7 @@ FileKind KindOfFile(const std::u16string& path) {
     return FileKind::Special;
 }
 
-Outcome ReplaceFile(const std::u16string& path, const std::string& bytes) {
+Outcome ReplaceFileContents(const std::u16string& path, const std::string& bytes) {
     const std::string target = EncodeFileName(path);
     const auto fail = [](const std::string& why) { return Outcome::Failure(why); };
     // What is at the name is replaced, a link by a file too: never the file a link points to.

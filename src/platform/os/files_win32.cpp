@@ -60,7 +60,7 @@ FileKind KindOfFile(const std::u16string& path) {
     return FileKind::Regular;
 }
 
-Outcome ReplaceFile(const std::u16string& path, const std::string& bytes) {
+Outcome ReplaceFileContents(const std::u16string& path, const std::string& bytes) {
     // Written completely beside the old file first, then moved over it in one step.
     const std::wstring target = Wide(path);
     const std::wstring temporary = target + L".zorv-md5-new";

@@ -33,19 +33,6 @@ private:
     QHash<QString, QString> texts_;
 };
 
-// "Alla filer (*.*)|*.*" becomes the Qt filter "Alla filer (*.*) (*)": the description
-// shown as it is (Qt hides the trailing pattern list) and "*" matching names without a dot too.
-QStringList QtNameFilters(const QString& filter) {
-    const QStringList parts = filter.split(QLatin1Char('|'));
-    QStringList filters;
-    for (int i = 0; i + 1 < parts.size(); i += 2) {
-        QString patterns = parts[i + 1];
-        patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
-        patterns.replace(QLatin1String("*.*"), QLatin1String("*"));
-        filters << parts[i] + QLatin1String(" (") + patterns + QLatin1Char(')');
-    }
-    return filters;
-}
 }  // namespace
 
 QString ApplicationTitle() { return QCoreApplication::applicationName(); }
@@ -96,7 +83,7 @@ bool ExecuteOpenDialog(QWidget* parent, const QString& title, const QString& fil
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setOption(QFileDialog::HideNameFilterDetails);
-    dialog.setNameFilters(QtNameFilters(filter));
+    dialog.setNameFilter(filter);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedUrls().isEmpty()) return false;
     // From the URL, which a desktop dialog fills with the name's bytes, so none is lost.
     fileName = QDir::toNativeSeparators(LocalFileOfUrl(dialog.selectedUrls().constFirst()));

@@ -20,8 +20,8 @@ bool UseQtTranslations(bool swedish, const QHash<QString, QString>& standardButt
 // The full path of the running program's own executable (Application.ExeName).
 QString ExeName();
 
-// A modal dialog choosing one existing file. `filter` is "Description|Pattern" pairs joined
-// by "|"; the pattern "*.*" lets every file through. Returns false when cancelled.
+// A modal dialog choosing one existing file, with a Qt name filter of which it shows only the
+// description. Returns false when cancelled.
 bool ExecuteOpenDialog(QWidget* parent, const QString& title, const QString& filter, QString& fileName);
 
 }  // namespace platform

@@ -3,16 +3,13 @@
 
 #include <QPen>
 
-
 namespace platform {
-
-void Canvas::SetPenColor(TColor color) { penColor_ = color; }
 
 void Canvas::LineTo(int x, int y) {
     const QPoint end(x, y);
     if (end != position_) {
         // A one-pixel line with flat caps stops short of its end point, as GDI's LineTo does.
-        QPen pen(ToQColor(penColor_));
+        QPen pen(penColor_);
         pen.setWidth(0);
         pen.setCapStyle(Qt::FlatCap);
         painter_.setPen(pen);

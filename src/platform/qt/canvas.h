@@ -5,7 +5,7 @@
 #include <QPainter>
 #include <QPoint>
 
-#include "platform/qt/colors.h"
+#include <QColor>
 
 namespace platform {
 
@@ -13,7 +13,7 @@ class Canvas {
 public:
     explicit Canvas(QPainter& painter) : painter_(painter) {}
 
-    void SetPenColor(TColor color);
+    void SetPenColor(const QColor& color) { penColor_ = color; }
     void MoveTo(int x, int y) { position_ = {x, y}; }
     // Draws a one-pixel line from the current position up to (x, y), that point left out.
     void LineTo(int x, int y);
@@ -21,7 +21,7 @@ public:
 private:
     QPainter& painter_;
     QPoint position_;
-    TColor penColor_ = clBlack;
+    QColor penColor_ = Qt::black;
 };
 
 }  // namespace platform

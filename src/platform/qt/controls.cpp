@@ -35,21 +35,6 @@ private:
     TEdit* edit_;
 };
 
-int VirtualKeyOf(const QKeyEvent& event) {
-    const int key = event.key();
-    if ((key >= Qt::Key_A && key <= Qt::Key_Z) || (key >= Qt::Key_0 && key <= Qt::Key_9)) return key;
-    if (key >= Qt::Key_F1 && key <= Qt::Key_F24) return vkF1 + (key - Qt::Key_F1);
-    return 0;
-}
-
-TShiftState ShiftStateOf(const QKeyEvent& event) {
-    TShiftState state = 0;
-    if (event.modifiers() & Qt::ShiftModifier) state |= ssShift;
-    if (event.modifiers() & Qt::AltModifier) state |= ssAlt;
-    if (event.modifiers() & Qt::ControlModifier) state |= ssCtrl;
-    return state;
-}
-
 TEdit::TEdit(QWidget* parent) : QLineEdit(parent) {
     // Qt's own limit (32767) would cut text the program sets; ours binds the user only.
     QLineEdit::setMaxLength(std::numeric_limits<int>::max());
@@ -74,15 +59,15 @@ void TEdit::OnTextChanged(const QString& text) {
     emit changed();
 }
 
-void TEdit::SetFontColor(TColor color) {
+void TEdit::SetFontColor(const QColor& color) {
     QPalette colors = palette();
-    colors.setColor(QPalette::Text, ToQColor(color));
+    colors.setColor(QPalette::Text, color);
     setPalette(colors);
 }
 
-void TEdit::SetColor(TColor color) {
+void TEdit::SetColor(const QColor& color) {
     QPalette colors = palette();
-    colors.setColor(QPalette::Base, ToQColor(color));
+    colors.setColor(QPalette::Base, color);
     setPalette(colors);
 }
 
@@ -99,7 +84,7 @@ void TEdit::SetSelLength(int length) {
 }
 
 void TEdit::keyPressEvent(QKeyEvent* event) {
-    emit keyDown(VirtualKeyOf(*event), ShiftStateOf(*event));
+    emit keyDown(event->key(), event->modifiers());
     if (trimsPastedText_ && !isReadOnly() && event->matches(QKeySequence::Paste)) {
         PasteTrimmed(QClipboard::Clipboard);
         event->accept();
@@ -240,7 +225,7 @@ void TMemo::insertFromMimeData(const QMimeData* source) {
 }
 
 void TMemo::keyPressEvent(QKeyEvent* event) {
-    emit keyDown(VirtualKeyOf(*event), ShiftStateOf(*event));
+    emit keyDown(event->key(), event->modifiers());
     const bool lineBreak = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
     if (lineBreak && (event->modifiers() & Qt::ShiftModifier)) {
         // Shift+Enter would insert a line separator; here it is a line break like Enter.

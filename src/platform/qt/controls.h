@@ -5,7 +5,7 @@
 //   text the program sets;
 // - a read-only field keeps its tab stop and shows the caret, and its text can be selected and copied;
 // - focus by Tab selects the whole text;
-// - key-downs are reported with Windows virtual-key codes before the control handles them.
+// - key-downs are reported (Qt::Key and the modifiers) before the control handles them.
 #pragma once
 
 #include <QClipboard>
@@ -16,20 +16,9 @@
 
 #include <functional>
 
-#include "platform/qt/colors.h"
+#include <QColor>
 
 namespace platform {
-
-// Virtual-key codes with the values of VK_F1 and VK_F5 (named apart from the <windows.h> macros).
-inline constexpr int vkF1 = 0x70;
-inline constexpr int vkF5 = 0x74;
-
-enum ShiftFlag { ssShift = 1, ssAlt = 2, ssCtrl = 4 };
-using TShiftState = int;
-
-// The Windows virtual-key code of a key event (letters, digits, F1 to F24), else 0.
-int VirtualKeyOf(const QKeyEvent& event);
-TShiftState ShiftStateOf(const QKeyEvent& event);
 
 class TEdit : public QLineEdit {
     Q_OBJECT
@@ -43,8 +32,8 @@ public:
     // Pasted text loses the white space at both ends (as copied from a web page) before the
     // maximum length applies; typing is unchanged.
     void SetTrimsPastedText(bool trims) { trimsPastedText_ = trims; }
-    void SetFontColor(TColor color);
-    void SetColor(TColor color);
+    void SetFontColor(const QColor& color);
+    void SetColor(const QColor& color);
     // The caret after `position` characters with nothing selected.
     void SetSelStart(int position);
     // Selects `length` characters from the caret on; 0 keeps the caret and scrolls it into view.
@@ -52,7 +41,7 @@ public:
 
 signals:
     void changed();
-    void keyDown(int key, platform::TShiftState shift);
+    void keyDown(int key, Qt::KeyboardModifiers modifiers);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -97,7 +86,7 @@ public:
 
 signals:
     void changed();
-    void keyDown(int key, platform::TShiftState shift);
+    void keyDown(int key, Qt::KeyboardModifiers modifiers);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

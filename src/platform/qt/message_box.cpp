@@ -2,44 +2,24 @@
 #include "platform/qt/message_box.h"
 
 #include <QAbstractButton>
-#include <QMessageBox>
 
 namespace platform {
 
-int ShowMessageBox(QWidget* owner, const QString& text, const QString& caption, unsigned style,
-                   const MessageBoxButtonTexts& buttons) {
-    QMessageBox box(owner);
-    box.setWindowTitle(caption);
-    box.setText(text);
+QMessageBox::StandardButton ShowMessageBox(QWidget* owner, const QString& text, const QString& caption,
+                                           QMessageBox::Icon icon, QMessageBox::StandardButtons buttons,
+                                           const MessageBoxButtonTexts& texts) {
+    QMessageBox box(icon, caption, text, buttons, owner);
     box.setTextFormat(Qt::PlainText);
-    if (style & mbIconError) {
-        box.setIcon(QMessageBox::Critical);
-    } else if (style & mbIconQuestion) {
-        box.setIcon(QMessageBox::Question);
-    } else if (style & mbIconInformation) {
-        box.setIcon(QMessageBox::Information);
-    }
-    if ((style & 0x0f) == mbYesNo) {
-        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+    if (buttons.testFlag(QMessageBox::Yes)) {
         box.setDefaultButton(QMessageBox::Yes);
         box.setEscapeButton(QMessageBox::No);
-        box.button(QMessageBox::Yes)->setText(buttons.yes);
-        box.button(QMessageBox::No)->setText(buttons.no);
+        box.button(QMessageBox::Yes)->setText(texts.yes);
+        box.button(QMessageBox::No)->setText(texts.no);
     } else {
-        box.setStandardButtons(QMessageBox::Ok);
         box.setDefaultButton(QMessageBox::Ok);
-        box.button(QMessageBox::Ok)->setText(buttons.ok);
+        box.button(QMessageBox::Ok)->setText(texts.ok);
     }
-    switch (box.exec()) {
-        case QMessageBox::Yes:
-            return mrYes;
-        case QMessageBox::No:
-            return mrNo;
-        case QMessageBox::Ok:
-            return mrOk;
-        default:
-            return 0;
-    }
+    return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 
 }  // namespace platform
