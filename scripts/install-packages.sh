@@ -17,8 +17,8 @@ packages=(
   groff-base man-db appstream
   dpkg-dev debootstrap
 )
-# Debian's package checkers, without the dozens of tools they recommend.
-checkers=(lintian devscripts)
+# Debian's package checkers and reuse, without the dozens of tools they recommend.
+checkers=(lintian devscripts reuse)
 fi
 
 missing=()

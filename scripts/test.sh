@@ -9,6 +9,9 @@ cd "$(dirname "$0")/.."
 
 bash scripts/install-packages.sh
 
+# Every file says its licence and copyright (REUSE).
+reuse lint --quiet || { reuse lint; exit 1; }
+
 export QT_QPA_PLATFORM=offscreen
 export QTEST_FUNCTION_TIMEOUT=120000
 jobs=$(nproc)

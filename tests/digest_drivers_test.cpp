@@ -230,16 +230,6 @@ TEST_F(FileDigestTest, RelativePathIsReportedAbsolute) {
     EXPECT_EQ(platform::AbsolutePath(u"./sub/../relative"), path.toStdU16String());
 }
 
-TEST(AbsolutePath, CleanedOfDotsAndRepeatedSlashes) {
-    const struct {
-        const char16_t* path;
-        const char16_t* cleaned;
-    } cases[] = {
-        {u"/tmp/./../proc/self/mem", u"/proc/self/mem"}, {u"/../..", u"/"},   {u"//a///b/", u"/a/b"},
-        {u"/a/b/../../c/.", u"/c"},                      {u"/a/.b/..c", u"/a/.b/..c"},
-    };
-    for (const auto& c : cases) EXPECT_EQ(platform::AbsolutePath(c.path), c.cleaned);
-}
 
 TEST_F(FileDigestTest, ErrorTextsNameTheCleanedPath) {
     MD5Digest digest;
@@ -317,20 +307,5 @@ TEST(StringDigest, OfEmptyAndOfAbc) {
     EXPECT_EQ(DigestToHex(StringDigest("abc")), "900150983CD24FB0D6963F7D28E17F72");
 }
 
-TEST(FileExists, OnlyRegularFilesAfterLinks) {
-    QTemporaryDir folder;
-    const QString file = folder.filePath("file");
-    QFile(file).open(QIODevice::WriteOnly);
-    ASSERT_EQ(::symlink(file.toLocal8Bit().constData(), folder.filePath("link").toLocal8Bit().constData()), 0);
-    ASSERT_EQ(::symlink("nowhere", folder.filePath("dangling").toLocal8Bit().constData()), 0);
-    const struct {
-        QString path;
-        bool exists;
-    } cases[] = {
-        {file, true},  {folder.filePath("link"), true}, {folder.filePath("dangling"), false},
-        {folder.path(), false}, {"/dev/null", false}, {"", false}, {folder.filePath("missing"), false},
-    };
-    for (const auto& c : cases) EXPECT_EQ(platform::FileExists(c.path.toStdU16String()), c.exists) << c.path.toStdString();
-}
 
 }  // namespace

@@ -18,6 +18,7 @@
 
 #include "platform/os/file_manager_verb.h"
 #include "platform/os/thunar_actions.h"
+#include "read_all.h"
 
 // Failures show names as text.
 void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
@@ -82,11 +83,6 @@ TEST(CharacterTheVerbCannotCarry, NamesTheFirstOne) {
 
 TEST(ShellQuote, SingleQuotesSurviveInside) {
     EXPECT_EQ(platform::ShellQuote("/opt/it's/x"), R"('/opt/it'\''s/x')");
-}
-
-QByteArray ReadAll(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 void WriteAll(const QString& path, const QByteArray& bytes) {

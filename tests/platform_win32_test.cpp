@@ -42,7 +42,7 @@ protected:
         ::CloseHandle(file);
     }
     std::string Read(const std::wstring& path) {
-        platform::ExclusiveReadFile file(U16(path));
+        platform::ReadOnlyRegularFile file(U16(path));
         std::string content(static_cast<std::size_t>(file.Size()), '\0');
         content.resize(file.Read(content.data(), content.size()));
         return content;
@@ -65,7 +65,7 @@ TEST_F(Win32FilesTest, FileHeldByAnotherHandleCannotBeOpened) {
                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(other, INVALID_HANDLE_VALUE);
     try {
-        platform::ExclusiveReadFile file(U16(Path(L"held.bin")));
+        platform::ReadOnlyRegularFile file(U16(Path(L"held.bin")));
         ADD_FAILURE() << "opened a file that another handle holds";
     } catch (const platform::EFOpenError& error) {
         const std::string text = error.what();
@@ -79,7 +79,7 @@ TEST_F(Win32FilesTest, FileHeldByAnotherHandleCannotBeOpened) {
 
 TEST_F(Win32FilesTest, NothingElseOpensTheFileWhileItIsRead) {
     Write(Path(L"open.bin"), "abc");
-    platform::ExclusiveReadFile file(U16(Path(L"open.bin")));
+    platform::ReadOnlyRegularFile file(U16(Path(L"open.bin")));
     HANDLE other = ::CreateFileW(Path(L"open.bin").c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     EXPECT_EQ(other, INVALID_HANDLE_VALUE);
@@ -89,7 +89,7 @@ TEST_F(Win32FilesTest, NothingElseOpensTheFileWhileItIsRead) {
 
 TEST_F(Win32FilesTest, MissingFileIsReportedAsMissing) {
     try {
-        platform::ExclusiveReadFile file(U16(Path(L"gone.bin")));
+        platform::ReadOnlyRegularFile file(U16(Path(L"gone.bin")));
         ADD_FAILURE() << "opened a missing file";
     } catch (const platform::EFOpenError& error) {
         EXPECT_TRUE(error.fileMissing());

@@ -24,6 +24,7 @@
 #include "digest/digest_drivers.h"
 #include "main/main_window.h"
 #include "modal_answerer.h"
+#include "read_all.h"
 #include "platform/qt/application.h"
 #include "platform/qt/command_line.h"
 #include "private_home.h"
@@ -41,11 +42,6 @@ inline void TypeIntoFileDialog(QFileDialog* dialog, const QString& name) {
 }
 
 inline QColor TextColor(QWidget* widget, QPalette::ColorRole role) { return widget->palette().color(role); }
-
-inline QByteArray ReadAll(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 // Records every percentage the window is given, with the window's state as it takes each, and
 // every caption the window shows.

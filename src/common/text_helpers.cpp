@@ -43,7 +43,7 @@ QString ReadTextFile(const QString& path, const QString& defaultText, qsizetype 
     if (!platform::FileExists(filePath)) return defaultText;
     QByteArray content;
     try {
-        platform::ExclusiveReadFile file(filePath);
+        platform::ReadOnlyRegularFile file(filePath);
         char buffer[4096];
         while (maxBytes < 0 || content.size() < maxBytes) {
             const qsizetype wanted = maxBytes < 0 ? qsizetype{sizeof buffer} : std::min<qsizetype>(sizeof buffer, maxBytes - content.size());

@@ -68,7 +68,7 @@ FileDigestResult FileDigest(const QString& path, MD5Digest& digest, DigestProgre
 
     MD5Context context;
     MD5Init(context);
-    platform::ExclusiveReadFile file(filePath);
+    platform::ReadOnlyRegularFile file(filePath);
     std::int64_t position = 0;
     {
         ReadAhead pieces(file, progress.active());

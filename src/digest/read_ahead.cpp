@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "digest/read_ahead.h"
 
-ReadAhead::ReadAhead(platform::ExclusiveReadFile& file, bool withSizes)
+ReadAhead::ReadAhead(platform::ReadOnlyRegularFile& file, bool withSizes)
     : file_(file), withSizes_(withSizes), reader_([this] { Read(); }) {}
 
 ReadAhead::~ReadAhead() {

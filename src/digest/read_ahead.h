@@ -24,7 +24,7 @@ public:
     };
 
     // Starts reading at once. `withSizes`: the stated size is fetched after each piece.
-    ReadAhead(platform::ExclusiveReadFile& file, bool withSizes);
+    ReadAhead(platform::ReadOnlyRegularFile& file, bool withSizes);
     // Stops the reader, which ends with the fetch under way.
     ~ReadAhead();
     ReadAhead(const ReadAhead&) = delete;
@@ -47,7 +47,7 @@ private:
 
     void Read();
 
-    platform::ExclusiveReadFile& file_;
+    platform::ReadOnlyRegularFile& file_;
     const bool withSizes_;
     Slot slots_[kSlots];
     std::mutex mutex_;

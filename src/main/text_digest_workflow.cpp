@@ -10,10 +10,10 @@ namespace {
 
 QString EmptyTextDigest() { return WidenText(DigestToHex(StringDigest(QByteArray()))); }
 
-// The digest of the memo's single-byte text in one pass: each piece the memo gives (at most a
-// megacharacter) is checked and narrowed into a small buffer, digested whenever it passes a
-// mebibyte, so a long memo is never copied whole. False, with no digest, when a character lies
-// beyond ISO 8859-1.
+// The digest of the memo's single-byte text in one pass: each piece the memo gives (a line, or
+// a line end) is checked and narrowed into a small buffer, digested whenever it passes a
+// mebibyte, so the single-byte form is never built whole. False, with no digest, when a
+// character lies beyond ISO 8859-1.
 bool MemoDigest(const platform::TMemo& memo, MD5Digest& digest) {
     constexpr qsizetype kBuffer = 1 << 20;
     MD5Context context;

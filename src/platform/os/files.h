@@ -19,14 +19,16 @@ bool FileExists(const std::u16string& path);
 
 std::u16string AbsolutePath(const std::u16string& path);
 
-// A regular file opened for reading only and without sharing (Windows: share mode 0).
-class ExclusiveReadFile {
+// A regular file opened for reading only, on both systems without waiting: a FIFO or a device
+// at the name is refused before any read. On Windows it is also not shared (share mode 0), which
+// POSIX has no means for.
+class ReadOnlyRegularFile {
 public:
     // Throws EFOpenError naming the absolute path and the system's reason.
-    explicit ExclusiveReadFile(const std::u16string& path);
-    ~ExclusiveReadFile();
-    ExclusiveReadFile(const ExclusiveReadFile&) = delete;
-    ExclusiveReadFile& operator=(const ExclusiveReadFile&) = delete;
+    explicit ReadOnlyRegularFile(const std::u16string& path);
+    ~ReadOnlyRegularFile();
+    ReadOnlyRegularFile(const ReadOnlyRegularFile&) = delete;
+    ReadOnlyRegularFile& operator=(const ReadOnlyRegularFile&) = delete;
 
     // Up to `size` bytes; 0 at the end of the file. Throws EReadError when a read fails.
     std::size_t Read(void* buffer, std::size_t size);

@@ -77,7 +77,7 @@ std::u16string AbsolutePath(const std::u16string& path) {
     return cleaned.empty() ? u"/" : cleaned;
 }
 
-ExclusiveReadFile::ExclusiveReadFile(const std::u16string& path) : absolutePath_(AbsolutePath(path)) {
+ReadOnlyRegularFile::ReadOnlyRegularFile(const std::u16string& path) : absolutePath_(AbsolutePath(path)) {
     // O_NONBLOCK: opening a FIFO put in the file's place must not wait for a writer.
     descriptor_ = ::open(EncodeFileName(path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (descriptor_ < 0) {
@@ -93,9 +93,9 @@ ExclusiveReadFile::ExclusiveReadFile(const std::u16string& path) : absolutePath_
     ::fcntl(descriptor_, F_SETFL, ::fcntl(descriptor_, F_GETFL) & ~O_NONBLOCK);
 }
 
-ExclusiveReadFile::~ExclusiveReadFile() { ::close(descriptor_); }
+ReadOnlyRegularFile::~ReadOnlyRegularFile() { ::close(descriptor_); }
 
-std::size_t ExclusiveReadFile::Read(void* buffer, std::size_t size) {
+std::size_t ReadOnlyRegularFile::Read(void* buffer, std::size_t size) {
     for (;;) {
         const ssize_t n = ::read(descriptor_, buffer, size);
         if (n >= 0) return static_cast<std::size_t>(n);
@@ -103,12 +103,12 @@ std::size_t ExclusiveReadFile::Read(void* buffer, std::size_t size) {
     }
 }
 
-std::int64_t ExclusiveReadFile::Size() const {
+std::int64_t ReadOnlyRegularFile::Size() const {
     struct stat info {};
     return ::fstat(descriptor_, &info) == 0 ? static_cast<std::int64_t>(info.st_size) : 0;
 }
 
-bool ExclusiveReadFile::SizeIsNominal() const {
+bool ReadOnlyRegularFile::SizeIsNominal() const {
     struct statfs system {};
     if (::fstatfs(descriptor_, &system) != 0) return false;
     switch (system.f_type) {

@@ -26,7 +26,7 @@ std::u16string AbsolutePath(const std::u16string& path) {
     return std::u16string(full.begin(), full.begin() + length);
 }
 
-ExclusiveReadFile::ExclusiveReadFile(const std::u16string& path) : absolutePath_(AbsolutePath(path)) {
+ReadOnlyRegularFile::ReadOnlyRegularFile(const std::u16string& path) : absolutePath_(AbsolutePath(path)) {
     // Share mode 0: no other handle to the file may be open, and none can be opened while we read.
     handle_ = ::CreateFileW(Wide(path).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle_ == INVALID_HANDLE_VALUE) {
@@ -35,9 +35,9 @@ ExclusiveReadFile::ExclusiveReadFile(const std::u16string& path) : absolutePath_
     }
 }
 
-ExclusiveReadFile::~ExclusiveReadFile() { ::CloseHandle(handle_); }
+ReadOnlyRegularFile::~ReadOnlyRegularFile() { ::CloseHandle(handle_); }
 
-std::size_t ExclusiveReadFile::Read(void* buffer, std::size_t size) {
+std::size_t ReadOnlyRegularFile::Read(void* buffer, std::size_t size) {
     DWORD count = 0;
     if (!::ReadFile(handle_, buffer, static_cast<DWORD>(size), &count, nullptr)) {
         throw EReadError(absolutePath_, SystemErrorText(::GetLastError()));
@@ -45,12 +45,12 @@ std::size_t ExclusiveReadFile::Read(void* buffer, std::size_t size) {
     return count;
 }
 
-std::int64_t ExclusiveReadFile::Size() const {
+std::int64_t ReadOnlyRegularFile::Size() const {
     LARGE_INTEGER size{};
     return ::GetFileSizeEx(handle_, &size) ? size.QuadPart : 0;
 }
 
-bool ExclusiveReadFile::SizeIsNominal() const { return false; }
+bool ReadOnlyRegularFile::SizeIsNominal() const { return false; }
 
 FileKind KindOfFile(const std::u16string& path) {
     const DWORD attributes = ::GetFileAttributesW(Wide(path).c_str());

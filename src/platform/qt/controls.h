@@ -80,8 +80,9 @@ public:
     bool IsEmpty() const;
     // The length of Text(), without building it.
     qsizetype TextLength() const;
-    // Text() piece by piece, with no copy of it built: each line, and "\r\n" between lines.
-    // Stops at the first piece `take` refuses, and then returns false.
+    // Text() piece by piece, without building it: each line, and "\r\n" between lines, as views
+    // into one copy of the document's raw text. Stops at the first piece `take` refuses, and
+    // then returns false.
     bool ReadText(const std::function<bool(QStringView piece)>& take) const;
 
 signals:
