@@ -13,19 +13,25 @@ server=
 trap '[[ -n $pid ]] && kill $pid 2>/dev/null; [[ -n $server ]] && kill $server 2>/dev/null; rm -rf "$folder"' EXIT
 
 # An X server of our own on a display number it picks itself and tells once it accepts
-# clients (xvfb-run -a guesses a free number, which races with other servers starting).
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$folder/display" 2>"$folder/xvfb.log" &
-server=$!
-for _ in $(seq 200); do
-  [[ -s $folder/display ]] && break
-  sleep 0.05
-done
-if ! [[ -s $folder/display ]]; then
-  echo "Xvfb did not start:" >&2
+# clients (xvfb-run -a guesses a free number, which races with other servers starting). A
+# server that a client then still cannot reach is replaced by another.
+for attempt in 1 2 3; do
+  rm -f "$folder/display"
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$folder/display" 2>"$folder/xvfb.log" &
+  server=$!
+  for _ in $(seq 200); do
+    [[ -s $folder/display ]] && break
+    sleep 0.05
+  done
+  export DISPLAY=":$(tr -d '[:space:]' <"$folder/display" 2>/dev/null)"
+  [[ -s $folder/display ]] && timeout 10 xwininfo -root >/dev/null 2>&1 && break
+  echo "Xvfb (attempt $attempt) cannot be reached:" >&2
   cat "$folder/xvfb.log" >&2
-  exit 1
-fi
-export DISPLAY=":$(tr -d '[:space:]' <"$folder/display")"
+  kill "$server" 2>/dev/null || true
+  wait "$server" 2>/dev/null || true
+  server=
+  ((attempt < 3)) || exit 1
+done
 # Sparse, so it reads slowly enough to catch the progress caption.
 truncate -s 512M "$folder/big.iso"
 
@@ -55,8 +61,8 @@ expect_title() {  # pattern of WM_NAME, exact _NET_WM_NAME expected (a regular e
 }
 
 for language in ENGLISH SWEDISH; do
-  title='Zorv-MD5 1\.20'
-  [[ $language == SWEDISH ]] && title='MD5 1\.20'
+  title="Zorv-MD5 ${version//./\\.}"
+  [[ $language == SWEDISH ]] && title="MD5 ${version//./\\.}"
   # Qt's own option "-style" takes the next argument as its value; the program still reads the
   # switch, since it reads the command line as given.
   QT_QPA_PLATFORM=xcb "$program" -style "/$language" "$folder/big.iso" &
@@ -73,8 +79,8 @@ done
 truncate -s 16G "$folder/huge.iso"
 QT_QPA_PLATFORM=xcb "$program" /ENGLISH "$folder/huge.iso" &
 pid=$!
-window=$(find_window "0x[0-9a-f]+ \"Zorv-MD5 1\\.20 - [0-9]+ %\\.\\.\\.\"")
-xdotool windowfocus --sync "$window"
+window=$(find_window "0x[0-9a-f]+ \"Zorv-MD5 ${version//./\\.} - [0-9]+ %\\.\\.\\.\"")
+timeout 20 xdotool windowfocus --sync "$window"
 xdotool key Escape
 for _ in $(seq 100); do
   [[ $(net_wm_name "$window") == "Zorv-MD5 $version" ]] && break
