@@ -21,21 +21,27 @@ inline constexpr TextPair kApplicationTitle{u"MD5 " ZORV_VERSION, u"Zorv-MD5 " Z
 // The command line's own answers, printed without a window.
 inline constexpr TextPair kUsage{
     u"Användning: zorv-md5 [/SWEDISH | /ENGLISH] [FIL]\n"
+    u"            zorv-md5 [/SWEDISH | /ENGLISH] --check [--quiet | --status] LISTA...\n"
     u"\n"
     u"Beräknar MD5-värdet (RFC 1321) för en fil och för inskriven text och jämför det med ett\n"
     u"förväntat värde.\n"
     u"\n"
     u"  /SWEDISH, /ENGLISH  programmets språk (utan dem avgör LC_ALL, LC_MESSAGES eller LANG)\n"
     u"  FIL                 den första existerande filen beräknas när fönstret öppnas\n"
+    u"  -c, --check LISTA…  kontrollera filerna i listorna (MD5SUMS, *.md5, NAMN.MD5) utan fönster,\n"
+    u"                      som md5sum -c; --quiet skriver inte ut OK, --status ingenting\n"
     u"  -h, --help          visa denna hjälp och avsluta\n"
     u"  -v, --version       visa versionen och avsluta\n",
     u"Usage: zorv-md5 [/SWEDISH | /ENGLISH] [FILE]\n"
+    u"       zorv-md5 [/SWEDISH | /ENGLISH] --check [--quiet | --status] LIST...\n"
     u"\n"
     u"Computes the MD5 digest (RFC 1321) of a file and of typed text and checks it against an\n"
     u"expected value.\n"
     u"\n"
     u"  /SWEDISH, /ENGLISH  the program's language (without them LC_ALL, LC_MESSAGES or LANG decide)\n"
     u"  FILE                the first existing file is digested when the window opens\n"
+    u"  -c, --check LIST... check the files of the lists (MD5SUMS, *.md5, NAME.MD5) without a\n"
+    u"                      window, as md5sum -c; --quiet prints no OK, --status nothing\n"
     u"  -h, --help          show this help and exit\n"
     u"  -v, --version       show the version and exit\n"};
 inline constexpr QStringView kVersionLine = u"Zorv-MD5 " ZORV_VERSION u"\n";
@@ -124,6 +130,25 @@ inline constexpr TextPair kSignatureNotSaved{u"Signatur-filen kunde inte sparas.
                                              u"The signature file could not be saved."};
 inline constexpr TextPair kNoSignatureFile{u"Det finns ingen signatur-fil att läsa.",
                                            u"There are no signature file to read."};
+
+// Checking a checksum list on the command line: md5sum -c's lines, in English word for word.
+inline constexpr TextPair kCheckOk{u"OK", u"OK"};
+inline constexpr TextPair kCheckFailed{u"MISSLYCKADES", u"FAILED"};
+inline constexpr TextPair kCheckFailedOpenOrRead{u"MISSLYCKADES att öppna eller läsa", u"FAILED open or read"};
+inline constexpr TextPair kCheckImproperLine{u"VARNING: %1 rad har felaktigt format",
+                                             u"WARNING: %1 line is improperly formatted"};
+inline constexpr TextPair kCheckImproperLines{u"VARNING: %1 rader har felaktigt format",
+                                              u"WARNING: %1 lines are improperly formatted"};
+inline constexpr TextPair kCheckUnreadableFile{u"VARNING: %1 listad fil kunde inte läsas",
+                                               u"WARNING: %1 listed file could not be read"};
+inline constexpr TextPair kCheckUnreadableFiles{u"VARNING: %1 listade filer kunde inte läsas",
+                                                u"WARNING: %1 listed files could not be read"};
+inline constexpr TextPair kCheckMismatch{u"VARNING: %1 beräknad kontrollsumma stämde INTE",
+                                         u"WARNING: %1 computed checksum did NOT match"};
+inline constexpr TextPair kCheckMismatches{u"VARNING: %1 beräknade kontrollsummor stämde INTE",
+                                           u"WARNING: %1 computed checksums did NOT match"};
+inline constexpr TextPair kCheckNoProperLines{u"%1: inga korrekt formaterade rader med kontrollsummor hittades",
+                                              u"%1: no properly formatted checksum lines found"};
 
 // The comparison status, the same in both languages.
 inline constexpr QStringView kMatch = u"OK!";

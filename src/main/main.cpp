@@ -7,6 +7,7 @@
 #include "common/language.h"
 #include "common/texts.h"
 #include "main/command_line_answers.h"
+#include "main/list_check_command.h"
 #include "main/main_window.h"
 #include "platform/os/desktop_dialogs.h"
 #include "platform/os/user_locale.h"
@@ -43,6 +44,7 @@ int main(int argc, char** argv) {
         std::fputs(answer->toLocal8Bit().constData(), stdout);
         return 0;
     }
+    if (const auto status = ListCheckCommand(arguments)) return *status;
     if (!IsSet("QT_QPA_PLATFORM") && !IsSet("DISPLAY") && !IsSet("WAYLAND_DISPLAY")) TellNoDisplay();
     platform::PreferDesktopFileDialogs();
     qtMessageHandler = qInstallMessageHandler(StartUpMessageHandler);

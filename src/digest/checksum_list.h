@@ -1,0 +1,63 @@
+// SPDX-License-Identifier: MIT
+// The lines of a checksum list, in every common form: GNU md5sum ("<32 hex>  name", "<32 hex>
+// *name", the backslash-escaped form for names holding a line break or a backslash, CR LF line
+// ends), BSD tags ("MD5 (name) = <32 hex>"), and this program's own NAME.MD5, which holds the 32
+// digits of the file NAME and nothing else. Names are bytes, as the list holds them.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "digest/md5.h"
+
+struct ChecksumLine {
+    enum class Kind {
+        Entry,     // `expected` is the digest of the file `name`
+        Skipped,   // a blank line or a # comment
+        Improper,  // not an MD5 line (garbage, another hash's list): counted, never checked
+    };
+    Kind kind = Kind::Improper;
+    MD5Digest expected{};
+    std::string name;
+};
+
+// Reads a list line by line. As md5sum does, the first untagged line decides whether name and
+// digest are parted by one blank or by a blank and ' ' or '*' (the mark of binary mode), and the
+// lines after it are read the same way.
+class ChecksumListParser {
+public:
+    // One line without its line end ("\n", or "\r\n").
+    ChecksumLine Parse(std::string_view line);
+
+private:
+    enum class Parting { Unknown, OneBlank, BlankAndMark };
+    Parting parting_ = Parting::Unknown;
+};
+
+// The 32 hexadecimal digits (either case) as a digest; nothing for anything else.
+std::optional<MD5Digest> DigestFromHex(std::string_view hex);
+
+// Lines from a reader of bytes (a file or standard input), each without its line end, in
+// bounded memory: a line longer than `longest` bytes is given as one that holds only "\n",
+// which no form accepts.
+class LineSource {
+public:
+    using Reader = std::function<std::size_t(char* buffer, std::size_t size)>;  // 0 at the end
+    LineSource(Reader reader, std::size_t longest) : reader_(std::move(reader)), longest_(longest) {}
+    // False at the end. Throws what the reader throws.
+    bool Next(std::string& line);
+
+private:
+    Reader reader_;
+    std::size_t longest_;
+    std::string buffer_;
+    std::size_t start_ = 0;
+    bool atEnd_ = false;
+};
+
+// The name of the file a list checks in the program's own form (NAME.MD5 or NAME.md5 holds the
+// digest of NAME), or nothing for any other list name.
+std::optional<std::string> SignatureFileSubject(std::string_view listName);
