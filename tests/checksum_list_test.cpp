@@ -1,0 +1,190 @@
+// SPDX-License-Identifier: MIT
+// Checksum lists: the lines of every form, the multi-buffer kernel lane by lane, and files
+// digested in batches.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QByteArray>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <vector>
+
+#include "digest/checksum_list.h"
+#include "digest/digest_drivers.h"
+#include "digest/file_batch.h"
+#include "digest/md5_lanes.h"
+
+namespace {
+
+using Kind = ChecksumLine::Kind;
+
+const char* const kAbc = "900150983cd24fb0d6963f7d28e17f72";
+
+std::string Hex(const MD5Digest& digest) { return DigestToHex(digest).toLower().toStdString(); }
+
+// Each line read after the ones before it in the same list: the first untagged line sets how
+// digest and name are parted.
+TEST(ChecksumListParser, EveryFormOfLine) {
+    const std::string abc = kAbc;
+    const struct {
+        const char* row;
+        std::vector<std::string> lines;
+        Kind kind;  // of the last line
+        std::string name;
+    } cases[] = {
+        {"text mode", {abc + "  a.txt"}, Kind::Entry, "a.txt"},
+        {"binary mark", {abc + " *a b.iso"}, Kind::Entry, "a b.iso"},
+        {"upper-case digits", {"900150983CD24FB0D6963F7D28E17F72  a.txt"}, Kind::Entry, "a.txt"},
+        {"leading blanks", {"  " + abc + "  a.txt"}, Kind::Entry, "a.txt"},
+        {"a tab, then the mark", {abc + "\t*a.txt"}, Kind::Entry, "a.txt"},
+        {"one blank (md5 -r)", {abc + " a.txt"}, Kind::Entry, "a.txt"},
+        {"one blank keeps a second", {abc + " a.txt", abc + "  a.txt"}, Kind::Entry, " a.txt"},
+        {"two blanks want the mark", {abc + "  a.txt", abc + " a.txt"}, Kind::Improper, ""},
+        {"escaped line end and backslash", {"\\" + abc + "  new\\nline\\\\x"}, Kind::Entry, "new\nline\\x"},
+        {"escaped carriage return", {"\\" + abc + "  a\\rb"}, Kind::Entry, "a\rb"},
+        {"unknown escape", {"\\" + abc + "  a\\tb"}, Kind::Improper, ""},
+        {"backslash at the end", {"\\" + abc + "  a\\"}, Kind::Improper, ""},
+        {"unescaped backslash kept", {abc + "  back\\slash"}, Kind::Entry, "back\\slash"},
+        {"BSD tag", {"MD5 (a.txt) = " + abc}, Kind::Entry, "a.txt"},
+        {"BSD tag, tight", {"MD5(a (1).txt)=" + abc}, Kind::Entry, "a (1).txt"},
+        {"BSD tag, lower-case md5", {"md5 (a.txt) = " + abc}, Kind::Improper, ""},
+        {"SHA-256 tag", {"SHA256 (a.txt) = " + abc}, Kind::Improper, ""},
+        {"SHA-256 line", {"ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad  a.txt"}, Kind::Improper, ""},
+        {"33 digits", {abc + "0  a.txt"}, Kind::Improper, ""},
+        {"no name", {abc + "  "}, Kind::Improper, ""},
+        {"garbage", {"not a checksum"}, Kind::Improper, ""},
+        {"comment", {"# " + abc + "  a.txt"}, Kind::Skipped, ""},
+        {"blank line", {"  "}, Kind::Skipped, ""},
+    };
+    for (const auto& c : cases) {
+        ChecksumListParser parser;
+        ChecksumLine line;
+        for (const std::string& text : c.lines) line = parser.Parse(text);
+        EXPECT_EQ(line.kind, c.kind) << c.row;
+        EXPECT_EQ(line.name, c.name) << c.row;
+        if (c.kind == Kind::Entry) {
+            EXPECT_EQ(Hex(line.expected), abc) << c.row;
+        }
+    }
+}
+
+TEST(LineSource, LinesInBoundedMemory) {
+    const std::string text = "one\r\ntwo\n\n" + std::string(5000, 'x') + "\nlast";
+    std::size_t at = 0;
+    LineSource lines(
+        [&](char* buffer, std::size_t size) {
+            const std::size_t count = std::min<std::size_t>({size, text.size() - at, 7});  // a trickle
+            std::memcpy(buffer, text.data() + at, count);
+            at += count;
+            return count;
+        },
+        1000);
+    std::vector<std::string> read;
+    for (std::string line; lines.Next(line);) read.push_back(line);
+    EXPECT_EQ(read, (std::vector<std::string>{"one", "two", "", "\n", "last"}));
+}
+
+TEST(SignatureFileSubject, OnlyTheProgramsOwnSuffix) {
+    EXPECT_EQ(SignatureFileSubject("dir/image.iso.MD5"), "dir/image.iso");
+    EXPECT_EQ(SignatureFileSubject("image.iso.md5"), "image.iso");
+    EXPECT_EQ(SignatureFileSubject("MD5SUMS"), std::nullopt);
+    EXPECT_EQ(SignatureFileSubject(".md5"), std::nullopt);
+}
+
+QByteArray Bytes(std::size_t size, int seed) {
+    QByteArray bytes(static_cast<qsizetype>(size), '\0');
+    for (std::size_t i = 0; i < size; ++i) bytes[static_cast<qsizetype>(i)] = static_cast<char>(i * 31 + seed * 7 + (i >> 8));
+    return bytes;
+}
+
+// Each lane its own message; every lane's digest is the one-file kernel's.
+class LaneKernelTest : public ::testing::TestWithParam<int> {};
+
+TEST_P(LaneKernelTest, EachLaneIsTheOneFileDigest) {
+    const md5::LaneKernelInfo kernel = md5::LaneKernelOfWidth(GetParam());
+    if (!kernel.kernel) GTEST_SKIP() << GetParam() << " lanes are not available on this processor";
+    constexpr std::size_t kBlocks = 37;
+    std::vector<QByteArray> messages;
+    md5::LaneStates states{};
+    const std::uint8_t* blocks[md5::kMaxLanes];
+    for (int lane = 0; lane < kernel.lanes; ++lane) {
+        messages.push_back(Bytes(kBlocks * 64, lane));
+        blocks[lane] = reinterpret_cast<const std::uint8_t*>(messages.back().constData());
+        const std::uint32_t initial[4] = {0x67452301, 0xefcdab89, 0x98badcfe, 0x10325476};
+        for (int w = 0; w < 4; ++w) states.words[w][lane] = initial[w];
+    }
+    // In two calls, as a batch feeds them.
+    kernel.kernel(states, blocks, 20);
+    for (int lane = 0; lane < kernel.lanes; ++lane) blocks[lane] += 20 * 64;
+    kernel.kernel(states, blocks, kBlocks - 20);
+    for (int lane = 0; lane < kernel.lanes; ++lane) {
+        MD5Context context;
+        MD5Init(context);
+        for (int w = 0; w < 4; ++w) context.State[w] = states.words[w][lane];
+        context.CountLow = kBlocks * 64 * 8;
+        MD5Digest digest;
+        MD5Final(context, digest);
+        EXPECT_EQ(Hex(digest), Hex(StringDigest(messages[static_cast<std::size_t>(lane)]))) << "lane " << lane;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Widths, LaneKernelTest, ::testing::Values(1, 4, 8, 16),
+                         [](const auto& info) { return "Lanes" + std::to_string(info.param); });
+
+// Files of different lengths, ending in different blocks, and files that fail, digested at once.
+TEST(DigestFileBatch, EveryFileAsIfAlone) {
+    QTemporaryDir folder;
+    std::vector<std::pair<std::u16string, QByteArray>> files;
+    const std::size_t sizes[] = {0, 1, 55, 56, 63, 64, 65, 4095, 65536 - 1, 65536, 65536 + 1, 200000, 3 * 65536 + 17};
+    for (int round = 0; round < 3; ++round) {  // more files than lanes
+        for (const std::size_t size : sizes) {
+            const QString path = folder.filePath(QString("%1-%2").arg(round).arg(size));
+            QFile file(path);
+            EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+            const QByteArray content = Bytes(size, round);
+            file.write(content);
+            files.emplace_back(path.toStdU16String(), content);
+        }
+    }
+    const std::size_t good = files.size();
+    ASSERT_EQ(::mkfifo(folder.filePath("fifo").toLocal8Bit().constData(), 0600), 0);
+    files.emplace_back(folder.filePath("missing").toStdU16String(), QByteArray());
+    files.emplace_back(folder.filePath("fifo").toStdU16String(), QByteArray());
+    files.emplace_back(folder.path().toStdU16String(), QByteArray());
+
+    for (const unsigned threads : {1u, 2u}) {
+        std::size_t next = 0;
+        std::map<std::size_t, FileBatchResult> results;
+        std::atomic<std::uint64_t> bytes{0};
+        FileBatch batch;
+        batch.next = [&](std::size_t& id, std::u16string& path) {
+            if (next == files.size()) return FileBatch::Next::NoMore;
+            id = next;
+            path = files[next++].first;
+            return FileBatch::Next::File;
+        };
+        batch.done = [&](std::size_t id, const FileBatchResult& result) { EXPECT_TRUE(results.emplace(id, result).second); };
+        batch.bytesDone = &bytes;
+        DigestFileBatch(batch, threads);
+        ASSERT_EQ(results.size(), files.size());
+        std::uint64_t total = 0;
+        for (std::size_t i = 0; i < good; ++i) {
+            EXPECT_EQ(results[i].outcome, FileBatchResult::Outcome::Digest) << i;
+            EXPECT_EQ(Hex(results[i].digest), Hex(StringDigest(files[i].second))) << files[i].second.size();
+            total += static_cast<std::uint64_t>(files[i].second.size());
+        }
+        EXPECT_EQ(bytes.load(), total);
+        EXPECT_EQ(results[good].outcome, FileBatchResult::Outcome::CannotOpen);
+        EXPECT_EQ(results[good].reason, "No such file or directory");
+        EXPECT_EQ(results[good + 1].outcome, FileBatchResult::Outcome::CannotOpen) << "a FIFO is refused, never waited on";
+        EXPECT_EQ(results[good + 2].outcome, FileBatchResult::Outcome::CannotOpen);
+    }
+}
+
+}  // namespace
