@@ -30,7 +30,9 @@ using platform::VerbProblem;
 using platform::VerbProblems;
 using Kind = VerbProblem::Kind;
 
-const std::vector<std::u16string> kCaptions = {u"&MD5!", u"Zorv-&MD5!"};
+const platform::VerbCaptions kSwedish{u"&MD5!", u"MD5-&lista!"};
+const platform::VerbCaptions kEnglish{u"Zorv-&MD5!", u"Zorv-MD5 &list!"};
+const std::vector<platform::VerbCaptions> kCaptions = {kSwedish, kEnglish};
 
 ::testing::AssertionResult Succeeded(const VerbProblems& problems) {
     if (problems.empty()) return ::testing::AssertionSuccess();
@@ -122,8 +124,8 @@ protected:
     QString Config(const QString& relative) const { return home_.filePath(".config/" + relative); }
     QString System(const QString& relative) const { return home_.filePath("etc-xdg/" + relative); }
 
-    VerbProblems Add(const std::u16string& caption = u"Zorv-&MD5!") {
-        return platform::AddFileManagerVerb(caption, kCaptions, probe_.toStdU16String());
+    VerbProblems Add(const platform::VerbCaptions& captions = kEnglish) {
+        return platform::AddFileManagerVerb(captions, kCaptions, probe_.toStdU16String());
     }
 
     // A file of the given name in the test's folder (a name may hold a line break).
@@ -340,6 +342,29 @@ TEST_F(FileManagerVerbTest, ThunarAndPcmanfmGiveAnyNameAsOneArgument) {
     EXPECT_EQ(LaunchCommandLine(thunar, file), expected) << "Thunar: " << thunar.toStdString();
 }
 
+// The second verb is offered on checksum lists alone and opens the list's window on each.
+TEST_F(FileManagerVerbTest, ListVerbOnlyOnChecksumLists) {
+    ASSERT_TRUE(Succeeded(Add()));
+    const QByteArray uca = ReadAll(Config("Thunar/uca.xml"));
+    EXPECT_TRUE(uca.contains("<unique-id>zorv-md5-check-verb</unique-id>")) << uca.toStdString();
+    EXPECT_TRUE(uca.contains("<patterns>*.md5;*.MD5;MD5SUMS;*.md5sum</patterns>")) << uca.toStdString();
+    const QString thunar = ThunarCommand(Config("Thunar/uca.xml"), platform::kThunarListActionId);
+    const QString list = MakeFile("it's MD5SUMS");
+    EXPECT_EQ(LaunchCommandLine(thunar, list), (QList<QStringList>{{"--check-window", list}})) << thunar.toStdString();
+    const QString action = Data("file-manager/actions/zorv-md5-check.desktop");
+    EXPECT_EQ(KeyFileValue(action, "X-Action-Profile digest", "Basenames"), "*.md5;*.MD5;MD5SUMS;*.md5sum;");
+    EXPECT_EQ(KeyFileValue(action, "Desktop Entry", "Name"), "Zorv-MD5 list!");
+
+    // The script is in every file's Scripts menu: it opens lists and leaves the others alone.
+    const QStringList names = {"MD5SUMS", "photo.jpg", "50%off.iso.md5", "notes.md5sum"};
+    for (const QString& name : names) MakeFile(name);
+    const QString launcher = QStringLiteral(ZORV_TEST_SOURCE_DIR "/glib_launch_script.py");
+    EXPECT_EQ(Launch("/usr/bin/python3", QStringList{launcher, Data("nautilus/scripts/Zorv-MD5 list!"), folder_.path(), "NAUTILUS"} + names, 3),
+              (QList<QStringList>{{"--check-window", folder_.filePath("50%off.iso.md5")},
+                                  {"--check-window", folder_.filePath("MD5SUMS")},
+                                  {"--check-window", folder_.filePath("notes.md5sum")}}));
+}
+
 // Thunar reads the system's uca.xml while the user has none of their own: Add starts from it,
 // so the system's actions stay in Thunar, and Remove leaves them.
 TEST_F(FileManagerVerbTest, ThunarKeepsTheSystemsActions) {
@@ -351,10 +376,11 @@ TEST_F(FileManagerVerbTest, ThunarKeepsTheSystemsActions) {
     WriteAll(System("Thunar/uca.xml"), system);
     ASSERT_TRUE(Succeeded(Add()));
     const auto actions = ThunarActions(ReadAll(Config("Thunar/uca.xml")));
-    ASSERT_EQ(actions.size(), 3);
+    ASSERT_EQ(actions.size(), 4);
     EXPECT_EQ(actions[0].first, "1-1");
     EXPECT_EQ(actions[1].first, "1-2");
     EXPECT_EQ(actions[2].first, platform::kThunarActionId);
+    EXPECT_EQ(actions[3].first, platform::kThunarListActionId);
     EXPECT_EQ(ReadAll(System("Thunar/uca.xml")), system) << "the system's file is never written";
     ASSERT_TRUE(Succeeded(platform::RemoveFileManagerVerb(kCaptions)));
     EXPECT_EQ(ReadAll(Config("Thunar/uca.xml")), system);
@@ -363,7 +389,8 @@ TEST_F(FileManagerVerbTest, ThunarKeepsTheSystemsActions) {
 // Our action goes in and out by the XML parser's positions: Add then Remove gives the user's
 // bytes back, whatever the layout, and Thunar finds our action once among the user's.
 TEST(ThunarActions, AddThenRemoveGivesBackEveryLayout) {
-    const std::string ours = platform::ThunarAction("R&D <MD5>", "'/opt/it'\\''s' %f", "icon");
+    const std::string id = platform::kThunarActionId;
+    const std::string ours = platform::ThunarAction(id, "R&D <MD5>", "'/opt/it'\\''s' %f", "icon", "*");
     EXPECT_NE(ours.find("<name>R&amp;D &lt;MD5&gt;</name>"), std::string::npos) << ours;
     EXPECT_NE(ours.find("<command>&apos;/opt/it&apos;\\&apos;&apos;s&apos; %f</command>"), std::string::npos) << ours;
     const std::string mine = "<action><name>Mine</name><unique-id>1-1</unique-id><command>mine %f</command></action>";
@@ -388,21 +415,21 @@ TEST(ThunarActions, AddThenRemoveGivesBackEveryLayout) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.layout);
-        const platform::ThunarEdit added = platform::WithThunarAction(c.file, ours);
+        const platform::ThunarEdit added = platform::WithThunarAction(c.file, id, ours);
         ASSERT_EQ(added.problem, "");
         const auto actions = ThunarActions(QByteArray::fromStdString(added.file));
         ASSERT_EQ(actions.size(), c.usersActions + 1);
         EXPECT_EQ(actions.last().first, platform::kThunarActionId);
         EXPECT_EQ(actions.last().second, R"('/opt/it'\''s' %f)");
-        EXPECT_EQ(platform::WithThunarAction(added.file, ours).file, added.file) << "added again: still once";
-        const platform::ThunarEdit removed = platform::WithoutThunarAction(added.file);
+        EXPECT_EQ(platform::WithThunarAction(added.file, id, ours).file, added.file) << "added again: still once";
+        const platform::ThunarEdit removed = platform::WithoutThunarAction(added.file, id);
         EXPECT_EQ(removed.problem, "");
         EXPECT_EQ(removed.file, c.file);
-        EXPECT_EQ(platform::WithoutThunarAction(c.file).file, c.file) << "nothing of ours: unchanged";
+        EXPECT_EQ(platform::WithoutThunarAction(c.file, id).file, c.file) << "nothing of ours: unchanged";
     }
     // Our action put there by hand, on a line of its own: taken out with its line.
     const std::string copied = head + "<actions>\n  <action><unique-id> zorv-md5-verb </unique-id></action>  \n" + mine + "\n</actions>\n";
-    EXPECT_EQ(platform::WithoutThunarAction(copied).file, head + "<actions>\n" + mine + "\n</actions>\n");
+    EXPECT_EQ(platform::WithoutThunarAction(copied, id).file, head + "<actions>\n" + mine + "\n</actions>\n");
 
     const struct {
         const char* layout;
@@ -415,11 +442,11 @@ TEST(ThunarActions, AddThenRemoveGivesBackEveryLayout) {
         {"text after the root", head + "<actions></actions>\n</actions>\n"},
     };
     for (const auto& r : refused) {
-        EXPECT_NE(platform::WithThunarAction(r.file, ours).problem, "") << r.layout;
-        EXPECT_NE(platform::WithoutThunarAction(r.file).problem, "") << r.layout;
+        EXPECT_NE(platform::WithThunarAction(r.file, id, ours).problem, "") << r.layout;
+        EXPECT_NE(platform::WithoutThunarAction(r.file, id).problem, "") << r.layout;
     }
-    const platform::ThunarEdit fresh = platform::WithThunarAction(" \n", ours);
-    EXPECT_EQ(platform::WithoutThunarAction(fresh.file).file, head + "<actions>\n</actions>\n");
+    const platform::ThunarEdit fresh = platform::WithThunarAction(" \n", id, ours);
+    EXPECT_EQ(platform::WithoutThunarAction(fresh.file, id).file, head + "<actions>\n</actions>\n");
 }
 
 TEST_F(FileManagerVerbTest, ThunarFileNotWellFormedIsLeftWithAReason) {
@@ -472,13 +499,13 @@ TEST_F(FileManagerVerbTest, FilesNotWrittenByTheVerbAreLeftAsTheyAre) {
 }
 
 TEST_F(FileManagerVerbTest, AddOverwritesAndRemoveTakesOnlyItsOwnFiles) {
-    ASSERT_TRUE(Succeeded(platform::AddFileManagerVerb(u"Zorv-&MD5!", kCaptions, u"/old/place/zorv-md5")));
-    ASSERT_TRUE(Succeeded(Add(u"&MD5!")));
+    ASSERT_TRUE(Succeeded(platform::AddFileManagerVerb(kEnglish, kCaptions, u"/old/place/zorv-md5")));
+    ASSERT_TRUE(Succeeded(Add(kSwedish)));
     EXPECT_FALSE(ReadAll(Data("kio/servicemenus/zorv-md5.desktop")).contains("/old/place"));
     EXPECT_TRUE(ReadAll(Data("kio/servicemenus/zorv-md5.desktop")).contains("\nName=MD5!\n"));
     // The other language's scripts, which would start the old program, are gone.
     for (const QString& folder : {Data("nautilus/scripts"), Data("nemo/scripts"), Config("caja/scripts")}) {
-        EXPECT_EQ(QDir(folder).entryList(QDir::Files).join(","), "MD5!") << folder.toStdString();
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files).join(","), "MD5!,MD5-lista!") << folder.toStdString();
     }
     WriteAll(Data("kio/servicemenus/someone-else.desktop"), "[Desktop Entry]\n");
 
@@ -486,8 +513,9 @@ TEST_F(FileManagerVerbTest, AddOverwritesAndRemoveTakesOnlyItsOwnFiles) {
     const QByteArray thunarWithOurs = ReadAll(Config("Thunar/uca.xml"));
     ASSERT_TRUE(thunarWithOurs.contains("<unique-id>zorv-md5-verb</unique-id>"));
     WriteAll(Config("Thunar/uca.xml"), QByteArray(thunarWithOurs).replace("</actions>", "<action>\n\t<name>Mine</name>\n\t<unique-id>1-1</unique-id>\n</action>\n</actions>"));
-    ASSERT_TRUE(Succeeded(Add(u"&MD5!")));
+    ASSERT_TRUE(Succeeded(Add(kSwedish)));
     EXPECT_EQ(ReadAll(Config("Thunar/uca.xml")).count("<unique-id>zorv-md5-verb</unique-id>"), 1);
+    EXPECT_EQ(ReadAll(Config("Thunar/uca.xml")).count("<unique-id>zorv-md5-check-verb</unique-id>"), 1);
 
     ASSERT_TRUE(Succeeded(platform::RemoveFileManagerVerb(kCaptions)));
     for (const QString& folder : {Data("nautilus/scripts"), Data("nemo/scripts"), Config("caja/scripts"),
@@ -495,14 +523,14 @@ TEST_F(FileManagerVerbTest, AddOverwritesAndRemoveTakesOnlyItsOwnFiles) {
         EXPECT_TRUE(QDir(folder).isEmpty()) << folder.toStdString();
     }
     const QByteArray thunarLeft = ReadAll(Config("Thunar/uca.xml"));
-    EXPECT_FALSE(thunarLeft.contains("zorv-md5-verb"));
+    EXPECT_FALSE(thunarLeft.contains("zorv-md5"));
     EXPECT_TRUE(thunarLeft.contains("<name>Mine</name>"));
     EXPECT_EQ(QDir(Data("kio/servicemenus")).entryList(QDir::Files).join(","), "someone-else.desktop");
     EXPECT_TRUE(Succeeded(platform::RemoveFileManagerVerb(kCaptions))) << "nothing to remove is no failure";
 }
 
 TEST_F(FileManagerVerbTest, PathsThatCannotBeWrittenSafelyAreRefused) {
-    const VerbProblems problems = platform::AddFileManagerVerb(u"&MD5!", kCaptions, u"/opt/a=b/zorv-md5");
+    const VerbProblems problems = platform::AddFileManagerVerb(kSwedish, kCaptions, u"/opt/a=b/zorv-md5");
     ASSERT_EQ(problems.size(), 1u);
     EXPECT_EQ(problems[0].reason, "Invalid argument");
     EXPECT_FALSE(QFile::exists(Data("kio/servicemenus/zorv-md5.desktop")));

@@ -212,8 +212,8 @@ std::string RegQuery(const char* key) {
 }
 
 TEST(Win32Registry, VerbKeysWrittenOverwrittenAndRemovedWithAllBeneath) {
-    ASSERT_TRUE(platform::AddFileManagerVerb(u"Zorv-&MD5!", {u"&MD5!"}, u"C:\\Old Place\\zorv-md5.exe").empty());
-    ASSERT_TRUE(platform::AddFileManagerVerb(u"&MD5!", {u"Zorv-&MD5!"}, u"C:\\Program Files\\Zorv MD5\\zorv-md5.exe").empty());
+    ASSERT_TRUE(platform::AddFileManagerVerb({u"Zorv-&MD5!", u"Zorv-MD5 &list!"}, {}, u"C:\\Old Place\\zorv-md5.exe").empty());
+    ASSERT_TRUE(platform::AddFileManagerVerb({u"&MD5!", u"MD5-&lista!"}, {}, u"C:\\Program Files\\Zorv MD5\\zorv-md5.exe").empty());
     EXPECT_EQ(DefaultValue(L"*\\shell\\MD5"), L"&MD5!");
     EXPECT_EQ(DefaultValue(L"*\\shell\\MD5\\command"), L"\"C:\\Program Files\\Zorv MD5\\zorv-md5.exe\" \"%1\"");
     EXPECT_NE(RegQuery("*\\shell\\MD5\\command").find("REG_SZ    \"C:\\Program Files\\Zorv MD5\\zorv-md5.exe\" \"%1\""),
@@ -227,10 +227,10 @@ TEST(Win32Registry, VerbKeysWrittenOverwrittenAndRemovedWithAllBeneath) {
                                 nullptr, &extra, nullptr),
               ERROR_SUCCESS);
     ::RegCloseKey(extra);
-    ASSERT_TRUE(platform::RemoveFileManagerVerb({u"&MD5!", u"Zorv-&MD5!"}).empty());
+    ASSERT_TRUE(platform::RemoveFileManagerVerb({}).empty());
     EXPECT_FALSE(KeyExists(L"*\\shell\\MD5"));
     EXPECT_TRUE(KeyExists(L"*\\shell"));
-    EXPECT_TRUE(platform::RemoveFileManagerVerb({u"&MD5!", u"Zorv-&MD5!"}).empty()) << "nothing to remove is no failure";
+    EXPECT_TRUE(platform::RemoveFileManagerVerb({}).empty()) << "nothing to remove is no failure";
 }
 
 }  // namespace

@@ -150,12 +150,28 @@ inline constexpr TextPair kCheckMismatches{u"VARNING: %1 beräknade kontrollsumm
 inline constexpr TextPair kCheckNoProperLines{u"%1: inga korrekt formaterade rader med kontrollsummor hittades",
                                               u"%1: no properly formatted checksum lines found"};
 
+// The window that checks a list, opened by the file manager's second verb.
+inline constexpr TextPair kListFileColumn{u"Fil", u"File"};
+inline constexpr TextPair kListStatusColumn{u"Status", u"Status"};
+inline constexpr TextPair kListOk{u"OK", u"OK"};
+inline constexpr TextPair kListMismatch{u"Fel MD5-värde", u"Wrong digest"};
+inline constexpr TextPair kListMissing{u"Saknas", u"Missing"};
+inline constexpr TextPair kListUnreadable{u"Kan inte läsas", u"Cannot be read"};
+inline constexpr TextPair kListStop{u"&Stoppa", u"&Stop"};
+inline constexpr TextPair kListClose{u"&Stäng", u"&Close"};
+inline constexpr TextPair kListProgress{u"%1 av %2 MiB, %3 MiB/s", u"%1 of %2 MiB, %3 MiB/s"};
+inline constexpr TextPair kListTotals{u"%1 OK, %2 fel, %3 saknas, %4 kan inte läsas, %5 rad(er) utan MD5-värde; %6 s.",
+                                      u"%1 OK, %2 wrong, %3 missing, %4 unreadable, %5 line(s) without a digest; %6 s."};
+inline constexpr TextPair kListStopped{u"Stoppad. ", u"Stopped. "};
+inline constexpr TextPair kListUnreadableList{u"Listan kan inte läsas: ", u"The list cannot be read: "};
+
 // The comparison status, the same in both languages.
 inline constexpr QStringView kMatch = u"OK!";
 inline constexpr QStringView kMismatch = u"N/A";
 
 // The file-manager verb: its caption in each language, and what the menu commands tell.
 inline constexpr TextPair kVerbCaption{u"&MD5!", u"Zorv-&MD5!"};
+inline constexpr TextPair kListVerbCaption{u"MD5-&lista!", u"Zorv-MD5 &list!"};
 #if defined(_WIN32)
 inline constexpr TextPair kIntegrationAdded{u"Integreringen med Windows har lagts till/uppdaterats.",
                                             u"Integration with Windows has been added/updated."};

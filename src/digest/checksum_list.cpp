@@ -136,3 +136,43 @@ std::optional<std::string> SignatureFileSubject(std::string_view listName) {
     if (suffix != ".MD5" && suffix != ".md5") return std::nullopt;
     return std::string(listName.substr(0, listName.size() - 4));
 }
+
+bool ChecksumListReader::Next(ChecksumLine& entry) {
+    std::string line;
+    while (!ended_ && lines_.Next(line)) {
+        ++lineCount_;
+        ChecksumLine parsed = parser_.Parse(line);
+        if (parsed.kind == ChecksumLine::Kind::Improper) {
+            ++improper_;
+            if (lineCount_ == 1) onlyLineDigest_ = DigestFromHex(line);
+        } else if (parsed.kind == ChecksumLine::Kind::Entry) {
+            ++entries_;
+            entry = std::move(parsed);
+            return true;
+        }
+    }
+    ended_ = true;
+    if (onlyLineDigest_ && lineCount_ == 1 && entries_ == 0) {
+        if (const auto subject = SignatureFileSubject(listName_)) {
+            const std::size_t slash = subject->rfind('/');
+            entry = {ChecksumLine::Kind::Entry, *onlyLineDigest_,
+                     slash == std::string::npos ? *subject : subject->substr(slash + 1)};
+            onlyLineDigest_.reset();
+            --improper_;
+            ++entries_;
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string FolderOfList(const std::string& listName) {
+    const std::size_t slash = listName.rfind('/');
+    if (slash == std::string::npos) return {};
+    return listName.substr(0, slash == 0 ? 1 : slash);
+}
+
+std::string FilePath(const std::string& folder, const std::string& name) {
+    if (folder.empty() || name.front() == '/') return name;
+    return folder.back() == '/' ? folder + name : folder + "/" + name;
+}

@@ -61,3 +61,34 @@ private:
 // The name of the file a list checks in the program's own form (NAME.MD5 or NAME.md5 holds the
 // digest of NAME), or nothing for any other list name.
 std::optional<std::string> SignatureFileSubject(std::string_view listName);
+
+// The folder the names of a list are taken from, as md5sum -c run there takes them: the list's
+// own ("" for the current one).
+std::string FolderOfList(const std::string& listName);
+// A name of the list as a path: itself when absolute, else within `folder`.
+std::string FilePath(const std::string& folder, const std::string& name);
+
+// The entries of one list as it is read, the lines of no form counted; a list named NAME.MD5
+// whose one line is the 32 digits alone gives the entry of NAME (its name without the folder).
+class ChecksumListReader {
+public:
+    // No line longer than this names a file.
+    static constexpr std::size_t kLongestLine = 1 << 20;
+
+    ChecksumListReader(std::string listName, LineSource::Reader reader)
+        : listName_(std::move(listName)), lines_(std::move(reader), kLongestLine) {}
+    // The next entry; false at the end of the list. Throws what the reader throws.
+    bool Next(ChecksumLine& entry);
+    std::size_t Entries() const { return entries_; }
+    std::size_t Improper() const { return improper_; }
+
+private:
+    std::string listName_;
+    LineSource lines_;
+    ChecksumListParser parser_;
+    std::size_t lineCount_ = 0;
+    std::size_t entries_ = 0;
+    std::size_t improper_ = 0;
+    std::optional<MD5Digest> onlyLineDigest_;
+    bool ended_ = false;
+};

@@ -10,11 +10,12 @@
 
 namespace {
 
-// The verb carries the caption of the language at the moment; both are ours, to replace or remove.
-std::vector<std::u16string> AllVerbCaptions() {
-    return {texts::kVerbCaption.swedish.toString().toStdU16String(),
-            texts::kVerbCaption.english.toString().toStdU16String()};
+platform::VerbCaptions Captions(bool swedish) {
+    return {ChooseText(swedish, texts::kVerbCaption).toStdU16String(), ChooseText(swedish, texts::kListVerbCaption).toStdU16String()};
 }
+
+// The verbs carry the captions of the language at the moment; both are ours, to replace or remove.
+std::vector<platform::VerbCaptions> AllVerbCaptions() { return {Captions(true), Captions(false)}; }
 
 QString FailureText(const QString& reason) {
     return ChooseText(IsSwedish(), texts::kIntegrationNotChanged) + QLatin1Char(' ') + reason;
@@ -67,13 +68,12 @@ void ShowVerbOutcome(QWidget* owner, const platform::VerbProblems& problems, con
 }  // namespace
 
 void TfrmMain::mnuMainFileAddUpdateIntegrationClick() {
-    const QString caption = ChooseText(IsSwedish(), texts::kVerbCaption);
     const std::u16string program = QDir::toNativeSeparators(platform::ExeName()).toStdU16String();
     if (const auto unusable = platform::CharacterTheVerbCannotCarry(program)) {
         ErrorBox(this, FailureText(UnusableFolderText(*unusable)), QString());
         return;
     }
-    ShowVerbOutcome(this, platform::AddFileManagerVerb(caption.toStdU16String(), AllVerbCaptions(), program),
+    ShowVerbOutcome(this, platform::AddFileManagerVerb(Captions(IsSwedish()), AllVerbCaptions(), program),
                     texts::kIntegrationAdded);
 }
 

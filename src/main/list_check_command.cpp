@@ -17,8 +17,6 @@
 
 namespace {
 
-// No line of a list is longer than this and still names a file.
-constexpr std::size_t kLongestLine = 1 << 20;
 // Results that wait for an earlier file's to be printed, at most.
 constexpr std::size_t kReorderWindow = 1 << 16;
 
@@ -45,47 +43,26 @@ std::string Shown(const std::string& name) {
 // printed in the list's order as soon as those before them are.
 class ListCheck {
 public:
-    ListCheck(std::string listName, std::unique_ptr<LineSource> lines, std::string folder, const Options& options,
+    ListCheck(std::string listName, LineSource::Reader reader, std::string folder, const Options& options,
               std::FILE* out, std::FILE* err)
-        : listName_(std::move(listName)), lines_(std::move(lines)), folder_(std::move(folder)), options_(options),
-          out_(out), err_(err) {}
+        : listName_(listName), list_(std::move(listName), std::move(reader)), folder_(std::move(folder)),
+          options_(options), out_(out), err_(err) {}
 
     FileBatch::Next Next(std::size_t& id, std::u16string& path) {
         if (nextId_ - nextToPrint_ >= kReorderWindow) return FileBatch::Next::NotYet;
-        std::string line;
-        while (!ended_) {
-            try {
-                if (!lines_->Next(line)) {
-                    ended_ = true;
-                    break;
-                }
-            } catch (const platform::EFileError& error) {
-                std::fprintf(err_, "zorv-md5: %s: %s\n", listName_.c_str(), error.reason().c_str());
-                readFailed_ = true;
-                ended_ = true;
-                break;
-            }
-            ++lineCount_;
-            ChecksumLine parsed = parser_.Parse(line);
-            if (parsed.kind == ChecksumLine::Kind::Improper) {
-                ++improper_;
-                if (lineCount_ == 1) onlyLineDigest_ = DigestFromHex(line);
-                continue;
-            }
-            if (parsed.kind == ChecksumLine::Kind::Entry) return Hand(std::move(parsed), id, path);
+        if (readFailed_) return FileBatch::Next::NoMore;
+        ChecksumLine entry;
+        try {
+            if (!list_.Next(entry)) return FileBatch::Next::NoMore;
+        } catch (const platform::EFileError& error) {
+            std::fprintf(err_, "zorv-md5: %s: %s\n", listName_.c_str(), error.reason().c_str());
+            readFailed_ = true;
+            return FileBatch::Next::NoMore;
         }
-        // This program's own NAME.MD5: the 32 digits alone, for the file NAME beside it.
-        if (onlyLineDigest_ && lineCount_ == 1 && entries_ == 0) {
-            if (const auto subject = SignatureFileSubject(listName_)) {
-                --improper_;
-                const std::size_t slash = subject->rfind('/');
-                ChecksumLine entry{ChecksumLine::Kind::Entry, *onlyLineDigest_,
-                                   slash == std::string::npos ? *subject : subject->substr(slash + 1)};
-                onlyLineDigest_.reset();
-                return Hand(std::move(entry), id, path);
-            }
-        }
-        return FileBatch::Next::NoMore;
+        id = nextId_++;
+        path = platform::DecodeFileName(FilePath(folder_, entry.name));
+        pending_[id] = {std::move(entry.name), entry.expected, std::nullopt};
+        return FileBatch::Next::File;
     }
 
     void Done(std::size_t id, const FileBatchResult& result) {
@@ -102,13 +79,15 @@ public:
     bool Finish() {
         std::fflush(out_);
         if (readFailed_) return false;
-        if (entries_ == 0) {
+        if (list_.Entries() == 0) {
             std::fprintf(err_, "zorv-md5: %s\n",
                          ChooseText(IsSwedish(), texts::kCheckNoProperLines).arg(QString::fromStdString(listName_)).toStdString().c_str());
             return false;
         }
         if (!options_.status) {
-            if (improper_) Warn(Counted(improper_, texts::kCheckImproperLine, texts::kCheckImproperLines));
+            if (const std::size_t improper = list_.Improper()) {
+                Warn(Counted(improper, texts::kCheckImproperLine, texts::kCheckImproperLines));
+            }
             if (unreadable_) Warn(Counted(unreadable_, texts::kCheckUnreadableFile, texts::kCheckUnreadableFiles));
             if (mismatches_) Warn(Counted(mismatches_, texts::kCheckMismatch, texts::kCheckMismatches));
         }
@@ -121,17 +100,6 @@ private:
         MD5Digest expected;
         std::optional<FileBatchResult> result;
     };
-
-    FileBatch::Next Hand(ChecksumLine entry, std::size_t& id, std::u16string& path) {
-        ++entries_;
-        id = nextId_++;
-        const std::string file = entry.name.front() == '/' || folder_.empty() ? entry.name
-                                 : folder_ == "/"                               ? "/" + entry.name
-                                                                                : folder_ + "/" + entry.name;
-        path = platform::DecodeFileName(file);
-        pending_[id] = {std::move(entry.name), entry.expected, std::nullopt};
-        return FileBatch::Next::File;
-    }
 
     void Print(const Pending& pending) {
         const FileBatchResult& result = *pending.result;
@@ -157,34 +125,25 @@ private:
     void Warn(const std::string& text) { std::fprintf(err_, "zorv-md5: %s\n", text.c_str()); }
 
     const std::string listName_;
-    std::unique_ptr<LineSource> lines_;
+    ChecksumListReader list_;
     const std::string folder_;
     const Options options_;
     std::FILE* out_;
     std::FILE* err_;
-    ChecksumListParser parser_;
     std::map<std::size_t, Pending> pending_;
     std::size_t nextId_ = 0;
     std::size_t nextToPrint_ = 0;
-    std::size_t lineCount_ = 0;
-    std::size_t entries_ = 0;
-    std::size_t improper_ = 0;
     std::size_t unreadable_ = 0;
     std::size_t mismatches_ = 0;
-    std::optional<MD5Digest> onlyLineDigest_;
-    bool ended_ = false;
     bool readFailed_ = false;
 };
 
 // Checks one list; false when anything failed.
 bool CheckList(const std::string& listName, const Options& options, std::FILE* out, std::FILE* err) {
     std::unique_ptr<platform::ReadOnlyRegularFile> file;
-    std::unique_ptr<LineSource> lines;
+    LineSource::Reader reader = [](char* buffer, std::size_t size) { return std::fread(buffer, 1, size, stdin); };
     std::string folder;
-    if (listName == "-") {
-        lines = std::make_unique<LineSource>([](char* buffer, std::size_t size) { return std::fread(buffer, 1, size, stdin); },
-                                             kLongestLine);
-    } else {
+    if (listName != "-") {
         try {
             // Refused before a byte is read: a FIFO or a device as a list would never end.
             file = std::make_unique<platform::ReadOnlyRegularFile>(platform::DecodeFileName(listName));
@@ -196,13 +155,10 @@ bool CheckList(const std::string& listName, const Options& options, std::FILE* o
             std::fprintf(err, "zorv-md5: %s: %s\n", listName.c_str(), reason.c_str());
             return false;
         }
-        lines = std::make_unique<LineSource>(
-            [&file](char* buffer, std::size_t size) { return file->Read(buffer, size); }, kLongestLine);
-        // Names are taken from the list's folder, as md5sum -c run there takes them.
-        const std::size_t slash = listName.rfind('/');
-        if (slash != std::string::npos) folder = listName.substr(0, std::max<std::size_t>(slash, 1));
+        reader = [&file](char* buffer, std::size_t size) { return file->Read(buffer, size); };
+        folder = FolderOfList(listName);
     }
-    ListCheck check(listName, std::move(lines), folder, options, out, err);
+    ListCheck check(listName, std::move(reader), folder, options, out, err);
     FileBatch batch;
     batch.next = [&check](std::size_t& id, std::u16string& path) { return check.Next(id, path); };
     batch.done = [&check](std::size_t id, const FileBatchResult& result) { check.Done(id, result); };

@@ -8,6 +8,7 @@
 #include "common/texts.h"
 #include "main/command_line_answers.h"
 #include "main/list_check_command.h"
+#include "main/list_check_window.h"
 #include "main/main_window.h"
 #include "platform/os/desktop_dialogs.h"
 #include "platform/os/user_locale.h"
@@ -53,8 +54,15 @@ int main(int argc, char** argv) {
     // Wayland compositors match the window to its desktop entry, and so its icon, by this name.
     QGuiApplication::setDesktopFileName(QStringLiteral(ZORV_APP_ID));
     platform::SetApplicationTitle(texts::kApplicationTitle.swedish.toString());
-    TfrmMain window;
     platform::FollowRegionalSettingChanges();
+    // The file manager's verb on a checksum list: the list's own window instead of the main one.
+    if (const qsizetype at = arguments.indexOf(QStringLiteral("--check-window")); at >= 0 && at + 1 < arguments.size()) {
+        if (!IsSwedish()) platform::SetApplicationTitle(texts::kApplicationTitle.english.toString());
+        ListCheckWindow lists(arguments[at + 1]);
+        lists.show();
+        return application.exec();
+    }
+    TfrmMain window;
     window.show();
     return application.exec();
 }

@@ -30,12 +30,20 @@ struct VerbProblem {
 // Every part that failed; empty when all went well. Each part is tried whatever the others did.
 using VerbProblems = std::vector<VerbProblem>;
 
-// Writes (or overwrites) the verb. `caption` may mark its access key with '&'; files named after
-// `otherCaptions` (the verb's caption in the other language) are taken away.
-VerbProblems AddFileManagerVerb(const std::u16string& caption, const std::vector<std::u16string>& otherCaptions,
+// The verbs' captions in one language ('&' may mark the access key): the one on every file, and
+// the one on checksum lists (*.md5, *.MD5, MD5SUMS, *.md5sum), which opens the list's window
+// (Linux; the Windows side has the first only).
+struct VerbCaptions {
+    std::u16string file;
+    std::u16string list;
+};
+
+// Writes (or overwrites) the verbs. Files named after `others` (the captions in the other
+// language) are taken away.
+VerbProblems AddFileManagerVerb(const VerbCaptions& captions, const std::vector<VerbCaptions>& others,
                                 const std::u16string& executable);
-// Removes whatever the verb left under any of `captions`; nothing to remove is success.
-VerbProblems RemoveFileManagerVerb(const std::vector<std::u16string>& captions);
+// Removes whatever the verbs left under any of `captions`; nothing to remove is success.
+VerbProblems RemoveFileManagerVerb(const std::vector<VerbCaptions>& captions);
 // The first character of the program's path that the verb cannot carry, if there is one
 // (Linux: '=', '%', control characters, which desktop entries and KIO cannot take back, and a
 // byte that is not UTF-8, held as a lone surrogate U+DC80..U+DCFF).

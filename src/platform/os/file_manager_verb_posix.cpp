@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -28,6 +29,11 @@ using Kind = VerbProblem::Kind;
 constexpr const char* kMark = "Zorv-MD5 verb (" ZORV_APP_ID "): File > Remove integration takes it away.";
 constexpr const char* kServiceMenuName = "zorv-md5.desktop";
 constexpr const char* kFileManagerActionName = "zorv-md5.desktop";
+constexpr const char* kListFileManagerActionName = "zorv-md5-check.desktop";
+// The names of checksum lists, on which the second verb is offered.
+constexpr const char* kThunarListPatterns = "*.md5;*.MD5;MD5SUMS;*.md5sum";
+constexpr const char* kFileManagerActionListNames = "*.md5;*.MD5;MD5SUMS;*.md5sum;";
+constexpr const char* kShellListNames = "*.md5|*.MD5|MD5SUMS|*.md5sum";
 // Earlier versions offered the verb under Open With, which made it the default application of
 // files of no known type; Add and Remove take such an entry away.
 constexpr const char* kOpenWithEntryName = "zorv-md5-verb.desktop";
@@ -167,8 +173,8 @@ std::optional<VerbProblem> RemoveOwnFile(const std::string& part, const std::str
 // Thunar's uca.xml with our action put in or taken out, written back only when it changed.
 // Without a file of the user's, Thunar reads the first one of the system's, so that one is the
 // start: a new file holding only ours would hide the system's actions (Open Terminal Here...).
-template <typename Change>
-std::optional<VerbProblem> ChangeThunarActions(const std::string& configHome, bool adding, const Change& change) {
+std::optional<VerbProblem> ChangeThunarActions(const std::string& configHome, bool adding,
+                                               const std::function<ThunarEdit(const std::string&)>& change) {
     constexpr const char* kPart = "Thunar";
     const std::string folder = configHome + "/Thunar";
     const std::string path = folder + "/uca.xml";
@@ -251,10 +257,14 @@ bool IsPlainFileName(const std::string& name) {
 // ("50%off.iso" arrives as "50ff.iso"). The same selection comes whole in their list of paths,
 // one a line (a name holding a line break spans lines): the names come from there when its lines
 // add up to the selected files, from the arguments otherwise. One program for each file, as the
-// Windows shell starts the verb once for each selected file.
-std::string Script(const std::string& program) {
+// Windows shell starts the verb once for each selected file. The list verb's script starts the
+// list window on each selected list and leaves other files alone.
+std::string Script(const std::string& program, bool lists) {
+    const std::string start = lists ? std::string("start() {\n  case ${1##*/} in ") + kShellListNames +
+                                          ") \"$program\" --check-window \"$1\" </dev/null & ;; esac\n}\n"
+                                    : "start() {\n  \"$program\" \"$1\" </dev/null &\n}\n";
     return std::string("#!/bin/sh\n# ") + kMark + "\n" +
-           "program=" + ShellQuote(program) + "\n" +
+           "program=" + ShellQuote(program) + "\n" + start +
            R"(paths=${NAUTILUS_SCRIPT_SELECTED_FILE_PATHS:-${NEMO_SCRIPT_SELECTED_FILE_PATHS:-$CAJA_SCRIPT_SELECTED_FILE_PATHS}}
 paths=${paths%
 }
@@ -267,7 +277,7 @@ scan() {
 $line"; else name=$line; fi
     if [ -e "$name" ]; then
       found=$((found + 1)) pending=
-      if [ "$1" = start ]; then "$program" "$name" </dev/null & fi
+      if [ "$1" = start ]; then start "$name"; fi
     else
       pending=1
     fi
@@ -281,7 +291,7 @@ if [ -n "$paths" ] && [ -z "$pending" ] && [ "$found" -eq $# ]; then
 else
   for name; do
     case $name in /*) ;; *) name=$PWD/$name ;; esac
-    "$program" "$name" </dev/null &
+    start "$name"
   done
 fi
 )";
@@ -316,16 +326,17 @@ std::string ShellQuote(const std::string& text) {
     return quoted + "'";
 }
 
-VerbProblems AddFileManagerVerb(const std::u16string& caption, const std::vector<std::u16string>& otherCaptions,
+VerbProblems AddFileManagerVerb(const VerbCaptions& captions, const std::vector<VerbCaptions>& others,
                                 const std::u16string& executable) {
     const std::optional<std::string> data = BaseFolder("XDG_DATA_HOME", "/.local/share");
     const std::optional<std::string> config = BaseFolder("XDG_CONFIG_HOME", "/.config");
     if (!data || !config) return {VerbProblem{.kind = Kind::NoHome, .part = {}, .path = {}, .reason = {}}};
     const std::string program = ToUtf8(executable);
     const std::optional<std::string> execProgram = DesktopExecProgram(program);
-    // The caption also names the scripts, so it must be a plain file name.
-    const std::string name = ScriptName(caption);
-    if (!execProgram || CharacterTheVerbCannotCarry(executable) || !IsPlainFileName(name)) {
+    // The captions also name the scripts, so they must be plain file names.
+    const std::string name = ScriptName(captions.file);
+    const std::string listName = ScriptName(captions.list);
+    if (!execProgram || CharacterTheVerbCannotCarry(executable) || !IsPlainFileName(name) || !IsPlainFileName(listName)) {
         return {SystemProblem({}, program, EINVAL)};
     }
     const std::string exec = *execProgram + " %f";
@@ -336,18 +347,26 @@ VerbProblems AddFileManagerVerb(const std::u16string& caption, const std::vector
         "\nMimeType=all/allfiles;\nActions=digest;\nX-KDE-ServiceTypes=KonqPopupMenu/Plugin\n\n"
         "[Desktop Action digest]\nName=" +
         EscapeValue(name) + "\nIcon=" ZORV_APP_ID "\nExec=" + exec + "\n";
-    const std::string script = Script(program);
-    // PCManFM-Qt (and other readers of the file-manager actions format): one profile, any file;
+    // PCManFM-Qt (and other readers of the file-manager actions format): one profile, one file;
     // %f becomes the path quoted for the shell-like parse of the whole line, as in Thunar.
-    const std::string fileManagerAction =
-        markLine + "[Desktop Entry]\nType=Action\nName=" + EscapeValue(name) + "\nIcon=" ZORV_APP_ID
-        "\nProfiles=digest;\n\n[X-Action-Profile digest]\nMimeTypes=all/allfiles;\nSelectionCount==1\nExec=" +
-        exec + "\n";
-    const std::string thunarAction = ThunarAction(name, ShellQuote(program) + " %f", ZORV_APP_ID);
+    const auto fileManagerAction = [&](const std::string& caption, const std::string& command, const char* names) {
+        return markLine + "[Desktop Entry]\nType=Action\nName=" + EscapeValue(caption) + "\nIcon=" ZORV_APP_ID
+               "\nProfiles=digest;\n\n[X-Action-Profile digest]\nMimeTypes=all/allfiles;\n" +
+               (names ? std::string("Basenames=") + names + "\n" : std::string()) + "SelectionCount==1\nExec=" + command +
+               "\n";
+    };
+    const std::string thunarAction = ThunarAction(kThunarActionId, name, ShellQuote(program) + " %f", ZORV_APP_ID, "*");
+    const std::string thunarListAction = ThunarAction(kThunarListActionId, listName,
+                                                      ShellQuote(program) + " --check-window %f", ZORV_APP_ID, kThunarListPatterns);
 
     VerbProblems problems;
+    // A folder that cannot be made fails both verbs' files in it: told once.
     const auto note = [&problems](std::optional<VerbProblem> problem) {
-        if (problem) problems.push_back(std::move(*problem));
+        if (!problem) return;
+        for (const VerbProblem& noted : problems) {
+            if (noted.part == problem->part && noted.path == problem->path && noted.reason == problem->reason) return;
+        }
+        problems.push_back(std::move(*problem));
     };
     note(RemoveOpenWithEntry(*data));
     note(WriteOwnFile("Dolphin", *data + "/kio/servicemenus", kServiceMenuName, serviceMenu, 0755));
@@ -358,18 +377,29 @@ VerbProblems AddFileManagerVerb(const std::u16string& caption, const std::vector
                          {"Nemo", *data + "/nemo/scripts"},
                          {"Caja", *config + "/caja/scripts"}};
     for (const auto& [part, folder] : scriptFolders) {
-        note(WriteOwnFile(part, folder, name, script, 0755));
-        for (const std::u16string& other : otherCaptions) {
-            const std::string otherName = ScriptName(other);
-            if (otherName != name && IsPlainFileName(otherName)) note(RemoveOwnFile(part, folder + "/" + otherName, true));
+        note(WriteOwnFile(part, folder, name, Script(program, false), 0755));
+        note(WriteOwnFile(part, folder, listName, Script(program, true), 0755));
+        for (const VerbCaptions& other : others) {
+            for (const std::u16string& caption : {other.file, other.list}) {
+                const std::string otherName = ScriptName(caption);
+                if (otherName != name && otherName != listName && IsPlainFileName(otherName)) {
+                    note(RemoveOwnFile(part, folder + "/" + otherName, true));
+                }
+            }
         }
     }
-    note(WriteOwnFile("PCManFM-Qt", *data + "/file-manager/actions", kFileManagerActionName, fileManagerAction, 0644));
-    note(ChangeThunarActions(*config, true, [&](const std::string& file) { return WithThunarAction(file, thunarAction); }));
+    note(WriteOwnFile("PCManFM-Qt", *data + "/file-manager/actions", kFileManagerActionName,
+                      fileManagerAction(name, exec, nullptr), 0644));
+    note(WriteOwnFile("PCManFM-Qt", *data + "/file-manager/actions", kListFileManagerActionName,
+                      fileManagerAction(listName, *execProgram + " --check-window %f", kFileManagerActionListNames), 0644));
+    note(ChangeThunarActions(*config, true, [&](const std::string& file) {
+        ThunarEdit edit = WithThunarAction(file, kThunarActionId, thunarAction);
+        return edit.problem.empty() ? WithThunarAction(edit.file, kThunarListActionId, thunarListAction) : edit;
+    }));
     return problems;
 }
 
-VerbProblems RemoveFileManagerVerb(const std::vector<std::u16string>& captions) {
+VerbProblems RemoveFileManagerVerb(const std::vector<VerbCaptions>& captions) {
     const std::optional<std::string> data = BaseFolder("XDG_DATA_HOME", "/.local/share");
     const std::optional<std::string> config = BaseFolder("XDG_CONFIG_HOME", "/.config");
     if (!data || !config) return {VerbProblem{.kind = Kind::NoHome, .part = {}, .path = {}, .reason = {}}};
@@ -379,15 +409,21 @@ VerbProblems RemoveFileManagerVerb(const std::vector<std::u16string>& captions) 
     };
     note(RemoveOpenWithEntry(*data));
     note(RemoveOwnFile("Dolphin", *data + "/kio/servicemenus/" + kServiceMenuName, false));
-    for (const std::u16string& caption : captions) {
-        const std::string name = ScriptName(caption);
-        if (!IsPlainFileName(name)) continue;
-        note(RemoveOwnFile("GNOME Files", *data + "/nautilus/scripts/" + name, false));
-        note(RemoveOwnFile("Nemo", *data + "/nemo/scripts/" + name, false));
-        note(RemoveOwnFile("Caja", *config + "/caja/scripts/" + name, false));
+    for (const VerbCaptions& pair : captions) {
+        for (const std::u16string& caption : {pair.file, pair.list}) {
+            const std::string name = ScriptName(caption);
+            if (!IsPlainFileName(name)) continue;
+            note(RemoveOwnFile("GNOME Files", *data + "/nautilus/scripts/" + name, false));
+            note(RemoveOwnFile("Nemo", *data + "/nemo/scripts/" + name, false));
+            note(RemoveOwnFile("Caja", *config + "/caja/scripts/" + name, false));
+        }
     }
     note(RemoveOwnFile("PCManFM-Qt", *data + "/file-manager/actions/" + kFileManagerActionName, false));
-    note(ChangeThunarActions(*config, false, WithoutThunarAction));
+    note(RemoveOwnFile("PCManFM-Qt", *data + "/file-manager/actions/" + kListFileManagerActionName, false));
+    note(ChangeThunarActions(*config, false, [](const std::string& file) {
+        ThunarEdit edit = WithoutThunarAction(file, kThunarActionId);
+        return edit.problem.empty() ? WithoutThunarAction(edit.file, kThunarListActionId) : edit;
+    }));
     return problems;
 }
 

@@ -32,10 +32,10 @@ VerbProblems Failure(LSTATUS status) {
 }  // namespace
 
 // The registry key is the same whatever the caption: one verb, overwritten.
-VerbProblems AddFileManagerVerb(const std::u16string& caption, const std::vector<std::u16string>& /*otherCaptions*/,
+VerbProblems AddFileManagerVerb(const VerbCaptions& captions, const std::vector<VerbCaptions>& /*others*/,
                                 const std::u16string& executable) {
     const std::u16string command = u"\"" + executable + u"\" \"%1\"";
-    LSTATUS status = WriteDefaultValue(kVerb, caption);
+    LSTATUS status = WriteDefaultValue(kVerb, captions.file);
     if (status == ERROR_SUCCESS) status = WriteDefaultValue(kCommand, command);
     if (status != ERROR_SUCCESS) return Failure(status);
     return {};
@@ -43,7 +43,7 @@ VerbProblems AddFileManagerVerb(const std::u16string& caption, const std::vector
 
 std::optional<char32_t> CharacterTheVerbCannotCarry(const std::u16string&) { return std::nullopt; }
 
-VerbProblems RemoveFileManagerVerb(const std::vector<std::u16string>& /*captions*/) {
+VerbProblems RemoveFileManagerVerb(const std::vector<VerbCaptions>& /*captions*/) {
     HKEY shell = nullptr;
     LSTATUS status = ::RegCreateKeyExW(HKEY_CLASSES_ROOT, kShell, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
                                        nullptr, &shell, nullptr);

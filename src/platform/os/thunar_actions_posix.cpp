@@ -35,11 +35,11 @@ struct Layout {
     std::string problem;
 };
 
-// Thunar reads the <action> children of the root <actions>; an action is ours by the text of its
-// own <unique-id> child, whatever a comment, CDATA or a deeper element holds.
+// Thunar reads the <action> children of the root <actions>; an action is the one sought by the
+// text of its own <unique-id> child, whatever a comment, CDATA or a deeper element holds.
 class LayoutReader {
 public:
-    explicit LayoutReader(XML_Parser parser) : parser_(parser) {}
+    LayoutReader(XML_Parser parser, std::string id) : parser_(parser), id_(std::move(id)) {}
 
     void Start(const char* name) {
         ++depth_;
@@ -58,7 +58,7 @@ public:
     void End() {
         const std::size_t at = Position();
         const auto tag = static_cast<std::size_t>(XML_GetCurrentByteCount(parser_));
-        if (depth_ == 3 && collecting_ && Trimmed(text_) == kThunarActionId) actionIsOurs_ = true;
+        if (depth_ == 3 && collecting_ && Trimmed(text_) == id_) actionIsOurs_ = true;
         collecting_ = false;
         // An empty element tag (<action/>) ends where it starts, with no bytes of its own.
         if (depth_ == 2 && actionIsOurs_) layout_.ours.push_back({actionStart_, tag == 0 ? at + actionStartTag_ : at + tag});
@@ -96,6 +96,7 @@ private:
     }
 
     XML_Parser parser_;
+    const std::string id_;
     Layout layout_;
     int depth_ = 0;
     bool rootIsActions_ = false;
@@ -108,10 +109,10 @@ private:
     std::string text_;
 };
 
-Layout ReadLayout(const std::string& file) {
+Layout ReadLayout(const std::string& file, const std::string& id) {
     const std::unique_ptr<XML_ParserStruct, decltype(&XML_ParserFree)> parser(XML_ParserCreate(nullptr), XML_ParserFree);
     if (!parser) return {.ours = {}, .rootEnd = 0, .problem = "out of memory"};
-    LayoutReader reader(parser.get());
+    LayoutReader reader(parser.get(), id);
     XML_SetUserData(parser.get(), &reader);
     XML_SetElementHandler(
         parser.get(), [](void* data, const char* name, const char**) { static_cast<LayoutReader*>(data)->Start(name); },
@@ -158,16 +159,17 @@ Span WithItsLine(const std::string& file, Span span) {
 
 }  // namespace
 
-std::string ThunarAction(const std::string& name, const std::string& command, const std::string& icon) {
+std::string ThunarAction(const std::string& id, const std::string& name, const std::string& command,
+                         const std::string& icon, const std::string& patterns) {
     return "<action>\n"
            "\t<icon>" + EscapeXml(icon) + "</icon>\n"
            "\t<name>" + EscapeXml(name) + "</name>\n"
            "\t<submenu></submenu>\n"
-           "\t<unique-id>" + std::string(kThunarActionId) + "</unique-id>\n"
+           "\t<unique-id>" + EscapeXml(id) + "</unique-id>\n"
            "\t<command>" + EscapeXml(command) + "</command>\n"
            "\t<description></description>\n"
            "\t<range>1</range>\n"
-           "\t<patterns>*</patterns>\n"
+           "\t<patterns>" + EscapeXml(patterns) + "</patterns>\n"
            "\t<audio-files/>\n"
            "\t<image-files/>\n"
            "\t<other-files/>\n"
@@ -176,8 +178,8 @@ std::string ThunarAction(const std::string& name, const std::string& command, co
            "</action>\n";
 }
 
-ThunarEdit WithoutThunarAction(const std::string& file) {
-    Layout layout = ReadLayout(file);
+ThunarEdit WithoutThunarAction(const std::string& file, const std::string& id) {
+    Layout layout = ReadLayout(file, id);
     if (!layout.problem.empty()) return {.file = {}, .problem = layout.problem};
     std::string result = file;
     // From the last to the first, so that the earlier positions still hold.
@@ -188,13 +190,13 @@ ThunarEdit WithoutThunarAction(const std::string& file) {
     return {.file = std::move(result), .problem = {}};
 }
 
-ThunarEdit WithThunarAction(const std::string& file, const std::string& action) {
+ThunarEdit WithThunarAction(const std::string& file, const std::string& id, const std::string& action) {
     if (file.find_first_not_of(" \t\r\n") == std::string::npos) {
         return {.file = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<actions>\n" + action + "</actions>\n", .problem = {}};
     }
-    ThunarEdit edit = WithoutThunarAction(file);
+    ThunarEdit edit = WithoutThunarAction(file, id);
     if (!edit.problem.empty()) return edit;
-    const Layout layout = ReadLayout(edit.file);
+    const Layout layout = ReadLayout(edit.file, id);
     std::string& result = edit.file;
     const std::string lineEnd = LineEndOf(result);
     std::string block;
