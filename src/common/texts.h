@@ -30,6 +30,7 @@ inline constexpr TextPair kUsage{
     u"  FIL                 den första existerande filen beräknas när fönstret öppnas\n"
     u"  -c, --check LISTA…  kontrollera filerna i listorna (MD5SUMS, *.md5, NAMN.MD5) utan fönster,\n"
     u"                      som md5sum -c; --quiet skriver inte ut OK, --status ingenting\n"
+    u"  --check-window LISTA  öppna fönstret som kontrollerar listan\n"
     u"  -h, --help          visa denna hjälp och avsluta\n"
     u"  -v, --version       visa versionen och avsluta\n",
     u"Usage: zorv-md5 [/SWEDISH | /ENGLISH] [FILE]\n"
@@ -42,6 +43,7 @@ inline constexpr TextPair kUsage{
     u"  FILE                the first existing file is digested when the window opens\n"
     u"  -c, --check LIST... check the files of the lists (MD5SUMS, *.md5, NAME.MD5) without a\n"
     u"                      window, as md5sum -c; --quiet prints no OK, --status nothing\n"
+    u"  --check-window LIST open the window that checks the list\n"
     u"  -h, --help          show this help and exit\n"
     u"  -v, --version       show the version and exit\n"};
 inline constexpr QStringView kVersionLine = u"Zorv-MD5 " ZORV_VERSION u"\n";
