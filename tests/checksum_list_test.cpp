@@ -187,4 +187,36 @@ TEST(DigestFileBatch, EveryFileAsIfAlone) {
     }
 }
 
+// A file cut short while the batch reads it: told as changed, never given a digest. The cut
+// comes as the small file beside it ends, after the large one's first piece was read.
+TEST(DigestFileBatch, FileCutShortWhileReadIsChanged) {
+    QTemporaryDir folder;
+    const QString large = folder.filePath("large"), small = folder.filePath("small");
+    for (const auto& [path, size] : {std::pair{large, 200000}, std::pair{small, 1}}) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(Bytes(static_cast<std::size_t>(size), 1));
+    }
+    const std::u16string paths[] = {large.toStdU16String(), small.toStdU16String()};
+    std::size_t next = 0;
+    std::map<std::size_t, FileBatchResult> results;
+    FileBatch batch;
+    batch.next = [&](std::size_t& id, std::u16string& path) {
+        if (next == 2) return FileBatch::Next::NoMore;
+        id = next;
+        path = paths[next++];
+        return FileBatch::Next::File;
+    };
+    batch.done = [&](std::size_t id, const FileBatchResult& result) {
+        if (id == 1) {
+            EXPECT_TRUE(QFile(large).resize(10));
+        }
+        results.emplace(id, result);
+    };
+    DigestFileBatch(batch, 1);
+    ASSERT_EQ(results.size(), 2u);
+    EXPECT_EQ(results[1].outcome, FileBatchResult::Outcome::Digest);
+    EXPECT_EQ(results[0].outcome, FileBatchResult::Outcome::Changed);
+}
+
 }  // namespace
