@@ -14,5 +14,5 @@ QColor DarkenColor(const QColor& color, int amount);
 void DrawTwoToneLine(platform::Canvas& canvas, int x1, int y1, int x2, int y2, bool horizontal,
                      const QColor& offsetColor, const QColor& firstColor);
 // Shades both lines from `windowColor` (the palette's button colour at paint time).
-void DrawEtchedLine(platform::Canvas& canvas, const QColor& windowColor, int x1, int y1, int x2, int y2, bool horizontal,
-                    int amount);
+void DrawEtchedLine(platform::Canvas& canvas, const QColor& windowColor, int x1, int y1, int x2, int y2,
+                    bool horizontal, int amount);

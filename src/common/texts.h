@@ -162,8 +162,9 @@ inline constexpr TextPair kListUnreadable{u"Kan inte läsas", u"Cannot be read"}
 inline constexpr TextPair kListStop{u"&Stoppa", u"&Stop"};
 inline constexpr TextPair kListClose{u"&Stäng", u"&Close"};
 inline constexpr TextPair kListProgress{u"%1 av %2 MiB, %3 MiB/s", u"%1 of %2 MiB, %3 MiB/s"};
-inline constexpr TextPair kListTotals{u"%1 OK, %2 fel, %3 saknas, %4 kan inte läsas, %5 rad(er) utan MD5-värde; %6 s.",
-                                      u"%1 OK, %2 wrong, %3 missing, %4 unreadable, %5 line(s) without a digest; %6 s."};
+inline constexpr TextPair kListTotals{
+    u"%1 OK, %2 fel, %3 saknas, %4 kan inte läsas, %5 rad(er) utan MD5-värde; %6 s.",
+    u"%1 OK, %2 wrong, %3 missing, %4 unreadable, %5 line(s) without a digest; %6 s."};
 inline constexpr TextPair kListStopped{u"Stoppad. ", u"Stopped. "};
 inline constexpr TextPair kListUnreadableList{u"Listan kan inte läsas: ", u"The list cannot be read: "};
 

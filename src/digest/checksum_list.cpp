@@ -83,7 +83,9 @@ ChecksumLine ChecksumListParser::Parse(std::string_view line) {
     const auto digest = DigestFromHex(rest.substr(0, 32));
     if (!digest || rest.size() < 34 || !IsBlank(rest[32])) return {};
     std::size_t name = 33;
-    if (parting_ == Parting::Unknown) parting_ = rest[33] == ' ' || rest[33] == '*' ? Parting::BlankAndMark : Parting::OneBlank;
+    if (parting_ == Parting::Unknown) {
+        parting_ = rest[33] == ' ' || rest[33] == '*' ? Parting::BlankAndMark : Parting::OneBlank;
+    }
     if (parting_ == Parting::BlankAndMark) {
         if (rest[33] != ' ' && rest[33] != '*') return {};
         ++name;

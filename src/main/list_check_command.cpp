@@ -35,7 +35,9 @@ std::string Counted(std::size_t count, const TextPair& one, const TextPair& many
 std::string Shown(const std::string& name) {
     if (name.find('\n') == std::string::npos) return name;
     std::string shown = "\\";
-    for (const char c : name) shown += c == '\n' ? std::string("\\n") : c == '\\' ? std::string("\\\\") : std::string(1, c);
+    for (const char c : name) {
+        shown += c == '\n' ? std::string("\\n") : c == '\\' ? std::string("\\\\") : std::string(1, c);
+    }
     return shown;
 }
 
@@ -80,8 +82,9 @@ public:
         std::fflush(out_);
         if (readFailed_) return false;
         if (list_.Entries() == 0) {
-            std::fprintf(err_, "zorv-md5: %s\n",
-                         ChooseText(IsSwedish(), texts::kCheckNoProperLines).arg(QString::fromStdString(listName_)).toStdString().c_str());
+            const QString text =
+                ChooseText(IsSwedish(), texts::kCheckNoProperLines).arg(QString::fromStdString(listName_));
+            std::fprintf(err_, "zorv-md5: %s\n", text.toStdString().c_str());
             return false;
         }
         if (!options_.status) {
@@ -105,7 +108,8 @@ private:
         const FileBatchResult& result = *pending.result;
         if (result.outcome != FileBatchResult::Outcome::Digest) {
             ++unreadable_;
-            const std::string reason = result.outcome == FileBatchResult::Outcome::Changed ? Text(texts::kFileChanged) : result.reason;
+            const std::string reason =
+                result.outcome == FileBatchResult::Outcome::Changed ? Text(texts::kFileChanged) : result.reason;
             std::fflush(out_);
             std::fprintf(err_, "zorv-md5: %s: %s\n", Shown(pending.name).c_str(), reason.c_str());
             if (!options_.status) Line(pending.name, Text(texts::kCheckFailedOpenOrRead));

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <optional>
 
-// The exit status of the check the arguments (after the program's path) ask for (--check or -c, with --quiet or --status,
-// and the lists; none means standard input), or nothing when they ask for none.
+// The exit status of the check the arguments (after the program's path) ask for (--check or -c,
+// with --quiet or --status, and the lists; none means standard input), or nothing when they ask
+// for none.
 std::optional<int> ListCheckCommand(const QStringList& arguments, std::FILE* out = stdout, std::FILE* err = stderr);

@@ -11,8 +11,8 @@
 #include "common/language.h"
 #include "common/texts.h"
 #include "digest/digest_drivers.h"
-#include "platform/qt/application.h"
 #include "main/file_digest_job.h"
+#include "platform/qt/application.h"
 #include "platform/qt/canvas.h"
 
 namespace {
