@@ -12,9 +12,13 @@ bash scripts/check-windows-sources.sh
 cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DZORV_QT=OFF -DCMAKE_BUILD_TYPE=Release -DZORV_WERROR=ON
 cmake --build build-windows -j "$(nproc)"
 
+# Wine's prefix and a home of its own: wineboot's menu builder would write menus and file
+# types into the real home's XDG folders.
 WINEPREFIX=$(mktemp -d)
-export WINEPREFIX WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-trap 'wineserver -k 2>/dev/null || true; rm -rf "$WINEPREFIX"' EXIT
+HOME=$(mktemp -d)
+export WINEPREFIX HOME XDG_CONFIG_HOME=$HOME/.config XDG_DATA_HOME=$HOME/.local/share XDG_CACHE_HOME=$HOME/.cache
+export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+trap 'wineserver -k 2>/dev/null || true; rm -rf "$WINEPREFIX" "$HOME"' EXIT
 wineboot --init >/dev/null 2>&1
 # Without a display, windows exist only with Wine's null graphics driver; the test of the
 # regional-settings notice needs one to hear the broadcast.
