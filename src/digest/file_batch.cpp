@@ -34,6 +34,17 @@ public:
     Worker(const FileBatch& batch, std::mutex& lock, std::atomic<std::size_t>& allBusy, std::size_t workers)
         : batch_(batch), lock_(lock), allBusy_(allBusy), workers_(workers), widest_(md5::BestLaneKernel()) {
         lanes_.resize(static_cast<std::size_t>(widest_.lanes));
+        // The narrowest kernel with a lane for each of that many files, chosen once.
+        kernelFor_.resize(lanes_.size() + 1, widest_);
+        for (std::size_t files = kernelFor_.size() - 1; files > 0; --files) {
+            for (const int lanes : {4, 8, 16}) {
+                const md5::LaneKernelInfo kernel = md5::LaneKernelOfWidth(lanes);
+                if (kernel.kernel && lanes >= static_cast<int>(files) && lanes <= widest_.lanes) {
+                    kernelFor_[files] = kernel;
+                    break;
+                }
+            }
+        }
         for (auto& lane : lanes_) lane = std::make_unique<Lane>();
         idle_.reset(new std::uint8_t[kPieceSize]());
     }
@@ -126,7 +137,7 @@ private:
             md5::CompressBlocks(state, lanes_[0]->bytes.get() + lanes_[0]->start, blocks);
             for (int w = 0; w < 4; ++w) states_.words[w][0] = state[w];
         } else {
-            const md5::LaneKernelInfo kernel = NarrowestFor(busy_);
+            const md5::LaneKernelInfo& kernel = kernelFor_[busy_];
             const std::uint8_t* from[md5::kMaxLanes];
             for (int i = 0; i < kernel.lanes; ++i) {
                 from[i] = static_cast<std::size_t>(i) < busy_ ? lanes_[i]->bytes.get() + lanes_[i]->start : idle_.get();
@@ -140,14 +151,6 @@ private:
         if (batch_.bytesDone) batch_.bytesDone->fetch_add(blocks * 64 * busy_, std::memory_order_relaxed);
     }
 
-    md5::LaneKernelInfo NarrowestFor(std::size_t files) const {
-        for (const int lanes : {4, 8, 16}) {
-            if (lanes >= static_cast<int>(files) && lanes <= widest_.lanes) {
-                if (const md5::LaneKernelInfo kernel = md5::LaneKernelOfWidth(lanes); kernel.kernel) return kernel;
-            }
-        }
-        return widest_;
-    }
 
     // The digest of lane i's file, whose last bytes (fewer than a block) wait in the lane.
     FileBatchResult Final(std::size_t i) {
@@ -192,6 +195,7 @@ private:
     std::atomic<std::size_t>& allBusy_;  // files under way on all workers
     const std::size_t workers_;
     const md5::LaneKernelInfo widest_;
+    std::vector<md5::LaneKernelInfo> kernelFor_;  // by the number of busy lanes
     std::vector<std::unique_ptr<Lane>> lanes_;
     std::size_t busy_ = 0;
     bool exhausted_ = false;

@@ -127,7 +127,7 @@ void ListCheckWindow::TakeResults() {
     for (const auto& [id, result] : results) {
         Count count = kOk;
         if (result.outcome != FileBatchResult::Outcome::Digest) {
-            count = result.outcome == FileBatchResult::Outcome::CannotOpen && entries_[id].size == 0 &&
+            count = result.outcome == FileBatchResult::Outcome::CannotOpen &&
                             platform::KindOfFile(platform::DecodeFileName(FilePath(folder_, entries_[id].name))) ==
                                 platform::FileKind::Missing
                         ? kMissing
