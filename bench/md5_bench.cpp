@@ -29,13 +29,13 @@
 #include <string>
 #include <vector>
 
+#include "common/command_line.h"
 #include "digest/digest_drivers.h"
 #include "digest/md5.h"
 #include "digest/md5_kernels.h"
 #include "main/main_window.h"
 #include "memo_bench.h"
 #include "samples.h"
-#include "platform/qt/command_line.h"
 
 namespace {
 
@@ -133,7 +133,7 @@ struct Timing {
 // The program as the file manager's verb starts it, timed from the window's creation to the
 // "Information" box, which is then closed.
 Timing TimeWindow(const QString& path) {
-    platform::SetCommandLine({QStringLiteral("/ENGLISH"), path});
+    SetCommandLine({QStringLiteral("/ENGLISH"), path});
     struct BoxWatcher : QObject {
         Clock::time_point shown{};
         double cpuShown = 0;
@@ -166,7 +166,7 @@ Timing TimeWindow(const QString& path) {
 
 // The window's own start-up, to be taken off: the same start with no file to digest.
 Timing TimeWindowStartUp() {
-    platform::SetCommandLine({QStringLiteral("/ENGLISH")});
+    SetCommandLine({QStringLiteral("/ENGLISH")});
     const double cpuStart = CpuSeconds(RUSAGE_SELF);
     const double uiCpuStart = CpuSeconds(RUSAGE_THREAD);
     const auto start = Clock::now();

@@ -400,7 +400,7 @@ private slots:
     void closingDuringTheCommandLineDigestStopsAtOnce() {
         const QString path = MakeFile("large from the command line", QByteArray(4 << 20, 'z'));
         ModalAnswerer answerer;
-        platform::SetCommandLine({path});
+        SetCommandLine({path});
         TfrmMainTestAccess window;
         QVERIFY(window.Resting());  // nothing runs inside the constructor
         QuitAtProgress quit(&window, 1);

@@ -3,9 +3,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "common/command_line.h"
 #include "digest/digest_drivers.h"
 #include "main/list_check_window.h"
-#include "platform/qt/command_line.h"
 #include "private_home.h"
 
 class ListCheckWindowTest : public QObject {
@@ -41,7 +41,7 @@ private slots:
         QFETCH(QString, language);
         QFETCH(QStringList, statuses);
         QFETCH(QString, totals);
-        platform::SetCommandLine({language});
+        SetCommandLine({language});
         Make("good.bin", "abc");
         Make("bad.bin", "abd");
         const QString list = Make("MD5SUMS", QByteArray("900150983cd24fb0d6963f7d28e17f72  good.bin\n"
@@ -79,7 +79,7 @@ private slots:
 
     void stopOrEscapeEndsTheCheck() {
         QFETCH(bool, escape);
-        platform::SetCommandLine({"/ENGLISH"});
+        SetCommandLine({"/ENGLISH"});
         ListCheckWindow window(LargeList());
         window.show();
         if (escape) {

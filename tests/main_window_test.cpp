@@ -175,7 +175,7 @@ private slots:
     }
 
     void messageBoxDefaults() {
-        platform::SetCommandLine({"/SWEDISH"});
+        SetCommandLine({"/SWEDISH"});
         ModalAnswerer answerer;
         answerer.Press(QMessageBox::Ok);
         answerer.Press(QMessageBox::Ok);
@@ -199,7 +199,7 @@ private slots:
         QCOMPARE(answerer.seen[0].buttonTexts, QStringList{"OK"});
         QCOMPARE(QSet<QString>(answerer.seen[2].buttonTexts.begin(), answerer.seen[2].buttonTexts.end()),
                  (QSet<QString>{"&Ja", "&Nej"}));
-        platform::SetCommandLine({"/ENGLISH"});
+        SetCommandLine({"/ENGLISH"});
         answerer.Press(QMessageBox::No);
         QVERIFY(!ConfirmBox(nullptr, QString(), QString()));
         QCOMPARE(answerer.seen[4].caption, QStringLiteral("Confirm"));

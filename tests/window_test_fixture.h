@@ -19,15 +19,15 @@
 #include <functional>
 #include <memory>
 
+#include "common/command_line.h"
 #include "common/language.h"
 #include "common/text_helpers.h"
 #include "digest/digest_drivers.h"
 #include "main/main_window.h"
 #include "modal_answerer.h"
-#include "read_all.h"
 #include "platform/qt/application.h"
-#include "platform/qt/command_line.h"
 #include "private_home.h"
+#include "read_all.h"
 #include "window_access.h"
 
 inline const QString kAbcDigest = QStringLiteral("900150983CD24FB0D6963F7D28E17F72");
@@ -102,7 +102,7 @@ protected:
 
     // A fresh window as the program start makes it, with the given command line.
     std::unique_ptr<TfrmMainTestAccess> Open(const QStringList& arguments) {
-        platform::SetCommandLine(arguments);
+        SetCommandLine(arguments);
         platform::SetApplicationTitle(QStringLiteral("MD5 " ZORV_VERSION));
         auto window = std::make_unique<TfrmMainTestAccess>();
         window->show();

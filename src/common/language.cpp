@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "common/language.h"
 
+#include "common/command_line.h"
+
 #include "common/text_helpers.h"
 #include "platform/os/user_locale.h"
-#include "platform/qt/command_line.h"
 #include "platform/qt/message_box.h"
 
 namespace {
@@ -23,9 +24,7 @@ bool IsSwedishFor(const QStringList& arguments, int localeIdentifier) {
 }
 
 bool IsSwedish() {
-    QStringList arguments;
-    for (int i = 1; i <= platform::ParamCount(); ++i) arguments << platform::ParamStr(i);
-    return IsSwedishFor(arguments, platform::LocaleIdentifier());
+    return ProgramCommandLine().swedish.value_or(platform::LocaleIdentifier() == platform::kLocaleSwedishSweden);
 }
 
 QString ChooseText(bool flag, const QString& first, const QString& second) { return flag ? first : second; }

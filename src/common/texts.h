@@ -21,32 +21,69 @@ inline constexpr TextPair kApplicationTitle{u"MD5 " ZORV_VERSION, u"Zorv-MD5 " Z
 // The command line's own answers, printed without a window.
 inline constexpr TextPair kUsage{
     u"Användning: zorv-md5 [/SWEDISH | /ENGLISH] [FIL]\n"
-    u"            zorv-md5 [/SWEDISH | /ENGLISH] --check [--quiet | --status] LISTA...\n"
+    u"            zorv-md5 [/SWEDISH | /ENGLISH] --check [FLAGGA]... [LISTA]...\n"
+    u"            zorv-md5 [/SWEDISH | /ENGLISH] --check-window LISTA\n"
     u"\n"
     u"Beräknar MD5-värdet (RFC 1321) för en fil och för inskriven text och jämför det med ett\n"
     u"förväntat värde.\n"
     u"\n"
     u"  /SWEDISH, /ENGLISH  programmets språk (utan dem avgör LC_ALL, LC_MESSAGES eller LANG)\n"
     u"  FIL                 den första existerande filen beräknas när fönstret öppnas\n"
-    u"  -c, --check LISTA…  kontrollera filerna i listorna (MD5SUMS, *.md5, NAMN.MD5) utan fönster,\n"
-    u"                      som md5sum -c; --quiet skriver inte ut OK, --status ingenting\n"
-    u"  --check-window LISTA  öppna fönstret som kontrollerar listan\n"
+    u"  -c, --check         kontrollera filerna i listorna (MD5SUMS, *.md5, NAMN.MD5) utan fönster,\n"
+    u"                      som md5sum -c; namnen i en lista tas från den aktuella mappen; utan\n"
+    u"                      LISTA, eller när LISTA är -, läses standard in\n"
+    u"      --ignore-missing  hoppa över filer som saknas i stället för att rapportera dem\n"
+    u"      --quiet         skriv inte ut OK för filer som stämmer\n"
+    u"      --status        skriv ingenting; slutstatus visar resultatet\n"
+    u"      --strict        slutstatus 1 även för felaktigt formaterade rader\n"
+    u"  -w, --warn          varna för varje felaktigt formaterad rad\n"
+    u"      --check-window LISTA  öppna fönstret som kontrollerar listan; namnen tas från\n"
+    u"                      listans mapp\n"
     u"  -h, --help          visa denna hjälp och avsluta\n"
     u"  -v, --version       visa versionen och avsluta\n",
     u"Usage: zorv-md5 [/SWEDISH | /ENGLISH] [FILE]\n"
-    u"       zorv-md5 [/SWEDISH | /ENGLISH] --check [--quiet | --status] LIST...\n"
+    u"       zorv-md5 [/SWEDISH | /ENGLISH] --check [OPTION]... [LIST]...\n"
+    u"       zorv-md5 [/SWEDISH | /ENGLISH] --check-window LIST\n"
     u"\n"
     u"Computes the MD5 digest (RFC 1321) of a file and of typed text and checks it against an\n"
     u"expected value.\n"
     u"\n"
     u"  /SWEDISH, /ENGLISH  the program's language (without them LC_ALL, LC_MESSAGES or LANG decide)\n"
     u"  FILE                the first existing file is digested when the window opens\n"
-    u"  -c, --check LIST... check the files of the lists (MD5SUMS, *.md5, NAME.MD5) without a\n"
-    u"                      window, as md5sum -c; --quiet prints no OK, --status nothing\n"
-    u"  --check-window LIST open the window that checks the list\n"
+    u"  -c, --check         check the files of the lists (MD5SUMS, *.md5, NAME.MD5) without a\n"
+    u"                      window, as md5sum -c; names in a list are taken from the current\n"
+    u"                      folder; with no LIST, or when LIST is -, read standard input\n"
+    u"      --ignore-missing  pass over missing files instead of reporting them\n"
+    u"      --quiet         print no OK for the files that match\n"
+    u"      --status        print nothing; the exit status tells the result\n"
+    u"      --strict        exit status 1 for improperly formatted lines too\n"
+    u"  -w, --warn          warn about each improperly formatted line\n"
+    u"      --check-window LIST  open the window that checks the list; names are taken from\n"
+    u"                      the list's folder\n"
     u"  -h, --help          show this help and exit\n"
     u"  -v, --version       show the version and exit\n"};
 inline constexpr QStringView kVersionLine = u"Zorv-MD5 " ZORV_VERSION u"\n";
+
+// A wrong command line, in getopt's and md5sum's words; then kTryHelp.
+inline constexpr TextPair kOptionUnrecognized{u"okänd flagga '%1'", u"unrecognized option '%1'"};
+inline constexpr TextPair kOptionInvalid{u"ogiltig flagga -- '%1'", u"invalid option -- '%1'"};
+inline constexpr TextPair kOptionAmbiguous{u"flaggan '%1' är tvetydig; möjligheter:%2",
+                                           u"option '%1' is ambiguous; possibilities:%2"};
+inline constexpr TextPair kOptionTakesNoValue{u"flaggan '%1' tar inget argument", u"option '%1' doesn't allow an argument"};
+inline constexpr TextPair kOptionNeedsValue{u"flaggan '%1' kräver ett argument", u"option '%1' requires an argument"};
+inline constexpr TextPair kCheckOnlyOption{u"flaggan %1 har bara betydelse när kontrollsummor kontrolleras",
+                                           u"the %1 option is meaningful only when verifying checksums"};
+inline constexpr TextPair kZeroWhenChecking{u"flaggan --zero stöds inte när kontrollsummor kontrolleras",
+                                            u"the --zero option is not supported when verifying checksums"};
+inline constexpr TextPair kTagWhenChecking{u"flaggan --tag är meningslös när kontrollsummor kontrolleras",
+                                           u"the --tag option is meaningless when verifying checksums"};
+inline constexpr TextPair kBinaryWhenChecking{
+    u"flaggorna --binary och --text är meningslösa när kontrollsummor kontrolleras",
+    u"the --binary and --text options are meaningless when verifying checksums"};
+inline constexpr TextPair kCheckAndCheckWindow{u"flaggorna --check och --check-window kan inte användas tillsammans",
+                                               u"the --check and --check-window options cannot be used together"};
+inline constexpr TextPair kTryHelp{u"Försök med 'zorv-md5 --help' för mer information.",
+                                   u"Try 'zorv-md5 --help' for more information."};
 
 // The menu.
 inline constexpr TextPair kMenuFile{u"&Arkiv", u"&File"};
@@ -149,6 +186,12 @@ inline constexpr TextPair kCheckMismatch{u"VARNING: %1 beräknad kontrollsumma s
                                          u"WARNING: %1 computed checksum did NOT match"};
 inline constexpr TextPair kCheckMismatches{u"VARNING: %1 beräknade kontrollsummor stämde INTE",
                                            u"WARNING: %1 computed checksums did NOT match"};
+inline constexpr TextPair kCheckImproperLineWarning{u"%1: %2: felaktigt formaterad MD5-kontrollsummerad",
+                                                    u"%1: %2: improperly formatted MD5 checksum line"};
+inline constexpr TextPair kCheckNoFileVerified{u"%1: ingen fil kontrollerades", u"%1: no file was verified"};
+inline constexpr TextPair kStandardInput{u"standard in", u"standard input"};
+inline constexpr TextPair kWriteError{u"skrivfel", u"write error"};
+inline constexpr TextPair kCheckFailedUnexpectedly{u"kontrollen avbröts", u"the check failed"};
 inline constexpr TextPair kCheckNoProperLines{u"%1: inga korrekt formaterade rader med kontrollsummor hittades",
                                               u"%1: no properly formatted checksum lines found"};
 

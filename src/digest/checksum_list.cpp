@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "digest/checksum_list.h"
 
+#include <algorithm>
+
 namespace {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
@@ -31,6 +33,16 @@ std::optional<std::string> Unescaped(std::string_view name) {
     return result;
 }
 
+// A name as the list holds it: unescaped when the line is marked, where a NUL is refused; as it
+// stands otherwise, where it ends at a NUL (md5sum reads it as a C string).
+std::optional<std::string> Named(std::string_view name, bool escaped) {
+    if (escaped) {
+        if (name.find('\0') != std::string_view::npos) return std::nullopt;
+        return Unescaped(name);
+    }
+    return std::string(name.substr(0, name.find('\0')));
+}
+
 ChecksumLine Entry(const MD5Digest& digest, std::string name) {
     ChecksumLine line;
     line.kind = ChecksumLine::Kind::Entry;
@@ -53,46 +65,51 @@ std::optional<MD5Digest> DigestFromHex(std::string_view hex) {
 }
 
 ChecksumLine ChecksumListParser::Parse(std::string_view line) {
+    // As md5sum: only a '#' in the first column makes a comment, and only an empty line is
+    // passed over; a line of blanks, or a comment after blanks, is improper.
+    if (line.empty() || line.front() == '#') return {ChecksumLine::Kind::Skipped, {}, {}};
     std::size_t at = 0;
     while (at < line.size() && IsBlank(line[at])) ++at;
-    if (at == line.size() || line[at] == '#') return {ChecksumLine::Kind::Skipped, {}, {}};
-    const bool escaped = line[at] == '\\';
+    const bool escaped = at < line.size() && line[at] == '\\';
     if (escaped) ++at;
-    std::string_view rest = line.substr(at);
+    const std::string_view rest = line.substr(at);
 
-    // BSD tag: MD5 (name) = digest, the name up to the last ')'.
+    // BSD tag: "MD5 (name) = digest" with at most one space before the '(', the name up to the
+    // last ')'. The name may be empty: it is then a file that cannot be opened, as for md5sum.
     if (rest.substr(0, 3) == "MD5") {
         std::size_t open = 3;
-        while (open < rest.size() && IsBlank(rest[open])) ++open;
-        const std::size_t close = rest.rfind(')');
-        if (open < rest.size() && rest[open] == '(' && close != std::string_view::npos && close > open) {
-            std::size_t equals = close + 1;
-            while (equals < rest.size() && IsBlank(rest[equals])) ++equals;
-            if (equals < rest.size() && rest[equals] == '=') {
-                std::size_t digits = equals + 1;
-                while (digits < rest.size() && IsBlank(rest[digits])) ++digits;
-                const auto digest = DigestFromHex(rest.substr(digits));
-                auto name = escaped ? Unescaped(rest.substr(open + 1, close - open - 1))
-                                    : std::optional<std::string>(rest.substr(open + 1, close - open - 1));
-                if (digest && name && !name->empty()) return Entry(*digest, std::move(*name));
-            }
-        }
+        if (open < rest.size() && rest[open] == ' ') ++open;
+        if (open >= rest.size() || rest[open] != '(') return {};
+        const std::string_view tagged = rest.substr(open + 1);
+        const std::size_t close = tagged.rfind(')');
+        if (close == std::string_view::npos) return {};
+        std::size_t equals = close + 1;
+        while (equals < tagged.size() && IsBlank(tagged[equals])) ++equals;
+        if (equals == tagged.size() || tagged[equals] != '=') return {};
+        std::size_t digits = equals + 1;
+        while (digits < tagged.size() && IsBlank(tagged[digits])) ++digits;
+        const auto digest = DigestFromHex(tagged.substr(digits));
+        auto name = Named(tagged.substr(0, close), escaped);
+        if (!digest || !name) return {};
+        return Entry(*digest, std::move(*name));
     }
 
-    // GNU: digest, one blank, then (in the parting the first such line set) ' ' or '*', and the name.
+    // GNU: 32 digits, a blank, then (in the parting the first such line of the list set) ' ' or
+    // '*', and the name: every byte to the line's end.
+    if (rest.size() < 34) return {};
     const auto digest = DigestFromHex(rest.substr(0, 32));
-    if (!digest || rest.size() < 34 || !IsBlank(rest[32])) return {};
+    if (!digest || !IsBlank(rest[32])) return {};
     std::size_t name = 33;
-    if (parting_ == Parting::Unknown) {
-        parting_ = rest[33] == ' ' || rest[33] == '*' ? Parting::BlankAndMark : Parting::OneBlank;
-    }
-    if (parting_ == Parting::BlankAndMark) {
-        if (rest[33] != ' ' && rest[33] != '*') return {};
+    if (rest.size() - name == 1 || (rest[name] != ' ' && rest[name] != '*')) {
+        if (parting_ == Parting::BlankAndMark) return {};
+        parting_ = Parting::OneBlank;
+    } else if (parting_ != Parting::OneBlank) {
+        parting_ = Parting::BlankAndMark;
         ++name;
     }
-    auto unescaped = escaped ? Unescaped(rest.substr(name)) : std::optional<std::string>(rest.substr(name));
-    if (!unescaped || unescaped->empty()) return {};
-    return Entry(*digest, std::move(*unescaped));
+    auto named = Named(rest.substr(name), escaped);
+    if (!named) return {};
+    return Entry(*digest, std::move(*named));
 }
 
 bool LineSource::Next(std::string& line) {
@@ -100,16 +117,22 @@ bool LineSource::Next(std::string& line) {
         const std::size_t end = buffer_.find('\n', start_);
         if (end != std::string::npos || (atEnd_ && start_ < buffer_.size())) {
             const std::size_t stop = end == std::string::npos ? buffer_.size() : end;
-            line.assign(buffer_, start_, stop - start_);
-            if (!line.empty() && line.back() == '\r') line.pop_back();
+            std::string_view found(buffer_.data() + start_, stop - start_);
+            if (!found.empty() && found.back() == '\r') found.remove_suffix(1);
+            if (found.size() > longest_) {
+                line.assign(1, '\n');
+            } else {
+                line.assign(found);
+            }
             start_ = end == std::string::npos ? buffer_.size() : end + 1;
             return true;
         }
         if (atEnd_) return false;
         buffer_.erase(0, start_);
         start_ = 0;
-        if (buffer_.size() > longest_) {
-            // Far too long for any name: the rest of the line is read and dropped.
+        // One byte more than the longest line may be its CR: past that, the line is too long
+        // whatever follows, and the rest of it is read and dropped.
+        if (buffer_.size() > longest_ + 1) {
             char piece[65536];
             std::size_t count;
             std::size_t newline = std::string::npos;
@@ -126,7 +149,7 @@ bool LineSource::Next(std::string& line) {
             return true;
         }
         char piece[65536];
-        const std::size_t count = reader_(piece, sizeof piece);
+        const std::size_t count = reader_(piece, std::min(sizeof piece, longest_ + 2 - buffer_.size()));
         if (count == 0) atEnd_ = true;
         buffer_.append(piece, count);
     }
@@ -139,33 +162,56 @@ std::optional<std::string> SignatureFileSubject(std::string_view listName) {
     return std::string(listName.substr(0, listName.size() - 4));
 }
 
-bool ChecksumListReader::Next(ChecksumLine& entry) {
-    std::string line;
-    while (!ended_ && lines_.Next(line)) {
-        ++lineCount_;
-        ChecksumLine parsed = parser_.Parse(line);
-        if (parsed.kind == ChecksumLine::Kind::Improper) {
-            ++improper_;
-            if (lineCount_ == 1) onlyLineDigest_ = DigestFromHex(line);
-        } else if (parsed.kind == ChecksumLine::Kind::Entry) {
-            ++entries_;
-            entry = std::move(parsed);
-            return true;
-        }
-    }
-    ended_ = true;
-    if (onlyLineDigest_ && lineCount_ == 1 && entries_ == 0) {
-        if (const auto subject = SignatureFileSubject(listName_)) {
-            const std::size_t slash = subject->rfind('/');
-            entry = {ChecksumLine::Kind::Entry, *onlyLineDigest_,
-                     slash == std::string::npos ? *subject : subject->substr(slash + 1)};
+std::optional<std::string> SubjectFileName(std::string_view listName) {
+    const auto subject = SignatureFileSubject(listName);
+    if (!subject) return std::nullopt;
+    const std::size_t slash = subject->rfind('/');
+    // "folder/.md5" names no file.
+    if (slash != std::string::npos && slash + 1 == subject->size()) return std::nullopt;
+    return slash == std::string::npos ? *subject : subject->substr(slash + 1);
+}
+
+bool ChecksumListReader::Next(ChecksumLine& line) {
+    for (;;) {
+        std::string text;
+        if (havePending_) {
+            text = std::move(pending_);
+            havePending_ = false;
+        } else if (ended_ || !lines_.Next(text)) {
+            ended_ = true;
+            if (!onlyLineDigest_) return false;
+            // The list's one line is the 32 digits alone: NAME.MD5, the digest of NAME.
+            line = {ChecksumLine::Kind::Entry, *onlyLineDigest_, *SubjectFileName(listName_)};
             onlyLineDigest_.reset();
-            --improper_;
+            lineNumber_ = 1;
             ++entries_;
             return true;
+        } else {
+            ++lineCount_;
         }
+        if (onlyLineDigest_) {
+            // A second line: the first was an improper line after all, and this one comes next.
+            pending_ = std::move(text);
+            havePending_ = true;
+            onlyLineDigest_.reset();
+            line = {};
+            lineNumber_ = 1;
+            ++improper_;
+            return true;
+        }
+        line = parser_.Parse(text);
+        lineNumber_ = lineCount_;
+        if (line.kind == ChecksumLine::Kind::Skipped) continue;
+        if (line.kind == ChecksumLine::Kind::Improper) {
+            if (lineCount_ == 1 && SubjectFileName(listName_)) {
+                if ((onlyLineDigest_ = DigestFromHex(text))) continue;  // held until the list's end
+            }
+            ++improper_;
+            return true;
+        }
+        ++entries_;
+        return true;
     }
-    return false;
 }
 
 std::string FolderOfList(const std::string& listName) {
@@ -175,6 +221,6 @@ std::string FolderOfList(const std::string& listName) {
 }
 
 std::string FilePath(const std::string& folder, const std::string& name) {
-    if (folder.empty() || name.front() == '/') return name;
+    if (folder.empty() || name.empty() || name.front() == '/') return name;
     return folder.back() == '/' ? folder + name : folder + "/" + name;
 }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -24,9 +25,10 @@ struct ChecksumLine {
     std::string name;
 };
 
-// Reads a list line by line. As md5sum does, the first untagged line decides whether name and
-// digest are parted by one blank or by a blank and ' ' or '*' (the mark of binary mode), and the
-// lines after it are read the same way.
+// Reads a list line by line, as md5sum -c reads it. The first untagged line decides whether name
+// and digest are parted by one blank or by a blank and ' ' or '*' (the mark of binary mode), and
+// the lines after it in the same list are read the same way (md5sum carries that choice on to the
+// next list; here each list makes its own).
 class ChecksumListParser {
 public:
     // One line without its line end ("\n", or "\r\n").
@@ -40,9 +42,9 @@ private:
 // The 32 hexadecimal digits (either case) as a digest; nothing for anything else.
 std::optional<MD5Digest> DigestFromHex(std::string_view hex);
 
-// Lines from a reader of bytes (a file or standard input), each without its line end, in
-// bounded memory: a line longer than `longest` bytes is given as one that holds only "\n",
-// which no form accepts.
+// Lines from a reader of bytes (a file or standard input), each without its line end ("\n", or
+// "\r\n"), in bounded memory: a line of more than `longest` bytes without its line end is given
+// as one that holds only "\n", which no form accepts.
 class LineSource {
 public:
     using Reader = std::function<std::size_t(char* buffer, std::size_t size)>;  // 0 at the end
@@ -68,17 +70,25 @@ std::string FolderOfList(const std::string& listName);
 // A name of the list as a path: itself when absolute, else within `folder`.
 std::string FilePath(const std::string& folder, const std::string& name);
 
-// The entries of one list as it is read, the lines of no form counted; a list named NAME.MD5
-// whose one line is the 32 digits alone gives the entry of NAME (its name without the folder).
+// The file name, without its folder, that a list in the program's own form is the digest of
+// ("x/a.iso.MD5" gives "a.iso"), or nothing.
+std::optional<std::string> SubjectFileName(std::string_view listName);
+
+// The entries and improper lines of one list as it is read, blank lines and comments passed over;
+// a list named NAME.MD5 whose one line is the 32 digits alone gives the entry of NAME (its name
+// without the folder).
 class ChecksumListReader {
 public:
-    // No line longer than this names a file.
+    // A line of at most this many bytes, its line end not counted, can name a file; a longer
+    // one is improper.
     static constexpr std::size_t kLongestLine = 1 << 20;
 
     ChecksumListReader(std::string listName, LineSource::Reader reader)
         : listName_(std::move(listName)), lines_(std::move(reader), kLongestLine) {}
-    // The next entry; false at the end of the list. Throws what the reader throws.
-    bool Next(ChecksumLine& entry);
+    // The next entry or improper line; false at the end of the list. Throws what the reader throws.
+    bool Next(ChecksumLine& line);
+    // The number of the line Next gave last, from 1.
+    std::uint64_t LineNumber() const { return lineNumber_; }
     std::size_t Entries() const { return entries_; }
     std::size_t Improper() const { return improper_; }
 
@@ -86,9 +96,12 @@ private:
     std::string listName_;
     LineSource lines_;
     ChecksumListParser parser_;
-    std::size_t lineCount_ = 0;
+    std::uint64_t lineCount_ = 0;
+    std::uint64_t lineNumber_ = 0;
     std::size_t entries_ = 0;
     std::size_t improper_ = 0;
-    std::optional<MD5Digest> onlyLineDigest_;
+    std::optional<MD5Digest> onlyLineDigest_;  // the first line, while it may be the only one
+    std::string pending_;                      // the line read after it, not yet given
+    bool havePending_ = false;
     bool ended_ = false;
 };

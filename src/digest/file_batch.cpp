@@ -83,7 +83,7 @@ private:
             try {
                 lane.file = std::make_unique<platform::ReadOnlyRegularFile>(path);
             } catch (const platform::EFileError& error) {
-                Finish(id, {FileBatchResult::Outcome::CannotOpen, {}, error.reason()});
+                Finish(id, {FileBatchResult::Outcome::CannotOpen, {}, error.reason(), error.fileMissing()});
                 continue;
             }
             lane.id = id;

@@ -22,6 +22,7 @@ struct FileBatchResult {
     Outcome outcome = Outcome::Digest;
     MD5Digest digest{};
     std::string reason;  // the system's words for CannotOpen and CannotRead
+    bool missing = false;  // CannotOpen because nothing is at the name (or a folder on its path is not one)
 };
 
 struct FileBatch {

@@ -5,6 +5,7 @@
 
 #include <QGuiApplication>
 
+#include "common/command_line.h"
 #include "common/language.h"
 #include "common/text_helpers.h"
 #include "digest/digest_drivers.h"
@@ -14,7 +15,6 @@
 #include "platform/os/clock.h"
 #include "platform/os/files.h"
 #include "platform/qt/application.h"
-#include "platform/qt/command_line.h"
 #include "platform/qt/file_url.h"
 
 QList<QWidget*> TfrmMain::BusySet() const {
@@ -110,9 +110,7 @@ void TfrmMain::txtMD5ValueCompareChange() { RunComparisonRule(txtMD5Value, txtMD
 // The first argument that names an existing file is digested once the event loop runs, with
 // the window shown.
 void TfrmMain::CommandLineStart() {
-    for (int i = 1; i <= platform::ParamCount(); ++i) {
-        const QString argument = platform::ParamStr(i);
-        if (IsLanguageSwitch(argument)) continue;
+    for (const QString& argument : ProgramCommandLine().operands) {
         if (platform::FileExists(argument.toStdU16String())) {
             txtFileName->SetText(argument);
             QMetaObject::invokeMethod(btnCalculate, &QPushButton::click, Qt::QueuedConnection);

@@ -1,198 +1,306 @@
 // SPDX-License-Identifier: MIT
 #include "main/list_check_command.h"
 
+#include <QChar>
+
 #include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
 #include <cstring>
-#include <map>
-#include <memory>
-#include <string>
+#include <vector>
 
 #include "common/language.h"
 #include "common/texts.h"
-#include "digest/checksum_list.h"
-#include "digest/digest_drivers.h"
-#include "digest/file_batch.h"
-#include "platform/os/files.h"
+#include "digest/list_check.h"
 #include "platform/os/text_encoding.h"
 
 namespace {
 
-// Results that wait for an earlier file's to be printed, at most.
-constexpr std::size_t kReorderWindow = 1 << 16;
-
-struct Options {
-    bool quiet = false;
-    bool status = false;
-};
-
 std::string Text(const TextPair& pair) { return ChooseText(IsSwedish(), pair).toStdString(); }
 
-std::string Counted(std::size_t count, const TextPair& one, const TextPair& many) {
+std::string Counted(std::uintmax_t count, const TextPair& one, const TextPair& many) {
     return ChooseText(IsSwedish(), count == 1 ? one : many).arg(count).toStdString();
 }
 
-// A name as md5sum prints it: one holding a line break escaped, and marked by a leading backslash.
+// Whether the locale's characters are UTF-8, as the C library would decide from the environment.
+bool Utf8Locale() {
+    const char* locale = nullptr;
+    for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+        const char* value = std::getenv(variable);
+        if (value && *value) {
+            locale = value;
+            break;
+        }
+    }
+    if (!locale) return false;
+    const QString name = QString::fromLatin1(locale).toLower();
+    return name.contains(QLatin1String("utf-8")) || name.contains(QLatin1String("utf8"));
+}
+
+// The length of the UTF-8 sequence at `at` and whether it is a printable character: 0 for a
+// byte that starts no valid sequence, the rest of the name for a sequence cut short by its end.
+std::size_t Utf8Character(const std::string& text, std::size_t at, bool& printable) {
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char first = byte(at);
+    std::size_t length = first >= 0xf0 && first <= 0xf4 ? 4 : first >= 0xe0 ? 3 : first >= 0xc2 && first < 0xe0 ? 2 : 0;
+    if (first >= 0xf5 || length == 0) {
+        printable = false;
+        return 0;
+    }
+    char32_t code = first & (0x7f >> length);
+    for (std::size_t i = 1; i < length; ++i) {
+        if (at + i == text.size()) {
+            printable = false;
+            return text.size() - at;
+        }
+        if ((byte(at + i) & 0xc0) != 0x80) {
+            printable = false;
+            return 0;
+        }
+        code = code << 6 | (byte(at + i) & 0x3f);
+    }
+    const char32_t smallest = length == 2 ? 0x80 : length == 3 ? 0x800 : 0x10000;
+    if (code < smallest || code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff)) {
+        printable = false;
+        return 0;
+    }
+    printable = QChar::isPrint(code);
+    return length;
+}
+
+// quotearg_buffer_restyled's shell-escape-always pass, for a name that needs quotes.
+std::string AlwaysQuoted(const std::string& name, bool utf8) {
+    std::string out = "'";
+    bool pendingEscapeEnd = false;  // inside $'...'
+    bool singleQuote = false, allCompatible = true;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        bool escaping = false;
+        const auto startEscape = [&] {
+            escaping = true;
+            if (!pendingEscapeEnd) {
+                out += "'$'";
+                pendingEscapeEnd = true;
+            }
+            out += '\\';
+        };
+        const auto store = [&](char c) {
+            if (pendingEscapeEnd && !escaping) {
+                out += "''";
+                pendingEscapeEnd = false;
+            }
+            out += c;
+        };
+        const unsigned char c = static_cast<unsigned char>(name[i]);
+        bool compatible = false;
+        const char* letterEscapes = "\a\b\f\n\r\t\v";
+        if (c != 0 && std::strchr(letterEscapes, c)) {
+            startEscape();
+            store("abfnrtv"[std::strchr(letterEscapes, c) - letterEscapes]);
+        } else if (c == '\'') {
+            singleQuote = true;
+            compatible = true;
+            out += "'\\'";
+            pendingEscapeEnd = false;
+            store('\'');
+        } else if (std::isalnum(c) || std::strchr("%+,-./:]_", c)) {
+            compatible = true;
+            store(static_cast<char>(c));
+        } else if (c == ' ' || ((c == '#' || c == '~') && i == 0) || ((c == '{' || c == '}') && name.size() == 1)) {
+            compatible = true;
+            store(static_cast<char>(c));
+        } else if (c < 0x80 && std::strchr("!\"$&()*;<=>[^`|\\{}#~?", c)) {
+            store(static_cast<char>(c));
+        } else {
+            bool printable = c >= 0x20 && c < 0x7f;
+            std::size_t length = 1;
+            if (utf8 && c >= 0x80) length = Utf8Character(name, i, printable);
+            compatible = printable;
+            const std::size_t last = i + std::max<std::size_t>(length, 1) - 1;
+            for (;; ++i) {
+                const unsigned char b = static_cast<unsigned char>(name[i]);
+                if (!printable) {
+                    startEscape();
+                    out += static_cast<char>('0' + (b >> 6));
+                    out += static_cast<char>('0' + ((b >> 3) & 7));
+                    store(static_cast<char>('0' + (b & 7)));
+                } else {
+                    store(static_cast<char>(b));
+                }
+                if (i >= last) break;
+            }
+        }
+        if (!compatible) allCompatible = false;
+    }
+    // An apostrophe among characters that mean nothing inside double quotes: "it's".
+    if (singleQuote && allCompatible) return "\"" + name + "\"";
+    return out + "'";
+}
+
+// Whether quotearg's shell-escape style would leave the name as it is (':' quoted too).
+bool NeedsNoQuotes(const std::string& name, bool utf8) {
+    if (name.empty()) return false;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(name[i]);
+        if (c < 0x20 || c == 0x7f) return false;
+        if (c < 0x80) {
+            if (std::strchr(" !\"$&'()*;<=>?[\\^`|:", c)) return false;
+            if ((c == '#' || c == '~') && i == 0) return false;
+            if ((c == '{' || c == '}') && name.size() == 1) return false;
+            continue;
+        }
+        if (!utf8) return false;
+        bool printable = false;
+        const std::size_t length = Utf8Character(name, i, printable);
+        if (!printable) return false;
+        i += length - 1;
+    }
+    return true;
+}
+
+// A name as md5sum -c prints it on standard output: one holding a line break escaped (line
+// breaks, carriage returns and backslashes), and marked by a leading backslash.
 std::string Shown(const std::string& name) {
     if (name.find('\n') == std::string::npos) return name;
     std::string shown = "\\";
     for (const char c : name) {
-        shown += c == '\n' ? std::string("\\n") : c == '\\' ? std::string("\\\\") : std::string(1, c);
+        shown += c == '\n' ? std::string("\\n") : c == '\r' ? std::string("\\r") : c == '\\' ? std::string("\\\\") : std::string(1, c);
     }
     return shown;
 }
 
-// One list being checked: its lines are read as the files are handed out, and the results are
-// printed in the list's order as soon as those before them are.
-class ListCheck {
+// Standard output as md5sum's close_stdout sees it: the first failed write is remembered and
+// told once at the end.
+class Output {
 public:
-    ListCheck(std::string listName, LineSource::Reader reader, std::string folder, const Options& options,
-              std::FILE* out, std::FILE* err)
-        : listName_(listName), list_(std::move(listName), std::move(reader)), folder_(std::move(folder)),
-          options_(options), out_(out), err_(err) {}
-
-    FileBatch::Next Next(std::size_t& id, std::u16string& path) {
-        if (nextId_ - nextToPrint_ >= kReorderWindow) return FileBatch::Next::NotYet;
-        if (readFailed_) return FileBatch::Next::NoMore;
-        ChecksumLine entry;
-        try {
-            if (!list_.Next(entry)) return FileBatch::Next::NoMore;
-        } catch (const platform::EFileError& error) {
-            std::fprintf(err_, "zorv-md5: %s: %s\n", listName_.c_str(), error.reason().c_str());
-            readFailed_ = true;
-            return FileBatch::Next::NoMore;
-        }
-        id = nextId_++;
-        path = platform::DecodeFileName(FilePath(folder_, entry.name));
-        pending_[id] = {std::move(entry.name), entry.expected, std::nullopt};
-        return FileBatch::Next::File;
-    }
-
-    void Done(std::size_t id, const FileBatchResult& result) {
-        pending_[id].result = result;
-        for (auto first = pending_.find(nextToPrint_); first != pending_.end() && first->second.result;
-             first = pending_.find(nextToPrint_)) {
-            Print(first->second);
-            pending_.erase(first);
-            ++nextToPrint_;
-        }
-    }
-
-    // The summary on standard error, and whether every file was checked and matched.
-    bool Finish() {
-        std::fflush(out_);
-        if (readFailed_) return false;
-        if (list_.Entries() == 0) {
-            const QString text =
-                ChooseText(IsSwedish(), texts::kCheckNoProperLines).arg(QString::fromStdString(listName_));
-            std::fprintf(err_, "zorv-md5: %s\n", text.toStdString().c_str());
-            return false;
-        }
-        if (!options_.status) {
-            if (const std::size_t improper = list_.Improper()) {
-                Warn(Counted(improper, texts::kCheckImproperLine, texts::kCheckImproperLines));
-            }
-            if (unreadable_) Warn(Counted(unreadable_, texts::kCheckUnreadableFile, texts::kCheckUnreadableFiles));
-            if (mismatches_) Warn(Counted(mismatches_, texts::kCheckMismatch, texts::kCheckMismatches));
-        }
-        return unreadable_ == 0 && mismatches_ == 0;
-    }
-
-private:
-    struct Pending {
-        std::string name;
-        MD5Digest expected;
-        std::optional<FileBatchResult> result;
-    };
-
-    void Print(const Pending& pending) {
-        const FileBatchResult& result = *pending.result;
-        if (result.outcome != FileBatchResult::Outcome::Digest) {
-            ++unreadable_;
-            const std::string reason =
-                result.outcome == FileBatchResult::Outcome::Changed ? Text(texts::kFileChanged) : result.reason;
-            std::fflush(out_);
-            std::fprintf(err_, "zorv-md5: %s: %s\n", Shown(pending.name).c_str(), reason.c_str());
-            if (!options_.status) Line(pending.name, Text(texts::kCheckFailedOpenOrRead));
-            return;
-        }
-        const bool match = std::memcmp(result.digest.Bytes, pending.expected.Bytes, 16) == 0;
-        if (!match) ++mismatches_;
-        if (options_.status || (match && options_.quiet)) return;
-        Line(pending.name, Text(match ? texts::kCheckOk : texts::kCheckFailed));
-    }
+    Output(std::FILE* out, std::FILE* err) : out_(out), err_(err) {}
 
     void Line(const std::string& name, const std::string& verdict) {
         const std::string line = Shown(name) + ": " + verdict + "\n";
-        std::fwrite(line.data(), 1, line.size(), out_);
+        if (std::fwrite(line.data(), 1, line.size(), out_) != line.size()) Failed();
+    }
+    // Every line so far out of the buffer, as md5sum's lines are when each file ends.
+    void Flush() {
+        if (std::fflush(out_) != 0) Failed();
+    }
+    // A diagnostic, after the lines before it.
+    void Diagnostic(const std::string& text) {
+        Flush();
+        std::fprintf(err_, "zorv-md5: %s\n", text.c_str());
+    }
+    // False (after saying so) when anything could not be written.
+    bool Finish() {
+        Flush();
+        if (writeError_ == 0 && !std::ferror(out_)) return true;
+        std::fprintf(err_, "zorv-md5: %s", Text(texts::kWriteError).c_str());
+        if (writeError_ != 0) std::fprintf(err_, ": %s", std::strerror(writeError_));
+        std::fputc('\n', err_);
+        return false;
     }
 
-    void Warn(const std::string& text) { std::fprintf(err_, "zorv-md5: %s\n", text.c_str()); }
+private:
+    void Failed() {
+        if (writeError_ == 0) writeError_ = errno != 0 ? errno : EIO;
+    }
 
-    const std::string listName_;
-    ChecksumListReader list_;
-    const std::string folder_;
-    const Options options_;
     std::FILE* out_;
     std::FILE* err_;
-    std::map<std::size_t, Pending> pending_;
-    std::size_t nextId_ = 0;
-    std::size_t nextToPrint_ = 0;
-    std::size_t unreadable_ = 0;
-    std::size_t mismatches_ = 0;
-    bool readFailed_ = false;
+    int writeError_ = 0;
 };
 
-// Checks one list; false when anything failed.
-bool CheckList(const std::string& listName, const Options& options, std::FILE* out, std::FILE* err) {
-    std::unique_ptr<platform::ReadOnlyRegularFile> file;
-    LineSource::Reader reader = [](char* buffer, std::size_t size) { return std::fread(buffer, 1, size, stdin); };
-    std::string folder;
-    if (listName != "-") {
-        try {
-            // Refused before a byte is read: a FIFO or a device as a list would never end.
-            file = std::make_unique<platform::ReadOnlyRegularFile>(platform::DecodeFileName(listName));
-        } catch (const platform::EFileError& error) {
-            const platform::FileKind kind = platform::KindOfFile(platform::DecodeFileName(listName));
-            const std::string reason = kind == platform::FileKind::Special || kind == platform::FileKind::Folder
-                                           ? Text(texts::kNotARegularFile)
-                                           : error.reason();
-            std::fprintf(err, "zorv-md5: %s: %s\n", listName.c_str(), reason.c_str());
-            return false;
+// Checks one list; false when anything failed, as md5sum's digest_check.
+bool CheckList(const std::string& listName, const CheckOptions& options, bool utf8, Output& output) {
+    const bool standardInput = listName == "-";
+    const std::string shownList = QuotedForDiagnostic(standardInput ? Text(texts::kStandardInput) : listName, utf8);
+    ListCheckSettings settings;
+    settings.source = standardInput ? ListCheckSettings::Source::StandardInput
+                                    : ListCheckSettings::Source::NamedOnCommandLine;
+    settings.listName = listName;
+    ListCheck check(settings);
+    std::uintmax_t improper = 0, unreadable = 0, mismatches = 0;
+    bool entries = false, matched = false, listFailed = false;
+    std::vector<ListOutcome> outcomes;
+    while (check.Take(outcomes, std::chrono::seconds(1))) {
+        for (const ListOutcome& outcome : outcomes) {
+            using Kind = ListOutcome::Kind;
+            switch (outcome.kind) {
+                case Kind::Listed: break;
+                case Kind::Improper:
+                    ++improper;
+                    if (options.warn) {
+                        output.Diagnostic(ChooseText(IsSwedish(), texts::kCheckImproperLineWarning)
+                                              .arg(QString::fromStdString(shownList))
+                                              .arg(outcome.line)
+                                              .toStdString());
+                    }
+                    break;
+                case Kind::Ok:
+                case Kind::WrongDigest:
+                    entries = true;
+                    if (outcome.kind == Kind::Ok) {
+                        matched = true;
+                    } else {
+                        ++mismatches;
+                    }
+                    if (!options.status && (outcome.kind == Kind::WrongDigest || !options.quiet)) {
+                        output.Line(outcome.name, Text(outcome.kind == Kind::Ok ? texts::kCheckOk : texts::kCheckFailed));
+                    }
+                    break;
+                case Kind::Missing:
+                case Kind::Unreadable:
+                case Kind::Changed:
+                    entries = true;
+                    if (outcome.kind == Kind::Missing && options.ignoreMissing) break;
+                    ++unreadable;
+                    output.Diagnostic(QuotedForDiagnostic(outcome.name, utf8) + ": " +
+                                      (outcome.kind == Kind::Changed ? Text(texts::kFileChanged) : outcome.reason));
+                    if (!options.status) output.Line(outcome.name, Text(texts::kCheckFailedOpenOrRead));
+                    break;
+                case Kind::ListUnreadable:
+                case Kind::ListNotAFile:
+                    output.Diagnostic(shownList + ": " +
+                                      (outcome.kind == Kind::ListNotAFile ? Text(texts::kNotARegularFile) : outcome.reason));
+                    listFailed = true;
+                    break;
+                case Kind::Failed:
+                    output.Diagnostic(shownList + ": " + Text(texts::kCheckFailedUnexpectedly) + ": " + outcome.reason);
+                    listFailed = true;
+                    break;
+            }
         }
-        reader = [&file](char* buffer, std::size_t size) { return file->Read(buffer, size); };
-        folder = FolderOfList(listName);
+        outcomes.clear();
+        output.Flush();
     }
-    ListCheck check(listName, std::move(reader), folder, options, out, err);
-    FileBatch batch;
-    batch.next = [&check](std::size_t& id, std::u16string& path) { return check.Next(id, path); };
-    batch.done = [&check](std::size_t id, const FileBatchResult& result) { check.Done(id, result); };
-    DigestFileBatch(batch);
-    return check.Finish();
+    if (listFailed) return false;
+    if (!entries) {
+        output.Diagnostic(
+            ChooseText(IsSwedish(), texts::kCheckNoProperLines).arg(QString::fromStdString(shownList)).toStdString());
+        return false;
+    }
+    if (!options.status) {
+        if (improper) output.Diagnostic(Counted(improper, texts::kCheckImproperLine, texts::kCheckImproperLines));
+        if (unreadable) output.Diagnostic(Counted(unreadable, texts::kCheckUnreadableFile, texts::kCheckUnreadableFiles));
+        if (mismatches) output.Diagnostic(Counted(mismatches, texts::kCheckMismatch, texts::kCheckMismatches));
+        if (options.ignoreMissing && !matched) {
+            output.Diagnostic(
+                ChooseText(IsSwedish(), texts::kCheckNoFileVerified).arg(QString::fromStdString(shownList)).toStdString());
+        }
+    }
+    return matched && mismatches == 0 && unreadable == 0 && (!options.strict || improper == 0);
 }
 
 }  // namespace
 
-std::optional<int> ListCheckCommand(const QStringList& arguments, std::FILE* out, std::FILE* err) {
-    bool check = false;
-    Options options;
-    QStringList lists;
-    for (const QString& argument : arguments) {
-        if (argument == QLatin1String("--check") || argument == QLatin1String("-c")) {
-            check = true;
-        } else if (argument == QLatin1String("--quiet")) {
-            options.quiet = true;
-        } else if (argument == QLatin1String("--status")) {
-            options.status = true;
-        } else if (!IsLanguageSwitch(argument)) {
-            lists << argument;
-        }
-    }
-    if (!check) return std::nullopt;
-    if (lists.isEmpty()) lists << QStringLiteral("-");
+std::string QuotedForDiagnostic(const std::string& name, bool utf8) {
+    return NeedsNoQuotes(name, utf8) ? name : AlwaysQuoted(name, utf8);
+}
+
+int ListCheckCommand(const QStringList& lists, const CheckOptions& options, std::FILE* out, std::FILE* err) {
+    const bool utf8 = Utf8Locale();
+    Output output(out, err);
     bool allGood = true;
     for (const QString& list : lists) {
-        allGood = CheckList(platform::EncodeFileName(list.toStdU16String()), options, out, err) && allGood;
+        allGood = CheckList(platform::EncodeFileName(list.toStdU16String()), options, utf8, output) && allGood;
     }
-    std::fflush(out);
-    return allGood ? 0 : 1;
+    return output.Finish() && allGood ? 0 : 1;
 }

@@ -1,15 +1,24 @@
 // SPDX-License-Identifier: MIT
-// zorv-md5 --check LIST...: the files of checksum lists checked without a window or a display,
-// as md5sum -c checks them, with the same lines and exit status (in English word for word; in
-// Swedish where the program's language is Swedish), many files at once.
+// zorv-md5 --check [OPTION]... [LIST]...: the files of checksum lists checked without a window or
+// a display, as md5sum -c checks them, with the same lines, diagnostics and exit status (in
+// English word for word; in Swedish where the program's language is Swedish), many files at once.
+// Names in a list are taken from the current folder, as md5sum takes them.
 #pragma once
 
 #include <QStringList>
 
 #include <cstdio>
-#include <optional>
+#include <string>
 
-// The exit status of the check the arguments (after the program's path) ask for (--check or -c,
-// with --quiet or --status, and the lists; none means standard input), or nothing when they ask
-// for none.
-std::optional<int> ListCheckCommand(const QStringList& arguments, std::FILE* out = stdout, std::FILE* err = stderr);
+#include "common/command_line.h"
+
+// The exit status of checking the lists ("-": standard input), as md5sum -c gives it. Each line
+// is written as soon as it and those before it are known, so that an interrupted check loses
+// nothing it finished; a failed write is told at the end ("write error: ...") with status 1.
+int ListCheckCommand(const QStringList& lists, const CheckOptions& options, std::FILE* out = stdout,
+                     std::FILE* err = stderr);
+
+// A name as coreutils quotes it in a diagnostic (quotearg's shell-escape style, ':' quoted too):
+// as it is when nothing in it needs quotes, else 'my file', "it's", 'a'$'\n''b', ''$'\377'. In a
+// UTF-8 locale (`utf8`) printable characters beyond ASCII stand as they are.
+std::string QuotedForDiagnostic(const std::string& name, bool utf8);

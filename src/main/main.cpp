@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "common/command_line.h"
 #include "common/language.h"
 #include "common/texts.h"
-#include "main/command_line_answers.h"
 #include "main/list_check_command.h"
 #include "main/list_check_window.h"
 #include "main/main_window.h"
@@ -38,14 +38,25 @@ void StartUpMessageHandler(QtMsgType type, const QMessageLogContext& context, co
 }  // namespace
 
 int main(int argc, char** argv) {
-    const QStringList arguments = platform::ArgumentsAsGiven(argc, argv);
-    platform::SetCommandLine(arguments);
+    // Read before QApplication exists: it takes its own options (-style, -platform, ...) from argv.
+    SetCommandLine(platform::ArgumentsAsGiven(argc, argv));
+    const CommandLine& commandLine = ProgramCommandLine();
     // Answered before Qt starts: no window, and no display needed.
-    if (const auto answer = CommandLineAnswer(arguments)) {
-        std::fputs(answer->toLocal8Bit().constData(), stdout);
-        return 0;
+    switch (commandLine.task) {
+        case CommandLine::Task::Refused:
+            std::fprintf(stderr, "zorv-md5: %s\n%s\n", commandLine.refusal.toLocal8Bit().constData(),
+                         ChooseText(IsSwedish(), texts::kTryHelp).toLocal8Bit().constData());
+            return 1;
+        case CommandLine::Task::Help:
+            std::fputs(ChooseText(IsSwedish(), texts::kUsage).toLocal8Bit().constData(), stdout);
+            return 0;
+        case CommandLine::Task::Version:
+            std::fputs(texts::kVersionLine.toString().toLocal8Bit().constData(), stdout);
+            return 0;
+        case CommandLine::Task::Check: return ListCheckCommand(commandLine.operands, commandLine.check);
+        case CommandLine::Task::Window:
+        case CommandLine::Task::CheckWindow: break;
     }
-    if (const auto status = ListCheckCommand(arguments)) return *status;
     if (!IsSet("QT_QPA_PLATFORM") && !IsSet("DISPLAY") && !IsSet("WAYLAND_DISPLAY")) TellNoDisplay();
     platform::PreferDesktopFileDialogs();
     qtMessageHandler = qInstallMessageHandler(StartUpMessageHandler);
@@ -56,9 +67,9 @@ int main(int argc, char** argv) {
     platform::SetApplicationTitle(texts::kApplicationTitle.swedish.toString());
     platform::FollowRegionalSettingChanges();
     // The file manager's verb on a checksum list: the list's own window instead of the main one.
-    if (const qsizetype at = arguments.indexOf(QStringLiteral("--check-window")); at >= 0 && at + 1 < arguments.size()) {
+    if (commandLine.task == CommandLine::Task::CheckWindow) {
         if (!IsSwedish()) platform::SetApplicationTitle(texts::kApplicationTitle.english.toString());
-        ListCheckWindow lists(arguments[at + 1]);
+        ListCheckWindow lists(commandLine.checkWindowList);
         lists.show();
         return application.exec();
     }

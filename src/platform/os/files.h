@@ -48,6 +48,29 @@ private:
 #endif
 };
 
+// A file of any kind opened for reading as the user named it on the command line: a FIFO or
+// /dev/fd/N waits for its writer and is read to its end, as standard input is. Only for what the
+// user names; a name from a list or a click goes through ReadOnlyRegularFile.
+class ReadOnlyStream {
+public:
+    // Throws EFOpenError naming the absolute path and the system's reason.
+    explicit ReadOnlyStream(const std::u16string& path);
+    ~ReadOnlyStream();
+    ReadOnlyStream(const ReadOnlyStream&) = delete;
+    ReadOnlyStream& operator=(const ReadOnlyStream&) = delete;
+
+    // Up to `size` bytes; 0 at the end. Throws EReadError when a read fails (a folder, say).
+    std::size_t Read(void* buffer, std::size_t size);
+
+private:
+    std::u16string absolutePath_;
+#if defined(_WIN32)
+    void* handle_;
+#else
+    int descriptor_;
+#endif
+};
+
 enum class FileKind { Missing, Regular, Link, Folder, Special };
 // What the name itself is, links not followed; Special is a FIFO, socket or device.
 FileKind KindOfFile(const std::u16string& path);

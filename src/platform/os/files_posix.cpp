@@ -103,6 +103,24 @@ std::size_t ReadOnlyRegularFile::Read(void* buffer, std::size_t size) {
     }
 }
 
+ReadOnlyStream::ReadOnlyStream(const std::u16string& path) : absolutePath_(AbsolutePath(path)) {
+    descriptor_ = ::open(EncodeFileName(path).c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor_ < 0) {
+        const int error = errno;
+        throw EFOpenError(absolutePath_, Reason(error), error == ENOENT || error == ENOTDIR);
+    }
+}
+
+ReadOnlyStream::~ReadOnlyStream() { ::close(descriptor_); }
+
+std::size_t ReadOnlyStream::Read(void* buffer, std::size_t size) {
+    for (;;) {
+        const ssize_t n = ::read(descriptor_, buffer, size);
+        if (n >= 0) return static_cast<std::size_t>(n);
+        if (errno != EINTR) throw EReadError(absolutePath_, Reason(errno));
+    }
+}
+
 std::int64_t ReadOnlyRegularFile::Size() const {
     struct stat info {};
     return ::fstat(descriptor_, &info) == 0 ? static_cast<std::int64_t>(info.st_size) : 0;

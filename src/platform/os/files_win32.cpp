@@ -45,6 +45,27 @@ std::size_t ReadOnlyRegularFile::Read(void* buffer, std::size_t size) {
     return count;
 }
 
+ReadOnlyStream::ReadOnlyStream(const std::u16string& path) : absolutePath_(AbsolutePath(path)) {
+    handle_ = ::CreateFileW(Wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle_ == INVALID_HANDLE_VALUE) {
+        const DWORD error = ::GetLastError();
+        throw EFOpenError(absolutePath_, SystemErrorText(error), error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND);
+    }
+}
+
+ReadOnlyStream::~ReadOnlyStream() { ::CloseHandle(handle_); }
+
+std::size_t ReadOnlyStream::Read(void* buffer, std::size_t size) {
+    DWORD count = 0;
+    if (!::ReadFile(handle_, buffer, static_cast<DWORD>(size), &count, nullptr)) {
+        const DWORD error = ::GetLastError();
+        if (error == ERROR_BROKEN_PIPE) return 0;  // the writer of a pipe is done
+        throw EReadError(absolutePath_, SystemErrorText(error));
+    }
+    return count;
+}
+
 std::int64_t ReadOnlyRegularFile::Size() const {
     LARGE_INTEGER size{};
     return ::GetFileSizeEx(handle_, &size) ? size.QuadPart : 0;

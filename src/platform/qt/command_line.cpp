@@ -9,13 +9,6 @@
 #endif
 
 namespace platform {
-namespace {
-QStringList& Arguments() {
-    static QStringList arguments;
-    return arguments;
-}
-}  // namespace
-
 QStringList ArgumentsAsGiven(int argc, char** argv) {
     QStringList arguments;
 #if defined(_WIN32)
@@ -32,11 +25,5 @@ QStringList ArgumentsAsGiven(int argc, char** argv) {
 #endif
     return arguments;
 }
-
-void SetCommandLine(const QStringList& argumentsAfterProgram) { Arguments() = argumentsAfterProgram; }
-
-int ParamCount() { return static_cast<int>(Arguments().size()); }
-
-QString ParamStr(int index) { return index >= 1 && index <= ParamCount() ? Arguments().at(index - 1) : QString(); }
 
 }  // namespace platform

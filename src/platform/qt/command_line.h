@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// The program's command-line arguments, numbered from 1 (ParamCount, ParamStr).
+// The program's command-line arguments as the system gives them; common/command_line.h parses them.
 #pragma once
 
 #include <QString>
@@ -10,10 +10,5 @@ namespace platform {
 // The arguments after the program's own path, exactly as given. Read them before QApplication
 // exists: it removes its own options (-style, -platform, ...) from argv.
 QStringList ArgumentsAsGiven(int argc, char** argv);
-
-// The arguments after the program's own path; main() hands them over once at start.
-void SetCommandLine(const QStringList& argumentsAfterProgram);
-int ParamCount();
-QString ParamStr(int index);  // 1 to ParamCount(); empty outside that range
 
 }  // namespace platform

@@ -1,0 +1,238 @@
+// SPDX-License-Identifier: MIT
+#include "common/command_line.h"
+
+#include <vector>
+
+#include "common/language.h"
+#include "common/texts.h"
+#include "platform/os/user_locale.h"
+
+namespace {
+
+enum class Option { Check, IgnoreMissing, Quiet, Status, Warn, Strict, Tag, Zero, Binary, Text, Help, Version, CheckWindow };
+
+struct OptionName {
+    const char* longName;
+    char shortName;  // 0: none
+    Option option;
+    bool takesValue;
+};
+
+// md5sum's options, and the program's own (-h, -v and --check-window).
+constexpr OptionName kOptions[] = {
+    {"check", 'c', Option::Check, false},
+    {"ignore-missing", 0, Option::IgnoreMissing, false},
+    {"quiet", 0, Option::Quiet, false},
+    {"status", 0, Option::Status, false},
+    {"warn", 'w', Option::Warn, false},
+    {"strict", 0, Option::Strict, false},
+    {"tag", 0, Option::Tag, false},
+    {"zero", 'z', Option::Zero, false},
+    {"binary", 'b', Option::Binary, false},
+    {"text", 't', Option::Text, false},
+    {"help", 'h', Option::Help, false},
+    {"version", 'v', Option::Version, false},
+    {"check-window", 0, Option::CheckWindow, true},
+};
+
+// Qt's own options, which QApplication takes from the arguments for the window.
+constexpr const char* kQtOptions[] = {
+    "-platform", "-platformpluginpath", "-platformtheme", "-plugin", "-qwindowgeometry", "-qwindowtitle",
+    "-qwindowicon", "-style", "-stylesheet", "-session", "-display", "-geometry", "-reverse", "-widgetcount",
+    "-nograb", "-dograb", "-sync", "-qmljsdebugger", "-title", "-name", "-visual", "-ncols", "-cmap", "-im",
+    "-inputstyle", "-fn", "-font", "-bg", "-background", "-fg", "-foreground", "-btn", "-button"};
+
+bool IsQtOption(const QString& argument) {
+    for (const char* name : kQtOptions) {
+        const QLatin1String qtName(name);
+        if (argument == qtName || argument.startsWith(qtName + QLatin1Char('='))) return true;
+    }
+    return false;
+}
+
+class Parser {
+public:
+    Parser(bool swedish, bool passOverQtOptions) : swedish_(swedish), passOverQtOptions_(passOverQtOptions) {}
+
+    CommandLine Parse(const QStringList& arguments) {
+        bool optionsEnded = false;
+        for (qsizetype i = 0; i < arguments.size() && !Ended(); ++i) {
+            const QString& argument = arguments[i];
+            if (IsLanguageSwitch(argument)) continue;
+            if (optionsEnded || argument == QLatin1String("-") || !argument.startsWith(QLatin1Char('-'))) {
+                result_.operands << argument;
+            } else if (argument == QLatin1String("--")) {
+                optionsEnded = true;
+            } else if (passOverQtOptions_ && IsQtOption(argument)) {
+                sawQtOption_ = true;
+            } else if (argument.startsWith(QLatin1String("--"))) {
+                Long(argument, arguments, i);
+            } else {
+                Shorts(argument);
+            }
+        }
+        if (!Ended()) Misplaced();
+        return result_;
+    }
+
+    bool SawQtOption() const { return sawQtOption_; }
+
+private:
+    bool Ended() const {
+        return result_.task == CommandLine::Task::Refused || result_.task == CommandLine::Task::Help ||
+               result_.task == CommandLine::Task::Version;
+    }
+
+    void Refuse(const TextPair& text, const QString& argument = {}, const QString& more = {}) {
+        result_.task = CommandLine::Task::Refused;
+        QString refusal = ChooseText(swedish_, text);
+        if (refusal.contains(QLatin1String("%1"))) refusal = refusal.arg(argument);
+        if (refusal.contains(QLatin1String("%2"))) refusal = refusal.arg(more);
+        result_.refusal = refusal;
+    }
+
+    // --name, --name=value or --prefix, as getopt_long takes them.
+    void Long(const QString& argument, const QStringList& arguments, qsizetype& i) {
+        const qsizetype equals = argument.indexOf(QLatin1Char('='));
+        const QString name = argument.mid(2, equals < 0 ? -1 : equals - 2);
+        std::vector<const OptionName*> matches;
+        for (const OptionName& option : kOptions) {
+            const QLatin1String longName(option.longName);
+            if (name == longName) {
+                matches = {&option};
+                break;
+            }
+            if (!name.isEmpty() && longName.startsWith(name)) matches.push_back(&option);
+        }
+        if (matches.empty()) return Refuse(texts::kOptionUnrecognized, argument.left(equals < 0 ? -1 : equals));
+        if (matches.size() > 1) {
+            QString possibilities;
+            for (const OptionName* option : matches) possibilities += QStringLiteral(" '--%1'").arg(QLatin1String(option->longName));
+            return Refuse(texts::kOptionAmbiguous, QStringLiteral("--") + name, possibilities);
+        }
+        const OptionName& option = *matches.front();
+        const QString fullName = QStringLiteral("--") + QLatin1String(option.longName);
+        QString value;
+        if (option.takesValue) {
+            if (equals >= 0) {
+                value = argument.mid(equals + 1);
+            } else if (i + 1 < arguments.size()) {
+                value = arguments[++i];
+            } else {
+                return Refuse(texts::kOptionNeedsValue, fullName);
+            }
+        } else if (equals >= 0) {
+            return Refuse(texts::kOptionTakesNoValue, fullName);
+        }
+        Take(option.option, fullName, value);
+    }
+
+    // -c, or several joined: -cw.
+    void Shorts(const QString& argument) {
+        for (qsizetype at = 1; at < argument.size() && !Ended(); ++at) {
+            const QChar letter = argument[at];
+            const OptionName* found = nullptr;
+            for (const OptionName& option : kOptions) {
+                if (option.shortName != 0 && letter == QLatin1Char(option.shortName)) found = &option;
+            }
+            if (!found) return Refuse(texts::kOptionInvalid, QString(letter));
+            Take(found->option, QStringLiteral("-") + letter, {});
+        }
+    }
+
+    void Take(Option option, const QString& written, const QString& value) {
+        CheckOptions& check = result_.check;
+        switch (option) {
+            case Option::Check: check_ = true; break;
+            case Option::IgnoreMissing: check.ignoreMissing = true; break;
+            // The last of --status, --warn and --quiet counts, as for md5sum.
+            case Option::Quiet: check.quiet = true, check.status = check.warn = false; break;
+            case Option::Status: check.status = true, check.quiet = check.warn = false; break;
+            case Option::Warn: check.warn = true, check.status = check.quiet = false; break;
+            case Option::Strict: check.strict = true; break;
+            case Option::Tag: tag_ = true; break;
+            case Option::Zero: zero_ = true; break;
+            case Option::Binary:
+            case Option::Text:
+                binaryOrText_ = true;
+                break;
+            case Option::Help: result_.task = CommandLine::Task::Help; break;
+            case Option::Version: result_.task = CommandLine::Task::Version; break;
+            case Option::CheckWindow:
+                checkWindow_ = true;
+                result_.checkWindowList = value;
+                break;
+        }
+        if (!firstDigestOnlyOption_ && (option == Option::Tag || option == Option::Zero || option == Option::Binary ||
+                                        option == Option::Text)) {
+            firstDigestOnlyOption_ = written;
+        }
+    }
+
+    // What md5sum refuses once every option is read, in its order.
+    void Misplaced() {
+        const CheckOptions& check = result_.check;
+        if (check_) {
+            if (checkWindow_) return Refuse(texts::kCheckAndCheckWindow);
+            if (zero_) return Refuse(texts::kZeroWhenChecking);
+            if (tag_) return Refuse(texts::kTagWhenChecking);
+            if (binaryOrText_) return Refuse(texts::kBinaryWhenChecking);
+            result_.task = CommandLine::Task::Check;
+            if (result_.operands.isEmpty()) result_.operands << QStringLiteral("-");
+            return;
+        }
+        // This program makes no sums on the command line: md5sum's options for making them mean
+        // nothing without --check.
+        if (firstDigestOnlyOption_) {
+            return firstDigestOnlyOption_->startsWith(QLatin1String("--"))
+                       ? Refuse(texts::kOptionUnrecognized, *firstDigestOnlyOption_)
+                       : Refuse(texts::kOptionInvalid, firstDigestOnlyOption_->mid(1));
+        }
+        if (check.ignoreMissing) return Refuse(texts::kCheckOnlyOption, QStringLiteral("--ignore-missing"));
+        if (check.status) return Refuse(texts::kCheckOnlyOption, QStringLiteral("--status"));
+        if (check.warn) return Refuse(texts::kCheckOnlyOption, QStringLiteral("--warn"));
+        if (check.quiet) return Refuse(texts::kCheckOnlyOption, QStringLiteral("--quiet"));
+        if (check.strict) return Refuse(texts::kCheckOnlyOption, QStringLiteral("--strict"));
+        if (checkWindow_) result_.task = CommandLine::Task::CheckWindow;
+    }
+
+    const bool swedish_;
+    const bool passOverQtOptions_;
+    CommandLine result_;
+    bool sawQtOption_ = false;
+    bool check_ = false, checkWindow_ = false, tag_ = false, zero_ = false, binaryOrText_ = false;
+    std::optional<QString> firstDigestOnlyOption_;
+};
+
+CommandLine& Stored() {
+    static CommandLine commandLine;
+    return commandLine;
+}
+
+}  // namespace
+
+CommandLine ParseCommandLine(const QStringList& arguments, bool swedishByLocale) {
+    std::optional<bool> swedish;
+    for (const QString& argument : arguments) {
+        if (IsLanguageSwitch(argument)) {
+            swedish = TextEquals(argument, QStringLiteral("/SWEDISH"), false);
+            break;
+        }
+    }
+    const bool inSwedish = swedish.value_or(swedishByLocale);
+    // Qt's options belong to the window: read as md5sum would read them when a list is checked.
+    Parser forWindow(inSwedish, true);
+    CommandLine result = forWindow.Parse(arguments);
+    if (forWindow.SawQtOption() && result.task != CommandLine::Task::Window &&
+        result.task != CommandLine::Task::CheckWindow) {
+        result = Parser(inSwedish, false).Parse(arguments);
+    }
+    result.swedish = swedish;
+    return result;
+}
+
+void SetCommandLine(const QStringList& argumentsAfterProgram) {
+    Stored() = ParseCommandLine(argumentsAfterProgram, platform::LocaleIdentifier() == platform::kLocaleSwedishSweden);
+}
+
+const CommandLine& ProgramCommandLine() { return Stored(); }

@@ -1,0 +1,319 @@
+// SPDX-License-Identifier: MIT
+#include "digest/list_check.h"
+
+#include <condition_variable>
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <exception>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <utility>
+
+#include "digest/checksum_list.h"
+#include "digest/file_batch.h"
+#include "platform/os/files.h"
+#include "platform/os/text_encoding.h"
+
+struct ListCheck::State {
+    std::mutex lock;
+    std::condition_variable changed;  // an outcome is ready, one was taken, or the check ended
+    std::deque<ListOutcome> ready;    // in the list's order, not yet taken
+    std::size_t readyBytes = 0;
+    bool ended = false;
+    std::atomic<bool> stop{false};
+    std::atomic<std::uint64_t> bytesDone{0};
+};
+
+namespace {
+
+using Kind = ListOutcome::Kind;
+
+// What an outcome costs while it waits: its texts and its record.
+std::size_t Cost(const ListOutcome& outcome) { return sizeof outcome + outcome.name.size() + outcome.reason.size(); }
+
+// The list's bytes, whatever kind of source it is.
+class ListBytes {
+public:
+    explicit ListBytes(const ListCheckSettings& settings) {
+        const std::u16string path = platform::DecodeFileName(settings.listName);
+        switch (settings.source) {
+            case ListCheckSettings::Source::StandardInput: break;
+            case ListCheckSettings::Source::NamedOnCommandLine:
+                stream_ = std::make_unique<platform::ReadOnlyStream>(path);
+                break;
+            case ListCheckSettings::Source::RegularFileOnly:
+                file_ = std::make_unique<platform::ReadOnlyRegularFile>(path);
+                break;
+        }
+    }
+
+    LineSource::Reader Reader() {
+        return [this](char* buffer, std::size_t size) -> std::size_t {
+            if (file_) return file_->Read(buffer, size);
+            if (stream_) return stream_->Read(buffer, size);
+            const std::size_t count = std::fread(buffer, 1, size, stdin);
+            if (count == 0 && std::ferror(stdin)) {
+                const int error = errno;
+                std::clearerr(stdin);
+                throw platform::EReadError(u"-", std::strerror(error));
+            }
+            return count;
+        };
+    }
+
+private:
+    std::unique_ptr<platform::ReadOnlyRegularFile> file_;
+    std::unique_ptr<platform::ReadOnlyStream> stream_;
+};
+
+// The outcome that ends the stream for an exception.
+ListOutcome Ending(const ListCheckSettings& settings, std::exception_ptr error) {
+    ListOutcome outcome;
+    try {
+        std::rethrow_exception(error);
+    } catch (const platform::EFileError& fileError) {
+        outcome.kind = Kind::ListUnreadable;
+        outcome.reason = fileError.reason();
+        if (settings.source == ListCheckSettings::Source::RegularFileOnly &&
+            fileError.operation() == platform::EFileError::Operation::Open && !fileError.fileMissing()) {
+            const platform::FileKind kind = platform::KindOfFile(platform::DecodeFileName(settings.listName));
+            if (kind == platform::FileKind::Folder || kind == platform::FileKind::Special) outcome.kind = Kind::ListNotAFile;
+        }
+    } catch (const std::exception& other) {
+        outcome.kind = Kind::Failed;
+        outcome.reason = other.what();
+    } catch (...) {
+        outcome.kind = Kind::Failed;
+        outcome.reason = "unknown exception";
+    }
+    return outcome;
+}
+
+// One run of the check, on the core's thread.
+class Run {
+public:
+    Run(ListCheck::State& state, const ListCheckSettings& settings, std::stop_token stop)
+        : state_(state), settings_(settings), stop_(std::move(stop)) {}
+
+    void operator()() {
+        std::optional<ListOutcome> last;
+        try {
+            if (settings_.announce) Announce();
+            if (!Stopped()) Check();
+        } catch (...) {
+            failure_ = std::current_exception();
+        }
+        if (failure_ && !Stopped()) last = Ending(settings_, failure_);
+        const std::lock_guard guard(state_.lock);
+        if (last) {
+            state_.readyBytes += Cost(*last);
+            state_.ready.push_back(std::move(*last));
+        }
+        state_.ended = true;
+        state_.changed.notify_all();
+    }
+
+private:
+    bool Stopped() const { return stop_.stop_requested(); }
+
+    // Hands an outcome to the front end, waiting while too much waits already.
+    void Publish(ListOutcome outcome) {
+        std::unique_lock guard(state_.lock);
+        state_.changed.wait(guard, [&] { return Stopped() || state_.readyBytes < settings_.waitingBytes; });
+        state_.readyBytes += Cost(outcome);
+        state_.ready.push_back(std::move(outcome));
+        state_.changed.notify_all();
+    }
+
+    bool IsEntry(const std::string& name) const {
+        // "-" on a list read from standard input would be standard input itself: improper, as
+        // md5sum has it.
+        return !(settings_.source == ListCheckSettings::Source::StandardInput && name == "-");
+    }
+
+    // Every entry with its size, and every improper line, before any digest.
+    void Announce() {
+        ListBytes bytes(settings_);
+        ChecksumListReader reader(settings_.listName, bytes.Reader());
+        std::size_t entry = 0;
+        for (ChecksumLine line; !Stopped() && reader.Next(line);) {
+            if (line.kind == ChecksumLine::Kind::Improper) {
+                Publish({Kind::Improper, 0, reader.LineNumber(), {}, {}, 0});
+                continue;
+            }
+            ListOutcome listed{Kind::Listed, entry++, reader.LineNumber(), std::move(line.name), {}, 0};
+            try {
+                listed.size = static_cast<std::uint64_t>(
+                    platform::ReadOnlyRegularFile(platform::DecodeFileName(FilePath(settings_.folder, listed.name)))
+                        .Size());
+            } catch (const platform::EFileError&) {
+            }
+            Publish(std::move(listed));
+        }
+        announced_ = true;
+    }
+
+    void Check() {
+        bytes_ = std::make_unique<ListBytes>(settings_);
+        reader_ = std::make_unique<ChecksumListReader>(settings_.listName, bytes_->Reader());
+        FileBatch batch;
+        batch.next = [this](std::size_t& id, std::u16string& path) { return Next(id, path); };
+        batch.done = [this](std::size_t id, const FileBatchResult& result) { Done(id, result); };
+        batch.bytesDone = &state_.bytesDone;
+        batch.stop = &state_.stop;
+        DigestFileBatch(batch, settings_.threads);
+        if (!failure_ && !Stopped()) Release();
+    }
+
+    // Called under the batch's lock, on any of its threads: nothing may leave it as an exception.
+    FileBatch::Next Next(std::size_t& id, std::u16string& path) {
+        if (failure_ || Stopped()) return FileBatch::Next::NoMore;
+        try {
+            for (;;) {
+                if (Waiting() >= settings_.waitingBytes) return FileBatch::Next::NotYet;
+                ChecksumLine line;
+                if (!reader_->Next(line)) {
+                    Release();
+                    return FileBatch::Next::NoMore;
+                }
+                ListOutcome outcome{Kind::Improper, entries_, reader_->LineNumber(), std::move(line.name), {}, 0};
+                if (line.kind == ChecksumLine::Kind::Improper || !IsEntry(outcome.name)) {
+                    // Told once: already, when the entries were announced.
+                    if (!announced_) Hold({Kind::Improper, 0, outcome.line, {}, {}, 0}, true);
+                    continue;
+                }
+                ++entries_;
+                expected_[next_] = line.expected;
+                path = platform::DecodeFileName(FilePath(settings_.folder, outcome.name));
+                id = next_;
+                Hold(std::move(outcome), false);
+                return FileBatch::Next::File;
+            }
+        } catch (...) {
+            failure_ = std::current_exception();
+            return FileBatch::Next::NoMore;
+        }
+    }
+
+    void Done(std::size_t id, const FileBatchResult& result) {
+        try {
+            auto held = held_.find(id);
+            ListOutcome& outcome = held->second.outcome;
+            switch (result.outcome) {
+                case FileBatchResult::Outcome::Digest:
+                    outcome.kind = std::memcmp(result.digest.Bytes, expected_[id].Bytes, 16) == 0 ? Kind::Ok : Kind::WrongDigest;
+                    break;
+                case FileBatchResult::Outcome::CannotOpen:
+                    outcome.kind = result.missing ? Kind::Missing : Kind::Unreadable;
+                    break;
+                case FileBatchResult::Outcome::CannotRead: outcome.kind = Kind::Unreadable; break;
+                case FileBatchResult::Outcome::Changed: outcome.kind = Kind::Changed; break;
+            }
+            outcome.reason = result.reason;
+            held->second.finished = true;
+            heldBytes_ += outcome.reason.size();
+            expected_.erase(id);
+            Release();
+        } catch (...) {
+            failure_ = std::current_exception();
+            state_.stop = true;
+        }
+    }
+
+    std::size_t Waiting() {
+        const std::lock_guard guard(state_.lock);
+        return state_.readyBytes + heldBytes_;
+    }
+
+    // An outcome in its place in the list's order; `finished` when it needs no digest.
+    void Hold(ListOutcome outcome, bool finished) {
+        heldBytes_ += Cost(outcome);
+        held_.emplace(next_++, Held{std::move(outcome), finished});
+        Release();
+    }
+
+    // Hands over the outcomes that are next in the list's order and finished.
+    void Release() {
+        std::vector<ListOutcome> going;
+        for (auto first = held_.begin(); first != held_.end() && first->first == released_ && first->second.finished;
+             first = held_.begin()) {
+            heldBytes_ -= Cost(first->second.outcome);
+            going.push_back(std::move(first->second.outcome));
+            held_.erase(first);
+            ++released_;
+        }
+        if (going.empty()) return;
+        const std::lock_guard guard(state_.lock);
+        for (ListOutcome& outcome : going) {
+            state_.readyBytes += Cost(outcome);
+            state_.ready.push_back(std::move(outcome));
+        }
+        state_.changed.notify_all();
+    }
+
+    struct Held {
+        ListOutcome outcome;
+        bool finished;
+    };
+
+    ListCheck::State& state_;
+    const ListCheckSettings& settings_;
+    const std::stop_token stop_;
+    std::unique_ptr<ListBytes> bytes_;
+    std::unique_ptr<ChecksumListReader> reader_;
+    bool announced_ = false;
+    std::size_t entries_ = 0;
+    std::size_t next_ = 0;      // the place of the next outcome in the list's order
+    std::size_t released_ = 0;  // the place of the next to be handed over
+    std::map<std::size_t, Held> held_;
+    std::map<std::size_t, MD5Digest> expected_;
+    std::size_t heldBytes_ = 0;
+    std::exception_ptr failure_;
+};
+
+}  // namespace
+
+ListCheck::ListCheck(ListCheckSettings settings) : state_(std::make_shared<State>()) {
+    thread_ = std::jthread([state = state_, settings = std::move(settings)](std::stop_token stop) {
+        // The stop reaches the batch's workers through the flag they look at.
+        const std::stop_callback toWorkers(stop, [&state] {
+            state->stop = true;
+            const std::lock_guard guard(state->lock);
+            state->changed.notify_all();
+        });
+        Run(*state, settings, stop)();
+    });
+}
+
+ListCheck::~ListCheck() {
+    if (thread_.joinable()) {
+        thread_.request_stop();
+        thread_.join();
+    }
+}
+
+bool ListCheck::Take(std::vector<ListOutcome>& outcomes, std::chrono::milliseconds wait) {
+    std::unique_lock guard(state_->lock);
+    state_->changed.wait_for(guard, wait, [&] { return !state_->ready.empty() || state_->ended; });
+    const bool more = !state_->ready.empty() || !state_->ended;
+    while (!state_->ready.empty()) {
+        state_->readyBytes -= Cost(state_->ready.front());
+        outcomes.push_back(std::move(state_->ready.front()));
+        state_->ready.pop_front();
+    }
+    state_->changed.notify_all();
+    return more;
+}
+
+void ListCheck::Stop() { thread_.request_stop(); }
+
+void ListCheck::Abandon() {
+    thread_.request_stop();
+    // The thread holds its own share of the state and a copy of the settings, nothing of ours:
+    // it may outlive this object (a read blocked on a hung mount ends when it ends).
+    if (thread_.joinable()) thread_.detach();
+}
+
+std::uint64_t ListCheck::BytesDone() const { return state_->bytesDone.load(std::memory_order_relaxed); }
