@@ -3,6 +3,10 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/stat.h>
+
+#include <cerrno>
+
 #include "common/command_line.h"
 #include "digest/digest_drivers.h"
 #include "main/list_check_window.h"
@@ -91,7 +95,37 @@ private slots:
         }
         QTRY_VERIFY(window.Finished());
         QVERIFY2(Summary(window).startsWith("Stopped. "), qPrintable(Summary(window)));
-        QVERIFY(Files(window)->topLevelItem(7)->text(1).isEmpty());
+        // The last file was not reached (its row may not even be listed yet).
+        const QTreeWidgetItem* last = Files(window)->topLevelItem(7);
+        QVERIFY(!last || last->text(1).isEmpty());
+    }
+
+    // A list that cannot be read is no finished check of nothing: the reason, and no totals.
+    void unreadableListShowsTheReason_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("list");
+        QTest::addColumn<QString>("summary");
+        QTest::newRow("missing, English") << "/ENGLISH" << "no-such-list.md5"
+                                          << "The list cannot be read: No such file or directory";
+        QTest::newRow("missing, Swedish") << "/SWEDISH" << "no-such-list.md5"
+                                          << "Listan kan inte läsas: No such file or directory";
+        QTest::newRow("FIFO") << "/ENGLISH" << "fifo.md5" << "The list cannot be read: It is not a regular file.";
+        QTest::newRow("folder") << "/ENGLISH" << "folder.md5" << "The list cannot be read: It is not a regular file.";
+    }
+
+    void unreadableListShowsTheReason() {
+        QFETCH(QString, language);
+        QFETCH(QString, list);
+        QFETCH(QString, summary);
+        SetCommandLine({language});
+        QVERIFY(mkfifo(QFile::encodeName(folder_.filePath("fifo.md5")).constData(), 0600) == 0 || errno == EEXIST);
+        QDir(folder_.path()).mkpath("folder.md5");
+        ListCheckWindow window(folder_.filePath(list));
+        window.show();
+        QTRY_VERIFY(window.Finished());
+        QCOMPARE(Summary(window), summary);
+        QVERIFY(window.findChild<QProgressBar*>()->value() < 1000);
+        QCOMPARE(window.findChild<QPushButton*>("btnStop")->text(), QString(language == "/SWEDISH" ? "&Stäng" : "&Close"));
     }
 };
 

@@ -7,10 +7,10 @@
 #include <QShortcut>
 #include <QVBoxLayout>
 
-#include <cstring>
+#include <vector>
 
 #include "common/language.h"
-#include "platform/os/files.h"
+#include "digest/checksum_list.h"
 #include "platform/os/text_encoding.h"
 #include "platform/qt/application.h"
 
@@ -48,127 +48,118 @@ ListCheckWindow::ListCheckWindow(const QString& list, QWidget* parent) : QWidget
     connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this, [this] {
         if (!finished_) Stop();
     });
-    connect(&refresh_, &QTimer::timeout, this, &ListCheckWindow::TakeResults);
-    ReadList(list);
-    Start();
-}
+    connect(&refresh_, &QTimer::timeout, this, &ListCheckWindow::TakeOutcomes);
 
-ListCheckWindow::~ListCheckWindow() {
-    stop_ = true;
-    if (worker_.joinable()) worker_.join();
-}
-
-void ListCheckWindow::closeEvent(QCloseEvent* event) {
-    stop_ = true;
-    QWidget::closeEvent(event);
-}
-
-// The whole list first, each file with its size: the progress bar counts bytes.
-void ListCheckWindow::ReadList(const QString& list) {
-    const std::string listName = platform::EncodeFileName(list.toStdU16String());
-    folder_ = FolderOfList(listName);
-    try {
-        platform::ReadOnlyRegularFile file(list.toStdU16String());
-        ChecksumListReader reader(listName, [&file](char* buffer, std::size_t size) { return file.Read(buffer, size); });
-        for (ChecksumLine entry; reader.Next(entry);) {
-            std::uint64_t size = 0;
-            try {
-                size = static_cast<std::uint64_t>(
-                    platform::ReadOnlyRegularFile(platform::DecodeFileName(FilePath(folder_, entry.name))).Size());
-            } catch (const platform::EFileError&) {
-            }
-            totalBytes_ += size;
-            auto* row = new QTreeWidgetItem(files_, {Shown(entry.name), QString()});
-            row->setData(0, Qt::UserRole, static_cast<qulonglong>(entries_.size()));
-            entries_.push_back({std::move(entry.name), entry.expected, size});
-        }
-        improper_ = reader.Improper();
-    } catch (const platform::EFileError& error) {
-        summary_->setText(ChooseText(IsSwedish(), texts::kListUnreadableList) + QString::fromStdString(error.reason()));
-    }
-}
-
-void ListCheckWindow::Start() {
+    ListCheckSettings settings;
+    settings.source = ListCheckSettings::Source::RegularFileOnly;
+    settings.listName = platform::EncodeFileName(list.toStdU16String());
+    settings.folder = FolderOfList(settings.listName);
+    settings.announce = true;  // every row and the bytes to do before the first digest
     started_ = std::chrono::steady_clock::now();
-    worker_ = std::thread([this] {
-        FileBatch batch;
-        batch.next = [this](std::size_t& id, std::u16string& path) {
-            if (nextToHand_ == entries_.size()) return FileBatch::Next::NoMore;
-            id = nextToHand_++;
-            path = platform::DecodeFileName(FilePath(folder_, entries_[id].name));
-            return FileBatch::Next::File;
-        };
-        batch.done = [this](std::size_t id, const FileBatchResult& result) {
-            const std::lock_guard guard(resultsLock_);
-            results_.emplace_back(id, result);
-        };
-        batch.bytesDone = &bytesDone_;
-        batch.stop = &stop_;
-        DigestFileBatch(batch);
-        workerDone_ = true;
-    });
+    check_ = std::make_unique<ListCheck>(std::move(settings));
     refresh_.start(100);
 }
 
-void ListCheckWindow::Stop() {
-    stop_ = true;
-    stopOrClose_->setEnabled(false);
+ListCheckWindow::~ListCheckWindow() {
+    // A read of the list or of a file may be blocked (a hung mount): the check's thread holds
+    // nothing of the window's, so it is left to end on its own instead of being waited for. When
+    // the program ends meanwhile, nothing is lost: the check writes nothing.
+    if (!check_) return;
+    check_->Abandon();
 }
 
-// The results come in as the files end; the view shows them at most ten times a second.
-void ListCheckWindow::TakeResults() {
+void ListCheckWindow::closeEvent(QCloseEvent* event) {
+    if (!finished_) Stop();
+    QWidget::closeEvent(event);
+}
+
+// The outcomes come in as the core has them; the view shows them at most ten times a second.
+void ListCheckWindow::TakeOutcomes() {
+    std::vector<ListOutcome> outcomes;
+    const bool more = check_->Take(outcomes, std::chrono::milliseconds(0));
+    for (const ListOutcome& outcome : outcomes) Show(outcome);
     const bool swedish = IsSwedish();
-    const bool workerDone = workerDone_;  // read before the results, so none is left behind
-    std::vector<std::pair<std::size_t, FileBatchResult>> results;
-    {
-        const std::lock_guard guard(resultsLock_);
-        results.swap(results_);
-    }
-    for (const auto& [id, result] : results) {
-        Count count = kOk;
-        if (result.outcome != FileBatchResult::Outcome::Digest) {
-            count = result.outcome == FileBatchResult::Outcome::CannotOpen &&
-                            platform::KindOfFile(platform::DecodeFileName(FilePath(folder_, entries_[id].name))) ==
-                                platform::FileKind::Missing
-                        ? kMissing
-                        : kUnreadable;
-        } else if (std::memcmp(result.digest.Bytes, entries_[id].expected.Bytes, 16) != 0) {
-            count = kWrong;
-        }
-        ++counts_[count];
-        static constexpr const TextPair* kTexts[] = {&texts::kListOk, &texts::kListMismatch, &texts::kListMissing,
-                                                     &texts::kListUnreadable};
-        QTreeWidgetItem* row = files_->topLevelItem(static_cast<int>(id));
-        row->setText(1, ChooseText(swedish, *kTexts[count]) +
-                            (count == kUnreadable && !result.reason.empty() ? ": " + QString::fromStdString(result.reason) : QString()));
-        // Green #008000 for OK, maroon #800000 for anything else, as the main window's status.
-        row->setForeground(1, count == kOk ? QColor(Qt::darkGreen) : QColor(Qt::darkRed));
-    }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
-    const double mebibytes = static_cast<double>(bytesDone_.load()) / (1 << 20);
-    progress_->setValue(totalBytes_ == 0 ? 1000 : static_cast<int>(1000.0 * static_cast<double>(bytesDone_.load()) / static_cast<double>(totalBytes_)));
+    const std::uint64_t done = check_->BytesDone();
+    const double mebibytes = static_cast<double>(done) / (1 << 20);
+    progress_->setValue(totalBytes_ == 0 ? 0 : static_cast<int>(1000.0 * static_cast<double>(done) / static_cast<double>(totalBytes_)));
     summary_->setText(ChooseText(swedish, texts::kListProgress)
                           .arg(mebibytes, 0, 'f', 1)
                           .arg(static_cast<double>(totalBytes_) / (1 << 20), 0, 'f', 1)
                           .arg(seconds > 0 ? mebibytes / seconds : 0.0, 0, 'f', 0));
-    if (workerDone) ShowTotals();
+    if (!more) ShowEnd();
 }
 
-void ListCheckWindow::ShowTotals() {
+void ListCheckWindow::Show(const ListOutcome& outcome) {
+    using Kind = ListOutcome::Kind;
+    const bool swedish = IsSwedish();
+    Count count = kOk;
+    QString reason = QString::fromStdString(outcome.reason);
+    switch (outcome.kind) {
+        case Kind::Listed: {
+            auto* row = new QTreeWidgetItem(files_, {Shown(outcome.name), QString()});
+            row->setData(0, Qt::UserRole, static_cast<qulonglong>(outcome.entry));
+            totalBytes_ += outcome.size;
+            return;
+        }
+        case Kind::Improper: ++improper_; return;
+        case Kind::ListUnreadable:
+            listError_ = ChooseText(swedish, texts::kListUnreadableList) + reason;
+            return;
+        case Kind::ListNotAFile:
+            listError_ = ChooseText(swedish, texts::kListUnreadableList) + ChooseText(swedish, texts::kNotARegularFile);
+            return;
+        case Kind::Failed:
+            listError_ = ChooseText(swedish, texts::kCheckFailedUnexpectedly) + QStringLiteral(": ") + reason;
+            return;
+        case Kind::Ok: count = kOk; break;
+        case Kind::WrongDigest: count = kWrong; break;
+        case Kind::Missing: count = kMissing; break;
+        case Kind::Unreadable: count = kUnreadable; break;
+        case Kind::Changed:
+            count = kUnreadable;
+            reason = ChooseText(swedish, texts::kFileChanged);
+            break;
+    }
+    QTreeWidgetItem* row = files_->topLevelItem(static_cast<int>(outcome.entry));
+    if (!row) return;
+    ++counts_[count];
+    static constexpr const TextPair* kTexts[] = {&texts::kListOk, &texts::kListMismatch, &texts::kListMissing,
+                                                 &texts::kListUnreadable};
+    row->setText(1, ChooseText(swedish, *kTexts[count]) +
+                        (count == kUnreadable && !reason.isEmpty() ? QStringLiteral(": ") + reason : QString()));
+    // Green #008000 for OK, maroon #800000 for anything else, as the main window's status.
+    row->setForeground(1, count == kOk ? QColor(Qt::darkGreen) : QColor(Qt::darkRed));
+}
+
+// The totals, or why the list could not be read (then no totals: nothing was checked).
+void ListCheckWindow::ShowEnd() {
     refresh_.stop();
-    worker_.join();
     finished_ = true;
     const bool swedish = IsSwedish();
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
-    summary_->setText((stop_ ? ChooseText(swedish, texts::kListStopped) : QString()) +
-                      ChooseText(swedish, texts::kListTotals)
-                          .arg(counts_[kOk])
-                          .arg(counts_[kWrong])
-                          .arg(counts_[kMissing])
-                          .arg(counts_[kUnreadable])
-                          .arg(improper_)
-                          .arg(seconds, 0, 'f', 2));
-    if (!stop_) progress_->setValue(1000);
+    if (!listError_.isEmpty()) {
+        summary_->setText(listError_);
+        progress_->setValue(0);
+    } else {
+        summary_->setText((stopped_ ? ChooseText(swedish, texts::kListStopped) : QString()) +
+                          ChooseText(swedish, texts::kListTotals)
+                              .arg(counts_[kOk])
+                              .arg(counts_[kWrong])
+                              .arg(counts_[kMissing])
+                              .arg(counts_[kUnreadable])
+                              .arg(improper_)
+                              .arg(seconds, 0, 'f', 2));
+        if (!stopped_) progress_->setValue(1000);
+    }
     stopOrClose_->setText(ChooseText(swedish, texts::kListClose));
     stopOrClose_->setEnabled(true);
+}
+
+// At rest at once, whatever a read is doing: what the core still sends is not shown.
+void ListCheckWindow::Stop() {
+    check_->Stop();
+    stopped_ = true;
+    TakeOutcomes();  // what was ready before the stop
+    if (!finished_) ShowEnd();
 }

@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: MIT
 // The window that checks a whole checksum list, opened by the file manager's verb on a list
 // (zorv-md5 --check-window LIST): each file of the list with its status, a progress bar with
-// the bytes done and the speed, Stop (or Escape), and the totals at the end.
+// the bytes done and the speed, Stop (or Escape), and the totals at the end. The list core
+// (digest/list_check.h) reads the list, takes the sizes and digests the files on its own thread;
+// the window only shows what it streams. Names are taken from the list's folder, and only a
+// regular file is taken as the list: a click on a FIFO must not hang.
 #pragma once
 
 #include <QLabel>
@@ -11,22 +14,18 @@
 #include <QTreeWidget>
 #include <QWidget>
 
-#include <atomic>
 #include <chrono>
-#include <mutex>
-#include <string>
-#include <thread>
-#include <vector>
+#include <cstdint>
+#include <memory>
 
-#include "digest/checksum_list.h"
-#include "digest/file_batch.h"
+#include "digest/list_check.h"
 
 class ListCheckWindow : public QWidget {
     Q_OBJECT
 public:
-    // Reads the list (a path as the command line gives it) and starts checking its files.
+    // Starts checking the list (a path as the command line gives it).
     explicit ListCheckWindow(const QString& list, QWidget* parent = nullptr);
-    // Stops a check under way and waits for it.
+    // Leaves a check still under way to end on its own: nothing waits for a blocked read.
     ~ListCheckWindow() override;
 
     bool Finished() const { return finished_; }
@@ -35,16 +34,9 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    struct Entry {
-        std::string name;
-        MD5Digest expected;
-        std::uint64_t size;
-    };
-
-    void ReadList(const QString& list);
-    void Start();
-    void TakeResults();
-    void ShowTotals();
+    void TakeOutcomes();
+    void Show(const ListOutcome& outcome);
+    void ShowEnd();
     void Stop();
 
     QTreeWidget* files_;
@@ -53,18 +45,12 @@ private:
     QPushButton* stopOrClose_;
     QTimer refresh_;
 
-    std::vector<Entry> entries_;
-    std::string folder_;
-    std::size_t improper_ = 0;
-    std::uint64_t totalBytes_ = 0;
+    std::unique_ptr<ListCheck> check_;
     std::chrono::steady_clock::time_point started_;
-    std::atomic<std::uint64_t> bytesDone_{0};
-    std::atomic<bool> stop_{false};
-    std::atomic<bool> workerDone_{false};
-    std::size_t nextToHand_ = 0;  // under the batch's lock
-    std::mutex resultsLock_;
-    std::vector<std::pair<std::size_t, FileBatchResult>> results_;
+    std::uint64_t totalBytes_ = 0;
+    std::size_t improper_ = 0;
     std::size_t counts_[4] = {};  // OK, wrong, missing, unreadable
+    QString listError_;           // why the list could not be read
+    bool stopped_ = false;
     bool finished_ = false;
-    std::thread worker_;
 };
