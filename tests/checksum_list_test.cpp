@@ -57,10 +57,21 @@ TEST(ChecksumListParser, EveryFormOfLine) {
         {"SHA-256 tag", {"SHA256 (a.txt) = " + abc}, Kind::Improper, ""},
         {"SHA-256 line", {"ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad  a.txt"}, Kind::Improper, ""},
         {"33 digits", {abc + "0  a.txt"}, Kind::Improper, ""},
-        {"no name", {abc + "  "}, Kind::Improper, ""},
+        {"no name, so one blank and a name of one", {abc + "  "}, Kind::Entry, " "},
+        {"no name at all", {abc + " "}, Kind::Improper, ""},
         {"garbage", {"not a checksum"}, Kind::Improper, ""},
         {"comment", {"# " + abc + "  a.txt"}, Kind::Skipped, ""},
-        {"blank line", {"  "}, Kind::Skipped, ""},
+        {"empty line", {""}, Kind::Skipped, ""},
+        // md5sum's rules, met side by side with md5sum -c:
+        {"blanks only", {abc + "  a", " \t"}, Kind::Improper, ""},
+        {"comment after blanks", {abc + "  a", "  # note"}, Kind::Improper, ""},
+        {"BSD tag, two blanks", {"MD5  (a) = " + abc}, Kind::Improper, ""},
+        {"BSD tag, a tab", {"MD5\t(a) = " + abc}, Kind::Improper, ""},
+        {"BSD tag, blank after the digest", {"MD5 (a) = " + abc + " "}, Kind::Improper, ""},
+        {"BSD tag, empty name", {"MD5 () = " + abc}, Kind::Entry, ""},
+        {"name ends at a NUL", {abc + "  a" + std::string(1, '\0') + "b"}, Kind::Entry, "a"},
+        {"NUL in an escaped name", {"\\" + abc + "  a" + std::string(1, '\0') + "b"}, Kind::Improper, ""},
+        {"one blank, one character", {abc + " *"}, Kind::Entry, "*"},
     };
     for (const auto& c : cases) {
         ChecksumListParser parser;
@@ -88,6 +99,76 @@ TEST(LineSource, LinesInBoundedMemory) {
     std::vector<std::string> read;
     for (std::string line; lines.Next(line);) read.push_back(line);
     EXPECT_EQ(read, (std::vector<std::string>{"one", "two", "", "\n", "last"}));
+}
+
+// The limit counts the line's bytes without its line end, a CR LF's CR included in neither.
+TEST(ChecksumListReader, LongestLineIsExact) {
+    const std::size_t longest = ChecksumListReader::kLongestLine;
+    const std::string digest = std::string(kAbc) + "  ";
+    const struct {
+        const char* row;
+        std::size_t length;
+        const char* end;
+        Kind kind;
+    } cases[] = {
+        {"at the limit", longest, "\n", Kind::Entry},
+        {"at the limit, CR LF", longest, "\r\n", Kind::Entry},
+        {"at the limit, no line end", longest, "", Kind::Entry},
+        {"one byte more", longest + 1, "\n", Kind::Improper},
+        {"one byte more, CR LF", longest + 1, "\r\n", Kind::Improper},
+        {"one byte more, no line end", longest + 1, "", Kind::Improper},
+    };
+    for (const auto& c : cases) {
+        const std::string text =
+            digest + std::string(c.length - digest.size(), 'n') + c.end + (*c.end ? std::string(kAbc) + "  next\n" : "");
+        std::size_t at = 0;
+        ChecksumListReader reader("MD5SUMS", [&](char* buffer, std::size_t size) {
+            const std::size_t count = std::min(size, text.size() - at);
+            std::memcpy(buffer, text.data() + at, count);
+            at += count;
+            return count;
+        });
+        ChecksumLine line;
+        ASSERT_TRUE(reader.Next(line)) << c.row;
+        EXPECT_EQ(line.kind, c.kind) << c.row;
+        if (c.kind == Kind::Entry) {
+            EXPECT_EQ(line.name.size(), c.length - digest.size()) << c.row;
+        }
+        if (*c.end) {
+            ASSERT_TRUE(reader.Next(line)) << c.row;
+            EXPECT_EQ(line.name, "next") << c.row << ": the line after it is read whole";
+            EXPECT_EQ(reader.LineNumber(), 2u) << c.row;
+        }
+    }
+}
+
+// NAME.MD5 holds the digest of NAME; ".md5" names no file and makes no entry (its name would
+// be empty).
+TEST(ChecksumListReader, OnlyDigestIsTheEntryOfTheListsSubject) {
+    const struct {
+        const char* row;
+        const char* listName;
+        std::string content;
+        std::vector<std::pair<Kind, std::string>> lines;
+    } cases[] = {
+        {"NAME.MD5", "dir/image.iso.MD5", kAbc, {{Kind::Entry, "image.iso"}}},
+        {"NAME.MD5, line end", "image.iso.md5", std::string(kAbc) + "\r\n", {{Kind::Entry, "image.iso"}}},
+        {"a second line", "image.iso.md5", std::string(kAbc) + "\n#\n", {{Kind::Improper, ""}}},
+        {"no subject", "./.md5", kAbc, {{Kind::Improper, ""}}},
+        {"not the program's own", "MD5SUMS", kAbc, {{Kind::Improper, ""}}},
+    };
+    for (const auto& c : cases) {
+        std::size_t at = 0;
+        ChecksumListReader reader(c.listName, [&](char* buffer, std::size_t size) {
+            const std::size_t count = std::min(size, c.content.size() - at);
+            std::memcpy(buffer, c.content.data() + at, count);
+            at += count;
+            return count;
+        });
+        std::vector<std::pair<Kind, std::string>> lines;
+        for (ChecksumLine line; reader.Next(line);) lines.emplace_back(line.kind, line.name);
+        EXPECT_EQ(lines, c.lines) << c.row;
+    }
 }
 
 TEST(SignatureFileSubject, OnlyTheProgramsOwnSuffix) {

@@ -36,7 +36,8 @@ std::size_t Cost(const ListOutcome& outcome) { return sizeof outcome + outcome.n
 // The list's bytes, whatever kind of source it is.
 class ListBytes {
 public:
-    explicit ListBytes(const ListCheckSettings& settings) {
+    explicit ListBytes(const ListCheckSettings& settings) : given_(settings.reader) {
+        if (given_) return;
         const std::u16string path = platform::DecodeFileName(settings.listName);
         switch (settings.source) {
             case ListCheckSettings::Source::StandardInput: break;
@@ -51,6 +52,7 @@ public:
 
     LineSource::Reader Reader() {
         return [this](char* buffer, std::size_t size) -> std::size_t {
+            if (given_) return given_(buffer, size);
             if (file_) return file_->Read(buffer, size);
             if (stream_) return stream_->Read(buffer, size);
             const std::size_t count = std::fread(buffer, 1, size, stdin);
@@ -64,6 +66,7 @@ public:
     }
 
 private:
+    const std::function<std::size_t(char*, std::size_t)> given_;
     std::unique_ptr<platform::ReadOnlyRegularFile> file_;
     std::unique_ptr<platform::ReadOnlyStream> stream_;
 };

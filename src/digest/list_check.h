@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <stop_token>
 #include <string>
@@ -55,6 +56,9 @@ struct ListCheckSettings {
     bool announce = false;
     std::size_t waitingBytes = std::size_t{4} << 20;  // see the header's comment
     unsigned threads = 0;    // for DigestFileBatch; 0: one for each core
+    // When set, the list's bytes come from here instead (0 at the end; it may throw); `source`
+    // and `listName` still say what the list is.
+    std::function<std::size_t(char* buffer, std::size_t size)> reader;
 };
 
 class ListCheck {
