@@ -75,11 +75,11 @@ TEST_F(ListCheckTest, OutcomesInTheListsOrder) {
     Make("MD5SUMS", QByteArray::fromStdString("7f614da9329cd3aebf59b91aadc30bf0  large\n"  // 64 MiB of zeros
                                               "# a comment\n" + kAbc + "  abc\n" + "garbage\n" + kAbc + "  wrong\n" +
                                               kAbc + "  missing\n\n" + kEmpty + "  folder\n" + kEmpty + "  empty\n" +
-                                              "MD5 (abc) = " + kAbc + "\r\n"));
+                                              "MD5 (abc) = " + kAbc + "\r\n" + "MD5 () = " + kEmpty + "\n"));
     const std::vector<Seen> expected = {
         {Kind::Ok, "large", 1},     {Kind::Ok, "abc", 3},          {Kind::Improper, "", 4},
         {Kind::WrongDigest, "wrong", 5}, {Kind::Missing, "missing", 6}, {Kind::Unreadable, "folder", 8},
-        {Kind::Ok, "empty", 9},     {Kind::Ok, "abc", 10},
+        {Kind::Ok, "empty", 9},     {Kind::Ok, "abc", 10},          {Kind::Missing, "", 11},  // a name of nothing
     };
     for (const unsigned threads : {1u, 3u}) {
         ListCheckSettings settings;
@@ -100,14 +100,14 @@ TEST_F(ListCheckTest, OutcomesInTheListsOrder) {
     settings.announce = true;
     ListCheck check(settings);
     const std::vector<ListOutcome> outcomes = All(check);
-    ASSERT_EQ(outcomes.size(), 8u + 7u);
+    ASSERT_EQ(outcomes.size(), 9u + 8u);
     EXPECT_EQ((Seen{outcomes[0].kind, outcomes[0].name, outcomes[0].line}), (Seen{Kind::Listed, "large", 1}));
     EXPECT_EQ(outcomes[0].size, std::uint64_t{64} << 20);
     EXPECT_EQ(outcomes[2].kind, Kind::Improper);
     EXPECT_EQ((Seen{outcomes[4].kind, outcomes[4].name, outcomes[4].entry}), (Seen{Kind::Listed, "missing", 3}));
     std::vector<Seen> after(expected);
     after.erase(after.begin() + 2);
-    EXPECT_EQ(Seeing({outcomes.begin() + 8, outcomes.end()}), after);
+    EXPECT_EQ(Seeing({outcomes.begin() + 9, outcomes.end()}), after);
 }
 
 // A slow file first and thousands of long names behind it, taken by a slow front end: what

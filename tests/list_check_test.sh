@@ -1,80 +1,230 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# zorv-md5 --check against md5sum -c on the same lists over a generated folder: the English
-# standard output byte for byte, and the exit status, plain, --quiet and --status; then what
-# md5sum has no counterpart for: Swedish, NAME.MD5, a list that is a FIFO or a folder, a list in
-# another folder. Usage: list_check_test.sh PROGRAM
+# zorv-md5 --check against coreutils' md5sum -c, side by side over generated lists: standard
+# output byte for byte, standard error (the program's name aside) and the exit status, for every
+# option and every form of line; then what md5sum has no counterpart for or gets wrong (Swedish,
+# NAME.MD5, write errors, each list's own parting, results written as each file ends).
+# Usage: list_check_test.sh PROGRAM
 set -euo pipefail
 program=$(realpath "$1")
 folder=$(mktemp -d)
-trap 'rm -rf "$folder"' EXIT
+work=$(mktemp -d)
+pids=()
+trap 'for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done; rm -rf "$folder" "$work"' EXIT
 cd "$folder"
 export LC_ALL=C
+failures=0
+compared=0
 
-# Files of many sizes and odd names (a line break, a backslash, a leading dash, quotes, a byte
-# that is not UTF-8, a percent sign), in a subfolder too.
-mkdir sub
-names=(plain.iso "with space.txt" $'new\nline' 'back\slash' -dash "it's \"quoted\"" $'latin\xe5' '50%off' sub/inner.bin)
-for i in $(seq 1 150); do names+=("file-$i.bin"); done
+# Runs both with the same standard input and arguments; any difference is told and counted.
+compare() {  # standard input, then the arguments after the program's name
+  local input=$1 expected_status=0 actual_status=0
+  shift
+  md5sum "$@" <"$input" >"$work/expected.out" 2>"$work/expected.err" || expected_status=$?
+  "$program" "$@" <"$input" >"$work/actual.out" 2>"$work/actual.err" || actual_status=$?
+  same "$expected_status" "$actual_status" "$*"
+}
+same() {  # the two statuses, then what was run
+  sed -i "s/^zorv-md5: /md5sum: /; s/^Try 'zorv-md5 --help'/Try 'md5sum --help'/" "$work/actual.err"
+  compared=$((compared + 1))
+  if [[ $1 != "$2" ]] || ! cmp -s "$work/expected.out" "$work/actual.out" || ! cmp -s "$work/expected.err" "$work/actual.err"; then
+    failures=$((failures + 1))
+    echo "FAIL: zorv-md5 $3 differs from md5sum (exit $2, md5sum $1):" >&2
+    diff <(cat -A "$work/expected.out") <(cat -A "$work/actual.out") >&2 || true
+    diff <(cat -A "$work/expected.err") <(cat -A "$work/actual.err") >&2 || true
+  fi
+}
+
+# Files of many sizes and odd names (a line break, a carriage return, a backslash, a leading
+# dash, quotes, a colon, a byte that is not UTF-8, shell characters), in a subfolder too.
+mkdir sub folder.iso
+names=(plain.iso "with space.txt" $'new\nline' $'car\rriage' 'back\slash' -dash "it's" "it's \"quoted\"" $'latin\xe5'
+       '50%off' 'x:y' '$HOME' '~tilde' 'a~' '{}' '{' '#hash' 'q?' sub/inner.bin)
+for i in $(seq 1 60); do names+=("file-$i.bin"); done
 i=0
 for name in "${names[@]}"; do
   head -c $(( (i * 7919) % 300000 )) /dev/urandom >"$name"
   i=$((i + 1))
 done
-md5sum -- "${names[@]}" >MD5SUMS
-md5sum --tag -- plain.iso sub/inner.bin >>MD5SUMS
-{
-  echo "# a comment"
-  echo
-  echo "this line is garbage"
-  sha256sum plain.iso  # another hash's line: not an MD5 line
-  echo "d41d8cd98f00b204e9800998ecf8427e  missing.bin"
-  echo "00000000000000000000000000000000 *plain.iso"
-} >>MD5SUMS
-sed 's/$/\r/' MD5SUMS >CRLF.md5sum
+md5sum -- "${names[@]}" >GOOD
+md5sum --tag -- plain.iso sub/inner.bin 'x:y' $'new\nline' >TAGGED
+plain=$(md5sum plain.iso | cut -c1-32)
+empty=d41d8cd98f00b204e9800998ecf8427e
 
-compare() {  # the list, then options
-  local list=$1 expected actual
-  shift
-  expected=$(md5sum -c "$@" "$list" 2>/dev/null; echo "status $?")
-  actual=$("$program" --check "$@" "$list" 2>/dev/null; echo "status $?")
-  if [[ $expected != "$actual" ]]; then
-    echo "FAIL: zorv-md5 --check $* $list differs from md5sum -c:" >&2
-    diff <(echo "$expected") <(echo "$actual") >&2 || true
+# Every form of line, each in a list of its own after a proper line, and all of them in one.
+forms=(
+  "$plain  plain.iso"
+  "$plain *plain.iso"
+  "${plain^^}  plain.iso"
+  "  $plain  plain.iso"
+  "$plain  plain.iso"$'\r'
+  "$plain  my file"
+  "$plain  it's"
+  "$plain  x:y"
+  "$plain  "$'\377'
+  "$plain  "$'\303\251'
+  "$plain  "$'tab\there'
+  "\\$plain  a\\nb"
+  "\\$plain  a\\rb\\nc\\\\d"
+  "\\$plain  a\\rb"
+  "\\$plain  a\\tb"
+  "\\$plain  ends\\"
+  "$plain  "$'a\rb'
+  "$plain  folder.iso"
+  "$plain  missing.bin"
+  "$plain  sub/missing.bin"
+  "$empty  ''"
+  "MD5 (plain.iso) = $plain"
+  "MD5(plain.iso)=$plain"
+  "MD5 (plain.iso) = $plain "
+  "MD5  (plain.iso) = $plain"
+  "MD5"$'\t'"(plain.iso) = $plain"
+  "MD5 () = $empty"
+  "MD5 (a) b) = $plain"
+  "\\MD5 (a\\nb) = $plain"
+  "md5 (plain.iso) = $plain"
+  "SHA256 (plain.iso) = $plain"
+  "$(sha256sum plain.iso)"
+  "${plain}0  plain.iso"
+  "$plain  "
+  "$plain "
+  "  # note"
+  " "$'\t'
+  "# comment"
+  ""
+  "garbage"
+  "$plain  -"
+)
+: >FORMS
+i=0
+for form in "${forms[@]}"; do
+  printf '%s  plain.iso\n%s\n' "$plain" "$form" >"form-$i.md5sum"
+  printf '%s\n' "$form" >>FORMS
+  i=$((i + 1))
+done
+# A NUL in a name: the name ends there (md5sum reads C strings).
+printf '%s  plain.iso\0tail\n%s  nul\0\n' "$plain" "$plain" >NUL.md5sum
+printf '\\%s  plain.iso\0tail\n' "$plain" >NUL-escaped.md5sum
+# One blank between digest and name (md5 -r), and the mark that the first such line forbids after.
+printf '%s plain.iso\n%s  plain.iso\n%s *\n' "$plain" "$plain" "$plain" >REVERSED
+printf '%s *\n' "$plain" >REVERSED-ONE
+cat GOOD FORMS TAGGED >MIXED
+sed 's/$/\r/' MIXED >CRLF
+: >EMPTY
+printf 'garbage\n\n# only\n' >NONE
+md5sum -- plain.iso | sed 's/^/0/; s/^0\(.\{32\}\)./\1/' >WRONG  # the digest with one digit changed
+sed -i "s/^./$( [[ ${plain:0:1} == 0 ]] && echo 1 || echo 0)/" WRONG
+printf '%s  missing-1\n%s  missing-2\n' "$plain" "$plain" >MISSING
+printf '%s  plain.iso\n%s  missing-1\n' "$plain" "$plain" >SOME-MISSING
+# Names from the current folder: a list in a subfolder names files beside the command.
+md5sum plain.iso 'x:y' >sub/FROM-HERE
+cp GOOD ./-x
+
+lists=(GOOD TAGGED FORMS MIXED CRLF EMPTY NONE WRONG MISSING SOME-MISSING REVERSED REVERSED-ONE NUL.md5sum
+       NUL-escaped.md5sum sub/FROM-HERE form-*.md5sum)
+option_rows=("" --quiet --status -w --warn --strict --ignore-missing "--ignore-missing --strict" "--status --warn"
+             "--warn --quiet" "--quiet --status" "--ignore-missing --quiet" "--strict -w")
+for list in "${lists[@]}"; do
+  for options in "${option_rows[@]}"; do
+    # shellcheck disable=SC2086
+    compare /dev/null -c $options "$list"
+  done
+done
+
+# The command line itself.
+compare GOOD -c
+compare GOOD -c -
+compare GOOD --check --quiet -
+compare MIXED -c -w -
+compare NONE -c -
+compare NONE -c --status -
+compare /dev/null -cw MIXED
+compare /dev/null --quiet -c GOOD
+compare /dev/null GOOD -c
+compare /dev/null -c GOOD MIXED GOOD
+compare /dev/null -c GOOD no-such-list GOOD
+compare /dev/null -c -- -x
+compare /dev/null -c --ign MISSING
+compare /dev/null --che GOOD
+compare /dev/null -c --foo GOOD
+compare /dev/null -c -q GOOD
+compare /dev/null --check=yes GOOD
+compare /dev/null -c --s GOOD
+compare /dev/null -c --st GOOD
+compare /dev/null -c -z GOOD
+compare /dev/null -c --zero GOOD
+compare /dev/null -c --tag GOOD
+compare /dev/null -c -b GOOD
+compare /dev/null -c --text GOOD
+for option in --quiet --status --warn -w --strict --ignore-missing; do compare /dev/null "$option" GOOD; done
+compare /dev/null -c 'my list'
+compare /dev/null -c $'list\nname'
+
+# A list as a process substitution (/dev/fd/N) and as a FIFO: read like standard input. Each
+# program gets a list of its own.
+expected_status=0 actual_status=0
+md5sum -c <(cat MIXED) >"$work/expected.out" 2>"$work/expected.err" || expected_status=$?
+"$program" -c <(cat MIXED) >"$work/actual.out" 2>"$work/actual.err" || actual_status=$?
+same "$expected_status" "$actual_status" "-c <(cat MIXED)"
+mkfifo list.fifo
+expected_status=0 actual_status=0
+{ cat MIXED >list.fifo & }
+timeout 20 md5sum -c list.fifo >"$work/expected.out" 2>"$work/expected.err" || expected_status=$?
+{ cat MIXED >list.fifo & }
+timeout 20 "$program" -c list.fifo >"$work/actual.out" 2>"$work/actual.err" || actual_status=$?
+same "$expected_status" "$actual_status" "-c list.fifo"
+rm list.fifo
+
+echo "$compared comparisons with md5sum -c"
+[[ $failures == 0 ]] || { echo "FAIL: $failures of them differ" >&2; exit 1; }
+
+# What md5sum has no counterpart for, or where this program does the sounder thing.
+expect() {  # expected standard error (all of it), expected status, then the arguments
+  local error=$1 status=$2 actual=0
+  shift 2
+  "$program" "$@" >/dev/null 2>"$work/actual.err" || actual=$?
+  if [[ $actual != "$status" || $(cat "$work/actual.err") != "$error" ]]; then
+    echo "FAIL: zorv-md5 $* exited $actual, saying: $(cat "$work/actual.err")" >&2
     exit 1
   fi
 }
-for list in MD5SUMS CRLF.md5sum; do
-  compare "$list"
-  compare "$list" --quiet
-  compare "$list" --status
-done
-# All good: status 0 from both.
-md5sum -- "${names[@]}" >GOOD
-compare GOOD
-[[ $("$program" -c GOOD >/dev/null 2>&1; echo $?) == 0 ]]
+# Write errors: told with the system's reason (md5sum 9.1 drops it for a full disk), status 1.
+status=0
+error=$("$program" -c GOOD 2>&1 >/dev/full) || status=$?
+[[ $status == 1 && $error == "zorv-md5: write error: No space left on device" ]] || { echo "FAIL: >/dev/full: $status $error" >&2; exit 1; }
+status=0
+error=$("$program" -c GOOD 2>&1 >&-) || status=$?
+[[ $status == 1 && $error == "zorv-md5: write error: Bad file descriptor" ]] || { echo "FAIL: >&-: $status $error" >&2; exit 1; }
+# A folder as a list: its reason (md5sum says only "read error").
+expect "zorv-md5: sub: Is a directory" 1 -c sub
+# Each list reads its own parting: md5sum would carry the first list's one blank on to the next
+# list and find its two blanks improper.
+[[ $("$program" -c REVERSED GOOD 2>/dev/null | tail -n 1) == "file-60.bin: OK" ]] || { echo "FAIL: parting carried over" >&2; exit 1; }
 
 # The warnings carry the program's name; in Swedish the lines are Swedish.
-# (Each output is taken whole before it is searched: grep -q would end the pipe early.)
-warnings=$("$program" -c MD5SUMS 2>&1 >/dev/null || true)
-grep -qx "zorv-md5: WARNING: 2 lines are improperly formatted" <<<"$warnings"
-swedish=$("$program" /SWEDISH -c MD5SUMS 2>/dev/null || true)
-grep -qx "missing.bin: MISSLYCKADES att öppna eller läsa" <<<"$swedish"
-swedish_warnings=$("$program" /SWEDISH -c MD5SUMS 2>&1 >/dev/null || true)
+warnings=$("$program" -c MIXED 2>&1 >/dev/null || true)
+grep -qx "zorv-md5: WARNING: 14 lines are improperly formatted" <<<"$warnings"
+swedish=$("$program" /SWEDISH -c MISSING 2>/dev/null || true)
+grep -qx "missing-1: MISSLYCKADES att öppna eller läsa" <<<"$swedish"
+swedish_warnings=$("$program" -c WRONG /SWEDISH 2>&1 >/dev/null || true)
 grep -qx "zorv-md5: VARNING: 1 beräknad kontrollsumma stämde INTE" <<<"$swedish_warnings"
-
-# A list elsewhere: its names are taken from its own folder.
-elsewhere=$(cd / && "$program" -c "$folder/GOOD")
-[[ $(head -n 1 <<<"$elsewhere") == "plain.iso: OK" ]]
+swedish_refusal=$("$program" /swedish -c --foo 2>&1 || true)
+[[ $swedish_refusal == $'zorv-md5: okänd flagga \'--foo\'\nFörsök med \'zorv-md5 --help\' för mer information.' ]]
 
 # The program's own NAME.MD5: 32 upper-case digits, no name, no line end.
-printf '%s' "$(md5sum plain.iso | cut -c1-32 | tr a-f A-F)" >plain.iso.MD5
+printf '%s' "${plain^^}" >plain.iso.MD5
 [[ $("$program" -c plain.iso.MD5) == "plain.iso: OK" ]]
 
-# Lists that would never end, and a folder: refused at once.
-mkfifo fifo.md5
-status=0
-timeout 10 "$program" -c fifo.md5 2>/dev/null || status=$?
-[[ $status == 1 ]] || { echo "FAIL: a FIFO as a list ended with $status" >&2; exit 1; }
-[[ $("$program" -c sub 2>&1) == "zorv-md5: sub: It is not a regular file." ]]
+# Each result is written as its file ends, not when the check does: killed while the list is
+# still coming, the finished lines are there.
+mkfifo slow.fifo
+"$program" -c slow.fifo >"$work/partial.out" 2>/dev/null &
+pid=$!
+pids+=("$pid")
+exec 4>slow.fifo
+head -n 2 GOOD >&4
+for _ in $(seq 200); do [[ $(wc -l <"$work/partial.out") == 2 ]] && break; sleep 0.05; done
+kill "$pid"
+exec 4>&-
+[[ $(cat "$work/partial.out") == $'plain.iso: OK\nwith space.txt: OK' ]] || { echo "FAIL: lines held back: $(cat "$work/partial.out")" >&2; exit 1; }
 echo "list check ok"

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "digest/list_check.h"
 
+#include <cerrno>
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
@@ -13,6 +14,7 @@
 
 #include "digest/checksum_list.h"
 #include "digest/file_batch.h"
+#include "digest/md5.h"
 #include "platform/os/files.h"
 #include "platform/os/text_encoding.h"
 
@@ -188,6 +190,13 @@ private:
                     continue;
                 }
                 ++entries_;
+                if (settings_.dashIsStandardInput && outcome.name == "-") {
+                    // Rare, and as md5sum does it: read at once, in its place (later ones find
+                    // standard input at its end).
+                    DigestStandardInput(outcome, line.expected);
+                    Hold(std::move(outcome), true);
+                    continue;
+                }
                 expected_[next_] = line.expected;
                 path = platform::DecodeFileName(FilePath(settings_.folder, outcome.name));
                 id = next_;
@@ -198,6 +207,27 @@ private:
             failure_ = std::current_exception();
             return FileBatch::Next::NoMore;
         }
+    }
+
+    void DigestStandardInput(ListOutcome& outcome, const MD5Digest& expected) {
+        MD5Context context;
+        MD5Init(context);
+        char piece[65536];
+        std::size_t count;
+        while ((count = std::fread(piece, 1, sizeof piece, stdin)) != 0) {
+            MD5Update(context, reinterpret_cast<const std::uint8_t*>(piece), static_cast<std::int32_t>(count));
+            state_.bytesDone += count;
+        }
+        const int error = std::ferror(stdin) ? errno : 0;
+        std::clearerr(stdin);
+        if (error != 0) {
+            outcome.kind = Kind::Unreadable;
+            outcome.reason = std::strerror(error);
+            return;
+        }
+        MD5Digest digest;
+        MD5Final(context, digest);
+        outcome.kind = std::memcmp(digest.Bytes, expected.Bytes, 16) == 0 ? Kind::Ok : Kind::WrongDigest;
     }
 
     void Done(std::size_t id, const FileBatchResult& result) {

@@ -52,6 +52,9 @@ struct ListCheckSettings {
     Source source = Source::RegularFileOnly;
     std::string listName;    // bytes; for the program's own NAME.MD5 and the diagnostics
     std::string folder;      // names are taken from here ("": the current folder)
+    // An entry named "-" is standard input, read where it stands in the list, as md5sum has it
+    // (the command; the window takes it as the file "-").
+    bool dashIsStandardInput = false;
     // Every entry first, as Listed with its size, then the digests (a regular file is read twice).
     bool announce = false;
     std::size_t waitingBytes = std::size_t{4} << 20;  // see the header's comment

@@ -216,6 +216,7 @@ bool CheckList(const std::string& listName, const CheckOptions& options, bool ut
     settings.source = standardInput ? ListCheckSettings::Source::StandardInput
                                     : ListCheckSettings::Source::NamedOnCommandLine;
     settings.listName = listName;
+    settings.dashIsStandardInput = true;
     ListCheck check(settings);
     std::uintmax_t improper = 0, unreadable = 0, mismatches = 0;
     bool entries = false, matched = false, listFailed = false;
