@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "common/command_line.h"
 #include "common/comparison.h"
 #include "common/etched_lines.h"
 #include "common/language.h"
@@ -217,6 +218,51 @@ TEST(IsSwedish, LeftmostSwitchElseTheLocale) {
 }
 
 
+
+// What md5sum's rows in list_check_test.sh cannot show: the window's side of the command line.
+TEST(ParseCommandLine, OneParseForEveryPart) {
+    using Task = CommandLine::Task;
+    const int usa = platform::kLocaleEnglishUnitedStates;
+    const struct {
+        const char* row;
+        QStringList arguments;
+        Task task;
+        QStringList operands;
+        QString checkWindowList;
+        QString refusal;
+    } cases[] = {
+        {"nothing", {}, Task::Window, {}, {}, {}},
+        {"a file and the language", {"/SWEDISH", "a.iso"}, Task::Window, {"a.iso"}, {}, {}},
+        {"Qt's option passed over", {"-style", "/ENGLISH", "a.iso"}, Task::Window, {"a.iso"}, {}, {}},
+        {"Qt's option with its value", {"-platform=offscreen", "a.iso"}, Task::Window, {"a.iso"}, {}, {}},
+        {"Qt's option when checking", {"-c", "-style", "x"}, Task::Refused, {}, {}, "invalid option -- 's'"},
+        {"a file named like an option", {"--", "-x", "--check"}, Task::Window, {"-x", "--check"}, {}, {}},
+        {"the list window", {"--check-window", "/home/u/MD5SUMS"}, Task::CheckWindow, {}, "/home/u/MD5SUMS", {}},
+        {"the list window, joined", {"--check-window=-x.md5"}, Task::CheckWindow, {}, "-x.md5", {}},
+        {"the list window, shortened", {"--check-w", "L"}, Task::CheckWindow, {}, "L", {}},
+        {"the list window without a list", {"--check-window"}, Task::Refused, {}, {},
+         "option '--check-window' requires an argument"},
+        {"both checks", {"-c", "--check-window", "L"}, Task::Refused, {}, "L",
+         "the --check and --check-window options cannot be used together"},
+        {"a check reads standard input", {"-c"}, Task::Check, {"-"}, {}, {}},
+        {"help wins when first", {"--help", "--foo"}, Task::Help, {}, {}, {}},
+        {"an error wins when first", {"--foo", "--help"}, Task::Refused, {}, {}, "unrecognized option '--foo'"},
+        {"-h and -v", {"-v"}, Task::Version, {}, {}, {}},
+        {"Swedish refusal", {"--tag", "/swedish"}, Task::Refused, {}, {}, "okänd flagga '--tag'"},
+    };
+    for (const auto& c : cases) {
+        const CommandLine line = ParseCommandLine(c.arguments, usa);
+        EXPECT_EQ(line.task, c.task) << c.row;
+        EXPECT_EQ(line.operands, c.operands) << c.row;
+        EXPECT_EQ(line.checkWindowList, c.checkWindowList) << c.row;
+        EXPECT_EQ(line.refusal, c.refusal) << c.row;
+    }
+    const CommandLine quiet = ParseCommandLine({"-c", "--status", "-w", "--quiet", "--strict", "--ignore"}, usa);
+    EXPECT_TRUE(quiet.check.quiet && quiet.check.strict && quiet.check.ignoreMissing);
+    EXPECT_FALSE(quiet.check.status || quiet.check.warn) << "the last of --status, --warn and --quiet counts";
+    EXPECT_EQ(ParseCommandLine({"a"}, usa).swedish, std::nullopt);
+    EXPECT_EQ(ParseCommandLine({"a", "/english"}, usa).swedish, false);
+}
 
 TEST(TextEquals, CaseMattersOnlyWhenAsked) {
     EXPECT_TRUE(TextEquals(QStringLiteral("abc"), QStringLiteral("ABC"), false));

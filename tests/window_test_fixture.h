@@ -26,6 +26,7 @@
 #include "main/main_window.h"
 #include "modal_answerer.h"
 #include "platform/qt/application.h"
+#include "platform/qt/command_line.h"
 #include "private_home.h"
 #include "read_all.h"
 #include "window_access.h"

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "common/command_line.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "common/language.h"
@@ -213,15 +214,10 @@ CommandLine& Stored() {
 
 }  // namespace
 
-CommandLine ParseCommandLine(const QStringList& arguments, bool swedishByLocale) {
+CommandLine ParseCommandLine(const QStringList& arguments, int localeIdentifier) {
     std::optional<bool> swedish;
-    for (const QString& argument : arguments) {
-        if (IsLanguageSwitch(argument)) {
-            swedish = TextEquals(argument, QStringLiteral("/SWEDISH"), false);
-            break;
-        }
-    }
-    const bool inSwedish = swedish.value_or(swedishByLocale);
+    if (std::any_of(arguments.begin(), arguments.end(), IsLanguageSwitch)) swedish = IsSwedishFor(arguments, localeIdentifier);
+    const bool inSwedish = IsSwedishFor(arguments, localeIdentifier);
     // Qt's options belong to the window: read as md5sum would read them when a list is checked.
     Parser forWindow(inSwedish, true);
     CommandLine result = forWindow.Parse(arguments);
@@ -234,7 +230,7 @@ CommandLine ParseCommandLine(const QStringList& arguments, bool swedishByLocale)
 }
 
 void SetCommandLine(const QStringList& argumentsAfterProgram) {
-    Stored() = ParseCommandLine(argumentsAfterProgram, platform::LocaleIdentifier() == platform::kLocaleSwedishSweden);
+    Stored() = ParseCommandLine(argumentsAfterProgram, platform::LocaleIdentifier());
 }
 
 const CommandLine& ProgramCommandLine() { return Stored(); }

@@ -40,9 +40,9 @@ struct CommandLine {
     QString refusal;
 };
 
-// Parses the arguments after the program's path; `swedish` chooses the language of a refusal
-// when the arguments do not.
-CommandLine ParseCommandLine(const QStringList& arguments, bool swedishByLocale);
+// Parses the arguments after the program's path; the locale (platform::LocaleIdentifier) chooses
+// the language of a refusal when the arguments do not.
+CommandLine ParseCommandLine(const QStringList& arguments, int localeIdentifier);
 
 // The program's command line: main() sets it once at start (tests set their own).
 void SetCommandLine(const QStringList& argumentsAfterProgram);
