@@ -96,6 +96,21 @@ ListOutcome Ending(const ListCheckSettings& settings, std::exception_ptr error) 
     return outcome;
 }
 
+// The stream's end, after its last outcome if there is one. Nothing may leave it: it runs at
+// the end of the core's thread.
+void End(ListCheck::State& state, std::optional<ListOutcome> last) noexcept {
+    const std::lock_guard guard(state.lock);
+    if (last) {
+        try {
+            state.ready.push_back(std::move(*last));
+            state.readyBytes += Cost(state.ready.back());
+        } catch (...) {
+        }
+    }
+    state.ended = true;
+    state.changed.notify_all();
+}
+
 // One run of the check, on the core's thread.
 class Run {
 public:
@@ -110,14 +125,12 @@ public:
         } catch (...) {
             failure_ = std::current_exception();
         }
-        if (failure_ && !Stopped()) last = Ending(settings_, failure_);
-        const std::lock_guard guard(state_.lock);
-        if (last) {
-            state_.readyBytes += Cost(*last);
-            state_.ready.push_back(std::move(*last));
+        try {
+            if (failure_ && !Stopped()) last = Ending(settings_, failure_);
+        } catch (...) {
+            last = ListOutcome{};  // Failed, without the words there was no memory for
         }
-        state_.ended = true;
-        state_.changed.notify_all();
+        End(state_, std::move(last));
     }
 
 private:
@@ -309,7 +322,16 @@ private:
 }  // namespace
 
 ListCheck::ListCheck(ListCheckSettings settings) : state_(std::make_shared<State>()) {
-    thread_ = std::jthread([state = state_, settings = std::move(settings)](std::stop_token stop) {
+    try {
+        StartThread(settings);
+    } catch (...) {
+        // No thread (std::system_error): the stream ends at once, with why.
+        End(*state_, Ending(settings, std::current_exception()));
+    }
+}
+
+void ListCheck::StartThread(const ListCheckSettings& settings) {
+    thread_ = std::jthread([state = state_, settings](std::stop_token stop) {
         // The stop reaches the batch's workers through the flag they look at.
         const std::stop_callback toWorkers(stop, [&state] {
             state->stop = true;

@@ -87,6 +87,8 @@ public:
     struct State;
 
 private:
+    void StartThread(const ListCheckSettings& settings);
+
     std::shared_ptr<State> state_;
     std::jthread thread_;
 };
