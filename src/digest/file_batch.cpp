@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <memory>
@@ -115,6 +117,7 @@ struct Shared {
     std::vector<std::unique_ptr<Lane>> handedOver;  // files under way for a waiting worker to take
     std::exception_ptr callerFailure;  // thrown by `next` or `done`: thrown again to the caller
     std::exception_ptr workerFailure;  // what ended a worker that had no file to tell it with
+    std::uint64_t bytesByWidth[md5::kMaxLanes + 1] = {};  // what each kernel digested, for the report
 };
 
 class Worker {
@@ -354,6 +357,7 @@ private:
                 Advance(lane, blocks);
                 digested += blocks * 64;
             }
+            bytesByWidth_[1] += digested;
         } else {
             const auto lanes = static_cast<std::size_t>(width);
             for (std::size_t first = 0; first < busy_; first += lanes) {
@@ -379,6 +383,7 @@ private:
                 }
                 digested += blocks * 64 * count;
             }
+            bytesByWidth_[width] += digested;
         }
         if (shared_->batch->bytesDone) shared_->batch->bytesDone->fetch_add(digested, std::memory_order_relaxed);
     }
@@ -451,6 +456,7 @@ private:
         }
         {
             const std::lock_guard guard(shared_->lock);
+            for (int width = 1; width <= md5::kMaxLanes; ++width) shared_->bytesByWidth[width] += bytesByWidth_[width];
             --shared_->running;
             shared_->changed.notify_all();
         }
@@ -466,6 +472,7 @@ private:
     std::unique_ptr<std::uint8_t[]> idle_;  // what lanes without a file are given to digest
     md5::LaneKernel kernels_[md5::kMaxLanes + 1] = {};
     std::vector<int> widthFor_;  // the kernel's width by the number of busy lanes
+    std::uint64_t bytesByWidth_[md5::kMaxLanes + 1] = {};
 };
 
 // After every worker has ended without running out of files (each failed for want of memory,
@@ -479,6 +486,21 @@ void FailTheRest(Shared& shared) {
         if (shared.batch->next(id, path) != FileBatch::Next::File) return;
         shared.batch->done(id, FailedWith(shared.workerFailure));
     }
+}
+
+// ZORV_MD5_BATCH_REPORT=1: what each kernel digested, on stderr, for the benchmark to name them.
+void Report(Shared& shared, unsigned threads) {
+    const char* asked = std::getenv("ZORV_MD5_BATCH_REPORT");
+    if (asked == nullptr || std::strcmp(asked, "1") != 0) return;
+    const std::lock_guard guard(shared.lock);
+    std::fprintf(stderr, "batch: %u workers, %zu lanes each; MiB by kernel:", threads, shared.lanesPerWorker);
+    for (const int width : {1, 4, 8, 16}) {
+        const md5::LaneKernelInfo kernel = md5::LaneKernelOfWidth(width);
+        if (kernel.kernel == nullptr) continue;
+        const char* name = width == 1 ? md5::KernelName(md5::SelectedKernel()) : kernel.name;
+        std::fprintf(stderr, " %s %.1f", name, static_cast<double>(shared.bytesByWidth[width]) / (1 << 20));
+    }
+    std::fprintf(stderr, "\n");
 }
 
 }  // namespace
@@ -537,4 +559,5 @@ void DigestFileBatch(const FileBatch& batch, unsigned threads) {
     }
     if (shared->callerFailure) std::rethrow_exception(shared->callerFailure);
     FailTheRest(*shared);
+    Report(*shared, threads);
 }
