@@ -5,6 +5,8 @@
 // process keeps its own.
 #include <gtest/gtest.h>
 
+#define FUSE_USE_VERSION 31
+#include <fuse.h>
 #include <sched.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -13,9 +15,13 @@
 #include <QTemporaryDir>
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
+#include <future>
 #include <map>
+#include <mutex>
 #include <set>
 #include <string>
 #include <thread>
@@ -144,6 +150,7 @@ public:
 
     const std::map<std::size_t, FileBatchResult>& Results() const { return lastResults_; }
     std::size_t Size() const { return files_.size(); }
+    const std::u16string& Path(std::size_t i) const { return files_[i].first; }
 
 private:
     QTemporaryDir folder_;
@@ -253,6 +260,142 @@ TEST(DigestFileBatchFaults, NoMemoryForTheLanes) {
         EXPECT_EQ(result.outcome, FileBatchResult::Outcome::CannotRead) << id;
         EXPECT_EQ(result.reason, "Cannot allocate memory") << id;
     }
+}
+
+// A file system of one file, "stalled", whose reads past its first 64 KiB wait until the test
+// lets them go, as a hung network mount or a dying disk would.
+class StallingFileSystem {
+public:
+    static constexpr off_t kSize = 1 << 20;
+
+    StallingFileSystem() {
+        fuse_operations operations{};
+        operations.getattr = [](const char* path, struct stat* info, fuse_file_info*) {
+            std::memset(info, 0, sizeof *info);
+            if (std::strcmp(path, "/") == 0) {
+                info->st_mode = S_IFDIR | 0755;
+            } else if (std::strcmp(path, "/stalled") == 0) {
+                info->st_mode = S_IFREG | 0444;
+                info->st_size = kSize;
+            } else {
+                return -ENOENT;
+            }
+            info->st_nlink = 1;
+            return 0;
+        };
+        operations.open = [](const char*, fuse_file_info* file) {
+            file->direct_io = 1;  // each read() of the program is one read here
+            return 0;
+        };
+        operations.read = [](const char*, char* buffer, size_t size, off_t offset, fuse_file_info*) {
+            auto& self = *static_cast<StallingFileSystem*>(fuse_get_context()->private_data);
+            if (offset >= 64 * 1024) {
+                std::unique_lock guard(self.lock_);
+                self.stalled_ = true;
+                self.changed_.notify_all();
+                self.changed_.wait(guard, [&] { return self.released_; });
+            }
+            const auto count = static_cast<size_t>(std::clamp<off_t>(kSize - offset, 0, static_cast<off_t>(size)));
+            std::memset(buffer, 'x', count);
+            return static_cast<int>(count);
+        };
+        operations.release = [](const char*, fuse_file_info*) {
+            auto& self = *static_cast<StallingFileSystem*>(fuse_get_context()->private_data);
+            const std::lock_guard guard(self.lock_);
+            self.closed_ = true;
+            self.changed_.notify_all();
+            return 0;
+        };
+        fuse_args arguments = FUSE_ARGS_INIT(0, nullptr);
+        fuse_opt_add_arg(&arguments, "file_batch_test");
+        fuse_ = fuse_new(&arguments, &operations, sizeof operations, this);
+        fuse_opt_free_args(&arguments);
+        mounted_ = fuse_ && fuse_mount(fuse_, folder_.path().toLocal8Bit().constData()) == 0;
+        if (mounted_) loop_ = std::thread([this] { fuse_loop(fuse_); });
+    }
+
+    ~StallingFileSystem() {
+        Release();
+        if (mounted_) {
+            fuse_exit(fuse_);
+            fuse_unmount(fuse_);
+            loop_.join();
+        }
+        if (fuse_) fuse_destroy(fuse_);
+    }
+
+    bool Mounted() const { return mounted_; }
+    std::u16string Path() const { return folder_.filePath("stalled").toStdU16String(); }
+
+    // Until a read waits, or a file is closed; false after a minute (the test hangs otherwise).
+    bool WaitUntilStalled() { return WaitFor(stalled_); }
+    bool WaitUntilClosed() { return WaitFor(closed_); }
+
+    bool Stalled() {
+        const std::lock_guard guard(lock_);
+        return stalled_ && !released_;
+    }
+
+    void Release() {
+        const std::lock_guard guard(lock_);
+        released_ = true;
+        changed_.notify_all();
+    }
+
+private:
+    bool WaitFor(const bool& flag) {
+        std::unique_lock guard(lock_);
+        return changed_.wait_for(guard, std::chrono::minutes(1), [&] { return flag; });
+    }
+
+    QTemporaryDir folder_;
+    fuse* fuse_ = nullptr;
+    bool mounted_ = false;
+    std::thread loop_;
+    std::mutex lock_;
+    std::condition_variable changed_;
+    bool stalled_ = false, released_ = false, closed_ = false;
+};
+
+// A stop while a worker waits in a read that does not return: the batch returns all the same,
+// and the worker left behind, once its read returns, touches nothing of the caller's, which a
+// window closing may have freed by then.
+TEST(DigestFileBatchStop, ReturnsWhileAReadHangs) {
+    StallingFileSystem system;
+    if (!system.Mounted()) GTEST_SKIP() << "no FUSE here (/dev/fuse and the right to mount)";
+    Batch others(20);
+    auto stop = std::make_unique<std::atomic<bool>>(false);
+    auto bytes = std::make_unique<std::atomic<std::uint64_t>>(0);
+    std::atomic<int> touchedAfterReturn{0};
+    std::size_t next = 0;
+    auto batch = std::make_unique<FileBatch>();
+    batch->next = [&](std::size_t& id, std::u16string& path) {
+        if (next > others.Size()) return FileBatch::Next::NoMore;
+        id = next++;
+        path = id == 0 ? system.Path() : others.Path(id - 1);
+        return FileBatch::Next::File;
+    };
+    batch->done = [](std::size_t, const FileBatchResult&) {};
+    batch->bytesDone = bytes.get();
+    batch->stop = stop.get();
+    auto returned = std::async(std::launch::async, [&] { DigestFileBatch(*batch, 2); });
+    ASSERT_TRUE(system.WaitUntilStalled());
+    *stop = true;
+    if (returned.wait_for(std::chrono::minutes(1)) != std::future_status::ready) {
+        system.Release();
+        FAIL() << "the batch waits for the read";
+    }
+    EXPECT_TRUE(system.Stalled()) << "returned only once the read did";
+    // What the caller had is gone, or would tell it was used.
+    batch->next = [&](std::size_t&, std::u16string&) { return ++touchedAfterReturn, FileBatch::Next::NoMore; };
+    batch->done = [&](std::size_t, const FileBatchResult&) { ++touchedAfterReturn; };
+    std::atomic<std::uint64_t> lateBytes{0};
+    batch->bytesDone = &lateBytes;
+    stop.reset();
+    system.Release();
+    ASSERT_TRUE(system.WaitUntilClosed());
+    EXPECT_EQ(touchedAfterReturn.load(), 0);
+    EXPECT_EQ(lateBytes.load(), 0u);
 }
 
 }  // namespace
