@@ -285,7 +285,8 @@ private:
             shared_->changed.wait_for(guard, std::chrono::milliseconds(1));
             return true;
         }
-        if (shared_->handedOver.empty() && shared_->filesUnderWay == 0) return false;
+        if (!shared_->handedOver.empty()) return true;  // to take it
+        if (shared_->filesUnderWay == 0) return false;
         ++shared_->waiting;
         shared_->changed.notify_all();  // a worker with files to spare may hand one over
         shared_->changed.wait_for(guard, kStopPoll);
@@ -526,7 +527,7 @@ void DigestFileBatch(const FileBatch& batch, unsigned threads) {
             workers.emplace_back([shared, t](std::stop_token token) { Worker(shared, t, std::move(token)).Run(); });
         } catch (const std::system_error&) {  // fewer threads than asked for: the others share the work
             const std::lock_guard guard(shared->lock);
-            shared->running = workers.size();
+            shared->running -= threads - t;
             break;
         }
     }
