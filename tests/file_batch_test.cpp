@@ -262,6 +262,35 @@ TEST(DigestFileBatchFaults, NoMemoryForTheLanes) {
     }
 }
 
+// Two large files in one worker's lanes, the other worker's files done and nothing left to hand
+// out: the large files end on two cores, one handed over to the idle worker, rather than both
+// on the first at half speed.
+TEST(DigestFileBatch, EachCoreItsOwnFileAtTheEnd) {
+    Batch large(2, 24 << 20), small(2, 2 << 20);
+    std::mutex lock;
+    std::thread::id first;  // the worker that gets the large files
+    std::size_t handed[2] = {0, 0};  // of each kind
+    std::map<std::size_t, std::thread::id> doneOn;
+    FileBatch batch;
+    batch.next = [&](std::size_t& id, std::u16string& path) {
+        const std::lock_guard guard(lock);
+        if (handed[0] == 2 && handed[1] == 2) return FileBatch::Next::NoMore;
+        if (first == std::thread::id()) first = std::this_thread::get_id();
+        const int kind = std::this_thread::get_id() == first ? 0 : 1;
+        if (handed[kind] == 2) return FileBatch::Next::NotYet;
+        id = kind * 2 + handed[kind];
+        path = (kind == 0 ? large : small).Path(handed[kind]++);
+        return FileBatch::Next::File;
+    };
+    batch.done = [&](std::size_t id, const FileBatchResult& result) {
+        EXPECT_EQ(result.outcome, FileBatchResult::Outcome::Digest) << id;
+        doneOn[id] = std::this_thread::get_id();
+    };
+    DigestFileBatch(batch, 2);
+    ASSERT_EQ(doneOn.size(), 4u);
+    EXPECT_NE(doneOn[0], doneOn[1]);
+}
+
 // A file system of one file, "stalled", whose reads past its first 64 KiB wait until the test
 // lets them go, as a hung network mount or a dying disk would.
 class StallingFileSystem {
