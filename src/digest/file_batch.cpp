@@ -110,6 +110,7 @@ struct Shared {
     std::atomic<bool> stopping{false};
     std::mutex lock;  // over the rest, and the calls of `batch.next` and `batch.done`
     std::condition_variable changed;  // a file ended, a lane was handed over, a worker ended
+    std::condition_variable ended;    // a worker ended: for the caller, woken no more often
     std::size_t running = 0;          // workers not ended
     std::size_t filesUnderWay = 0;    // handed out and without a result yet
     std::size_t waiting = 0;          // workers without a file, waiting for one handed over
@@ -460,6 +461,7 @@ private:
             for (int width = 1; width <= md5::kMaxLanes; ++width) shared_->bytesByWidth[width] += bytesByWidth_[width];
             --shared_->running;
             shared_->changed.notify_all();
+            shared_->ended.notify_all();
         }
         MyPhase().store(kEnded, std::memory_order_release);
     }
@@ -550,7 +552,7 @@ void DigestFileBatch(const FileBatch& batch, unsigned threads) {
                 }
                 if (settled) break;
             }
-            shared->changed.wait_for(guard, shared->stopping ? std::chrono::milliseconds(1) : kStopPoll);
+            shared->ended.wait_for(guard, shared->stopping ? std::chrono::milliseconds(1) : kStopPoll);
         }
         guard.unlock();
         for (std::size_t t = 0; t < workers.size(); ++t) {
