@@ -300,7 +300,13 @@ private:
     // kernel is faster than two files in one core's lanes.
     void HandOver() {
         if (busy_ < 2) return;
-        if (!spare_) spare_ = std::make_unique<Lane>();
+        if (!spare_) {
+            try {
+                spare_ = std::make_unique<Lane>();
+            } catch (const std::bad_alloc&) {
+                return;  // the files stay where they are
+            }
+        }
         const std::lock_guard guard(shared_->lock);
         if (!shared_->exhausted || shared_->handedOver.size() >= shared_->waiting) return;
         std::size_t most = 0;
