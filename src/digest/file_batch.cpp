@@ -2,22 +2,87 @@
 #include "digest/file_batch.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <memory>
 #include <mutex>
+#include <new>
+#include <stop_token>
+#include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "digest/md5_kernels.h"
 #include "digest/md5_lanes.h"
 #include "platform/os/files.h"
+#include "platform/os/process_limits.h"
 
 namespace {
 
 constexpr std::size_t kPieceSize = 64 * 1024;  // what a lane holds of its file
 constexpr std::size_t kRefillBelow = 16 * 1024;
 constexpr std::uint32_t kInitialState[4] = {0x67452301, 0xefcdab89, 0x98badcfe, 0x10325476};
+// How often the caller, waiting for its workers, looks at its stop request. The workers look
+// before every open and every read.
+constexpr auto kStopPoll = std::chrono::milliseconds(10);
+
+// The results, each made in one place.
+
+FileBatchResult Digested(const MD5Digest& digest) {
+    FileBatchResult result;
+    result.digest = digest;
+    return result;
+}
+
+FileBatchResult OpenFailed(std::string reason, bool missing = false) {
+    return {FileBatchResult::Outcome::CannotOpen, {}, std::move(reason), missing};
+}
+
+FileBatchResult ReadFailed(std::string reason) {
+    return {FileBatchResult::Outcome::CannotRead, {}, std::move(reason)};
+}
+
+FileBatchResult ChangedWhileRead() { return {FileBatchResult::Outcome::Changed, {}, {}}; }
+
+// What an unexpected exception says, in the system's words where it has them: "Cannot allocate
+// memory" for std::bad_alloc, the error's own for a thread that could not start.
+std::string ReasonOf(const std::exception_ptr& failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const platform::EFileError& error) {
+        return error.reason();
+    } catch (const std::bad_alloc&) {
+        return std::generic_category().message(ENOMEM);
+    } catch (const std::system_error& error) {
+        return error.code().message();
+    } catch (const std::exception& error) {
+        return error.what();
+    } catch (...) {
+        return std::generic_category().message(EIO);
+    }
+}
+
+// A file given up on for an exception the batch did not expect; it is told as unreadable.
+FileBatchResult FailedWith(const std::exception_ptr& failure) { return ReadFailed(ReasonOf(failure)); }
+
+// Thrown in a worker whose caller has left it behind: it unwinds, touching nothing of the caller's.
+struct Abandoned {};
+// Thrown in a worker when the caller's `next` or `done` threw; the caller gets it back.
+struct CallerFailed {};
+
+// Where a worker is, as the caller waiting for it sees it.
+enum Phase : int {
+    kAttached,   // it may use the caller's batch: the caller waits for it
+    kBlocking,   // inside an open, read or close, which may not return (a hung mount)
+    kAbandoned,  // left behind in such a call by a caller that stopped and went
+    kEnded,
+};
 
 struct Lane {
     std::size_t id = 0;
@@ -27,92 +92,253 @@ struct Lane {
     std::size_t end = 0;
     bool atEnd = false;
     std::uint64_t digested = 0;
+    std::uint64_t size = 0;  // as the file stated it when opened; 0 where that says nothing
+    std::uint32_t state[4] = {};
+
+    std::uint64_t Remaining() const { return size > digested ? size - digested : 0; }
+};
+
+// What the workers and their caller share. Owned by all of them, so that a worker left behind
+// in a read that never returns still has it; such a worker touches nothing else (`batch` and
+// what it points to belong to the caller, and are used only by attached workers).
+struct Shared {
+    const FileBatch* batch = nullptr;
+    md5::LaneSpeeds speeds;
+    std::size_t lanesPerWorker = 1;
+    std::unique_ptr<std::atomic<int>[]> phases;  // one for each worker
+
+    std::atomic<bool> stopping{false};
+    std::mutex lock;  // over the rest, and the calls of `batch.next` and `batch.done`
+    std::condition_variable changed;  // a file ended, a lane was handed over, a worker ended
+    std::condition_variable ended;    // a worker ended: for the caller, woken no more often
+    std::size_t running = 0;          // workers not ended
+    std::size_t filesUnderWay = 0;    // handed out and without a result yet
+    std::size_t waiting = 0;          // workers without a file, waiting for one handed over
+    bool exhausted = false;           // `next` said NoMore
+    std::vector<std::unique_ptr<Lane>> handedOver;  // files under way for a waiting worker to take
+    std::exception_ptr callerFailure;  // thrown by `next` or `done`: thrown again to the caller
+    std::exception_ptr workerFailure;  // what ended a worker that had no file to tell it with
+    std::uint64_t bytesByWidth[md5::kMaxLanes + 1] = {};  // what each kernel digested, for the report
 };
 
 class Worker {
 public:
-    Worker(const FileBatch& batch, std::mutex& lock, std::atomic<std::size_t>& allBusy, std::size_t workers)
-        : batch_(batch), lock_(lock), allBusy_(allBusy), workers_(workers), widest_(md5::BestLaneKernel()) {
-        lanes_.resize(static_cast<std::size_t>(widest_.lanes));
-        // The narrowest kernel with a lane for each of that many files, chosen once.
-        kernelFor_.resize(lanes_.size() + 1, widest_);
-        for (std::size_t files = kernelFor_.size() - 1; files > 0; --files) {
-            for (const int lanes : {4, 8, 16}) {
-                const md5::LaneKernelInfo kernel = md5::LaneKernelOfWidth(lanes);
-                if (kernel.kernel && lanes >= static_cast<int>(files) && lanes <= widest_.lanes) {
-                    kernelFor_[files] = kernel;
-                    break;
-                }
-            }
-        }
-        for (auto& lane : lanes_) lane = std::make_unique<Lane>();
-        idle_.reset(new std::uint8_t[kPieceSize]());
-    }
+    Worker(std::shared_ptr<Shared> shared, std::size_t index, std::stop_token token)
+        : shared_(std::move(shared)), index_(index), token_(std::move(token)) {}
 
+    // Every exception ends here: one the batch did not expect becomes the result of the files
+    // under way, one of the caller's callbacks goes back to the caller.
     void Run() {
-        for (;;) {
-            if (Stopped()) return;
-            TakeFiles();
-            if (busy_ == 0 && exhausted_) return;
-            if (busy_ == 0) {  // held back until another worker's file ends
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-                continue;
+        try {
+            Prepare();
+            while (Round()) {
             }
-            if (!TopUp()) continue;  // some files ended: their lanes take new ones first
-            Digest();
+        } catch (const Abandoned&) {
+            return;  // the caller has gone: its batch may no longer exist
+        } catch (const CallerFailed&) {
+        } catch (...) {
+            const std::lock_guard guard(shared_->lock);
+            shared_->workerFailure = std::current_exception();
         }
+        End();
     }
 
 private:
-    bool Stopped() const { return batch_.stop != nullptr && batch_.stop->load(std::memory_order_relaxed); }
-
-    // Fills the free lanes with the next files, while this worker has no more than its share of
-    // the files under way: a few large files spread over the cores instead of filling the lanes
-    // of one. The busy lanes are always the first `busy_`.
-    void TakeFiles() {
-        while (!exhausted_ && busy_ < lanes_.size() && busy_ * workers_ <= allBusy_.load()) {
-            std::size_t id = 0;
-            std::u16string path;
-            {
-                const std::lock_guard guard(lock_);
-                const FileBatch::Next next = batch_.next(id, path);
-                if (next == FileBatch::Next::NoMore) exhausted_ = true;
-                if (next != FileBatch::Next::File) return;
-            }
-            Lane& lane = *lanes_[busy_];
-            try {
-                lane.file = std::make_unique<platform::ReadOnlyRegularFile>(path);
-            } catch (const platform::EFileError& error) {
-                Finish(id, {FileBatchResult::Outcome::CannotOpen, {}, error.reason(), error.fileMissing()});
-                continue;
-            }
-            lane.id = id;
-            lane.start = lane.end = 0;
-            lane.atEnd = false;
-            lane.digested = 0;
-            for (int w = 0; w < 4; ++w) states_.words[w][busy_] = kInitialState[w];
-            ++busy_;
-            ++allBusy_;
+    void Prepare() {
+        lanes_.resize(shared_->lanesPerWorker);
+        for (auto& lane : lanes_) lane = std::make_unique<Lane>();
+        idle_.reset(new std::uint8_t[kPieceSize]());
+        for (const int width : {4, 8, 16}) kernels_[width] = md5::LaneKernelOfWidth(width).kernel;
+        // The kernel for each number of files under way, chosen once.
+        widthFor_.resize(lanes_.size() + 1, 1);
+        for (std::size_t files = 1; files < widthFor_.size(); ++files) {
+            widthFor_[files] = md5::ChooseLaneWidth(shared_->speeds, files);
         }
     }
 
+    // One round: take files, read, digest. False when the batch is over for this worker.
+    bool Round() {
+        try {
+            if (Stopped()) return false;
+            TakeFiles();
+            if (busy_ == 0) return WaitForWork();
+            HandOver();
+            if (!TopUp()) return !Stopped();  // some files ended: their lanes take new ones first
+            Digest();
+        } catch (const Abandoned&) {
+            throw;
+        } catch (const CallerFailed&) {
+            throw;
+        } catch (...) {
+            // Told with the files under way; the worker goes on with the next ones.
+            if (busy_ == 0) throw;
+            const std::exception_ptr failure = std::current_exception();
+            while (busy_ > 0) Leave(busy_ - 1, FailedWith(failure));
+        }
+        return true;
+    }
+
+    std::atomic<int>& MyPhase() { return shared_->phases[index_]; }
+
+    // A call that may block for good, such as a read on a hung mount: the caller may leave this
+    // worker behind meanwhile; then it unwinds when the call returns.
+    template <class Call>
+    void Blocking(Call&& call) {
+        MyPhase().store(kBlocking, std::memory_order_release);
+        try {
+            call();
+        } catch (...) {
+            Reattach();
+            throw;
+        }
+        Reattach();
+    }
+
+    void Reattach() {
+        int expected = kBlocking;
+        if (!MyPhase().compare_exchange_strong(expected, kAttached, std::memory_order_acq_rel)) throw Abandoned{};
+    }
+
+    bool Stopped() {
+        if (shared_->stopping.load(std::memory_order_relaxed)) return true;
+        const std::atomic<bool>* stop = shared_->batch->stop;
+        if (token_.stop_requested() || (stop != nullptr && stop->load(std::memory_order_relaxed))) {
+            shared_->stopping = true;
+            return true;
+        }
+        return false;
+    }
+
+    // Fills the free lanes: first with files other workers handed over, then with the next files
+    // of the batch, while this worker has no more than its share of the files under way, so that
+    // a few large files spread over the cores instead of filling the lanes of one.
+    void TakeFiles() {
+        while (busy_ < lanes_.size()) {
+            std::size_t id = 0;
+            std::u16string path;
+            {
+                const std::lock_guard guard(shared_->lock);
+                if (!shared_->handedOver.empty()) {
+                    std::swap(lanes_[busy_], shared_->handedOver.back());
+                    shared_->handedOver.pop_back();
+                    ++busy_;
+                    continue;
+                }
+                if (shared_->exhausted || busy_ * shared_->running > shared_->filesUnderWay) return;
+                FileBatch::Next next = FileBatch::Next::NoMore;
+                try {
+                    next = shared_->batch->next(id, path);
+                } catch (...) {
+                    FailCaller();
+                }
+                if (next == FileBatch::Next::NoMore) {
+                    shared_->exhausted = true;
+                    shared_->changed.notify_all();
+                }
+                if (next != FileBatch::Next::File) return;
+                ++shared_->filesUnderWay;
+            }
+            Open(id, path);
+        }
+    }
+
+    // Called with the lock held.
+    [[noreturn]] void FailCaller() {
+        if (!shared_->callerFailure) shared_->callerFailure = std::current_exception();
+        shared_->stopping = true;
+        shared_->changed.notify_all();
+        throw CallerFailed{};
+    }
+
+    void Open(std::size_t id, const std::u16string& path) {
+        if (Stopped()) {  // handed out, but no open starts after a stop
+            Forget();
+            return;
+        }
+        Lane& lane = *lanes_[busy_];
+        try {
+            Blocking([&] {
+                lane.file = std::make_unique<platform::ReadOnlyRegularFile>(path);
+                lane.size = lane.file->SizeIsNominal() ? 0 : static_cast<std::uint64_t>(lane.file->Size());
+            });
+        } catch (const platform::EFileError& error) {
+            Finish(id, OpenFailed(error.reason(), error.fileMissing()));
+            return;
+        } catch (const Abandoned&) {
+            throw;
+        } catch (...) {
+            Finish(id, FailedWith(std::current_exception()));
+            return;
+        }
+        lane.id = id;
+        lane.start = lane.end = 0;
+        lane.atEnd = false;
+        lane.digested = 0;
+        std::copy(std::begin(kInitialState), std::end(kInitialState), lane.state);
+        ++busy_;
+    }
+
+    // No file for this worker yet: the batch holds the next back, or the others still digest
+    // theirs. False when the batch is over.
+    bool WaitForWork() {
+        std::unique_lock guard(shared_->lock);
+        if (!shared_->exhausted) {  // held back until a file ends
+            shared_->changed.wait_for(guard, std::chrono::milliseconds(1));
+            return true;
+        }
+        if (!shared_->handedOver.empty()) return true;  // to take it
+        if (shared_->filesUnderWay == 0) return false;
+        ++shared_->waiting;
+        shared_->changed.notify_all();  // a worker with files to spare may hand one over
+        shared_->changed.wait_for(guard, kStopPoll);
+        --shared_->waiting;
+        return true;
+    }
+
+    // Once the batch has handed out its last file, a worker with several files gives the one
+    // with most left to a worker that has none: each core its own file at the single-stream
+    // kernel is faster than two files in one core's lanes.
+    void HandOver() {
+        if (busy_ < 2) return;
+        if (!spare_) {
+            try {
+                spare_ = std::make_unique<Lane>();
+            } catch (const std::bad_alloc&) {
+                return;  // the files stay where they are
+            }
+        }
+        const std::lock_guard guard(shared_->lock);
+        if (!shared_->exhausted || shared_->handedOver.size() >= shared_->waiting) return;
+        std::size_t most = 0;
+        for (std::size_t i = 1; i < busy_; ++i) {
+            if (lanes_[i]->Remaining() > lanes_[most]->Remaining()) most = i;
+        }
+        shared_->handedOver.push_back(std::move(lanes_[most]));
+        lanes_[most] = std::move(spare_);
+        --busy_;
+        std::swap(lanes_[most], lanes_[busy_]);
+        shared_->changed.notify_all();
+    }
+
     // Reads more into every lane running low. False when a file ended (or failed) and left its
-    // lane, so the lanes are taken again before the next digest.
+    // lane, or a stop came.
     bool TopUp() {
         bool allGoOn = true;
         for (std::size_t i = 0; i < busy_;) {
             Lane& lane = *lanes_[i];
             try {
                 while (!lane.atEnd && lane.end - lane.start < kRefillBelow) {
+                    if (Stopped()) return false;  // no read starts after a stop
                     std::memmove(lane.bytes.get(), lane.bytes.get() + lane.start, lane.end - lane.start);
                     lane.end -= lane.start;
                     lane.start = 0;
-                    const std::size_t count = lane.file->Read(lane.bytes.get() + lane.end, kPieceSize - lane.end);
+                    std::size_t count = 0;
+                    Blocking([&] { count = lane.file->Read(lane.bytes.get() + lane.end, kPieceSize - lane.end); });
                     lane.end += count;
                     lane.atEnd = count == 0;
                 }
             } catch (const platform::EFileError& error) {
-                Leave(i, {FileBatchResult::Outcome::CannotRead, {}, error.reason()});
+                Leave(i, ReadFailed(error.reason()));
                 allGoOn = false;
                 continue;
             }
@@ -126,93 +352,221 @@ private:
         return allGoOn;
     }
 
-    // The whole blocks every busy lane holds, on the narrowest kernel that has a lane for each:
-    // one file alone runs on the single-stream kernel.
+    // The whole blocks the busy lanes hold, on the kernel that digests most for that many files:
+    // the single stream, file after file, while too few are under way to fill the lanes.
     void Digest() {
-        std::size_t blocks = SIZE_MAX;
-        for (std::size_t i = 0; i < busy_; ++i) blocks = std::min(blocks, (lanes_[i]->end - lanes_[i]->start) / 64);
-        if (busy_ == 1) {
-            std::uint32_t state[4];
-            for (int w = 0; w < 4; ++w) state[w] = states_.words[w][0];
-            md5::CompressBlocks(state, lanes_[0]->bytes.get() + lanes_[0]->start, blocks);
-            for (int w = 0; w < 4; ++w) states_.words[w][0] = state[w];
-        } else {
-            const md5::LaneKernelInfo& kernel = kernelFor_[busy_];
-            const std::uint8_t* from[md5::kMaxLanes];
-            for (int i = 0; i < kernel.lanes; ++i) {
-                from[i] = static_cast<std::size_t>(i) < busy_ ? lanes_[i]->bytes.get() + lanes_[i]->start : idle_.get();
+        const int width = widthFor_[busy_];
+        std::uint64_t digested = 0;
+        if (width == 1) {
+            for (std::size_t i = 0; i < busy_; ++i) {
+                Lane& lane = *lanes_[i];
+                const std::size_t blocks = (lane.end - lane.start) / 64;
+                md5::CompressBlocks(lane.state, lane.bytes.get() + lane.start, blocks);
+                Advance(lane, blocks);
+                digested += blocks * 64;
             }
-            kernel.kernel(states_, from, blocks);
+            bytesByWidth_[1] += digested;
+        } else {
+            const auto lanes = static_cast<std::size_t>(width);
+            for (std::size_t first = 0; first < busy_; first += lanes) {
+                const std::size_t count = std::min(lanes, busy_ - first);
+                std::size_t blocks = SIZE_MAX;
+                for (std::size_t i = first; i < first + count; ++i) {
+                    blocks = std::min(blocks, (lanes_[i]->end - lanes_[i]->start) / 64);
+                }
+                md5::LaneStates states{};
+                const std::uint8_t* from[md5::kMaxLanes];
+                for (std::size_t k = 0; k < lanes; ++k) {
+                    from[k] = idle_.get();
+                    if (k >= count) continue;
+                    const Lane& lane = *lanes_[first + k];
+                    from[k] = lane.bytes.get() + lane.start;
+                    for (int w = 0; w < 4; ++w) states.words[w][k] = lane.state[w];
+                }
+                kernels_[width](states, from, blocks);
+                for (std::size_t k = 0; k < count; ++k) {
+                    Lane& lane = *lanes_[first + k];
+                    for (int w = 0; w < 4; ++w) lane.state[w] = states.words[w][k];
+                    Advance(lane, blocks);
+                }
+                digested += blocks * 64 * count;
+            }
+            bytesByWidth_[width] += digested;
         }
-        for (std::size_t i = 0; i < busy_; ++i) {
-            lanes_[i]->start += blocks * 64;
-            lanes_[i]->digested += blocks * 64;
-        }
-        if (batch_.bytesDone) batch_.bytesDone->fetch_add(blocks * 64 * busy_, std::memory_order_relaxed);
+        if (shared_->batch->bytesDone) shared_->batch->bytesDone->fetch_add(digested, std::memory_order_relaxed);
     }
 
+    static void Advance(Lane& lane, std::size_t blocks) {
+        lane.start += blocks * 64;
+        lane.digested += blocks * 64;
+    }
 
-    // The digest of lane i's file, whose last bytes (fewer than a block) wait in the lane.
+    // The result of lane i's file, whose last bytes (fewer than a block) wait in the lane.
     FileBatchResult Final(std::size_t i) {
         Lane& lane = *lanes_[i];
         MD5Context context;
         MD5Init(context);
-        for (int w = 0; w < 4; ++w) context.State[w] = states_.words[w][i];
+        std::copy(std::begin(lane.state), std::end(lane.state), context.State);
         const std::uint64_t bits = lane.digested * 8;
         context.CountLow = static_cast<std::uint32_t>(bits);
         context.CountHigh = static_cast<std::uint32_t>(bits >> 32);
         const std::size_t rest = lane.end - lane.start;
         MD5Update(context, lane.bytes.get() + lane.start, static_cast<std::int32_t>(rest));
         lane.digested += rest;
-        if (batch_.bytesDone) batch_.bytesDone->fetch_add(rest, std::memory_order_relaxed);
-        if (static_cast<std::int64_t>(lane.digested) != lane.file->Size() && !lane.file->SizeIsNominal()) {
-            return {FileBatchResult::Outcome::Changed, {}, {}};
-        }
-        FileBatchResult result;
-        MD5Final(context, result.digest);
-        return result;
+        if (shared_->batch->bytesDone) shared_->batch->bytesDone->fetch_add(rest, std::memory_order_relaxed);
+        bool changed = false;
+        Blocking([&] {
+            changed = static_cast<std::int64_t>(lane.digested) != lane.file->Size() && !lane.file->SizeIsNominal();
+        });
+        if (changed) return ChangedWhileRead();
+        MD5Digest digest;
+        MD5Final(context, digest);
+        return Digested(digest);
     }
 
     // Lane i's file ends with `result`; the last busy lane moves into its place.
     void Leave(std::size_t i, const FileBatchResult& result) {
-        Finish(lanes_[i]->id, result);
-        lanes_[i]->file.reset();
+        const std::size_t id = lanes_[i]->id;
         --busy_;
-        --allBusy_;
-        if (i != busy_) {
-            std::swap(lanes_[i], lanes_[busy_]);
-            for (int w = 0; w < 4; ++w) states_.words[w][i] = states_.words[w][busy_];
-        }
+        std::swap(lanes_[i], lanes_[busy_]);
+        Blocking([&] { lanes_[busy_]->file.reset(); });
+        Finish(id, result);
     }
 
     void Finish(std::size_t id, const FileBatchResult& result) {
-        const std::lock_guard guard(lock_);
-        batch_.done(id, result);
+        const std::lock_guard guard(shared_->lock);
+        --shared_->filesUnderWay;
+        shared_->changed.notify_all();
+        try {
+            shared_->batch->done(id, result);
+        } catch (...) {
+            FailCaller();
+        }
     }
 
-    const FileBatch& batch_;
-    std::mutex& lock_;
-    std::atomic<std::size_t>& allBusy_;  // files under way on all workers
-    const std::size_t workers_;
-    const md5::LaneKernelInfo widest_;
-    std::vector<md5::LaneKernelInfo> kernelFor_;  // by the number of busy lanes
-    std::vector<std::unique_ptr<Lane>> lanes_;
+    // A file handed out that will have no result: the batch was stopped.
+    void Forget() {
+        const std::lock_guard guard(shared_->lock);
+        --shared_->filesUnderWay;
+        shared_->changed.notify_all();
+    }
+
+    // The files still under way end without a result (only after a stop or a caller's failure).
+    void End() {
+        try {
+            while (busy_ > 0) {
+                Blocking([&] { lanes_[busy_ - 1]->file.reset(); });
+                --busy_;
+                Forget();
+            }
+        } catch (const Abandoned&) {
+            return;
+        }
+        {
+            const std::lock_guard guard(shared_->lock);
+            for (int width = 1; width <= md5::kMaxLanes; ++width) shared_->bytesByWidth[width] += bytesByWidth_[width];
+            --shared_->running;
+            shared_->changed.notify_all();
+            shared_->ended.notify_all();
+        }
+        MyPhase().store(kEnded, std::memory_order_release);
+    }
+
+    std::shared_ptr<Shared> shared_;
+    const std::size_t index_;
+    const std::stop_token token_;
+    std::vector<std::unique_ptr<Lane>> lanes_;  // the busy ones first
     std::size_t busy_ = 0;
-    bool exhausted_ = false;
-    md5::LaneStates states_{};
+    std::unique_ptr<Lane> spare_;  // takes the place of a lane handed over
     std::unique_ptr<std::uint8_t[]> idle_;  // what lanes without a file are given to digest
+    md5::LaneKernel kernels_[md5::kMaxLanes + 1] = {};
+    std::vector<int> widthFor_;  // the kernel's width by the number of busy lanes
+    std::uint64_t bytesByWidth_[md5::kMaxLanes + 1] = {};
 };
+
+// After every worker has ended without running out of files (each failed for want of memory,
+// say), the files still to come are told with that failure rather than left without a result.
+void FailTheRest(Shared& shared) {
+    const std::lock_guard guard(shared.lock);
+    if (shared.exhausted || shared.callerFailure || shared.stopping || !shared.workerFailure) return;
+    for (;;) {
+        std::size_t id = 0;
+        std::u16string path;
+        if (shared.batch->next(id, path) != FileBatch::Next::File) return;
+        shared.batch->done(id, FailedWith(shared.workerFailure));
+    }
+}
+
+// ZORV_MD5_BATCH_REPORT=1: what each kernel digested, on stderr, for the benchmark to name them.
+void Report(Shared& shared, unsigned threads) {
+    const char* asked = std::getenv("ZORV_MD5_BATCH_REPORT");
+    if (asked == nullptr || std::strcmp(asked, "1") != 0) return;
+    const std::lock_guard guard(shared.lock);
+    std::fprintf(stderr, "batch: %u workers, %zu lanes each; MiB by kernel:", threads, shared.lanesPerWorker);
+    for (const int width : {1, 4, 8, 16}) {
+        const md5::LaneKernelInfo kernel = md5::LaneKernelOfWidth(width);
+        if (kernel.kernel == nullptr) continue;
+        const char* name = width == 1 ? md5::KernelName(md5::SelectedKernel()) : kernel.name;
+        std::fprintf(stderr, " %s %.1f", name, static_cast<double>(shared.bytesByWidth[width]) / (1 << 20));
+    }
+    std::fprintf(stderr, "\n");
+}
 
 }  // namespace
 
 void DigestFileBatch(const FileBatch& batch, unsigned threads) {
-    if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
-    std::mutex lock;
-    std::atomic<std::size_t> allBusy{0};
-    std::vector<std::thread> workers;
-    for (unsigned t = 1; t < threads; ++t) {
-        workers.emplace_back([&] { Worker(batch, lock, allBusy, threads).Run(); });
+    if (threads == 0) threads = platform::UsableProcessorCount();
+    // Each worker keeps up to one file open for each lane: all of them within half of what the
+    // process may still open, the rest left to its caller.
+    platform::RaiseOpenFileLimit();
+    const std::size_t openFiles = std::max<std::size_t>(1, platform::OpenFilesLeft() / 2);
+    threads = static_cast<unsigned>(std::min<std::size_t>(threads, openFiles));
+    auto shared = std::make_shared<Shared>();
+    shared->batch = &batch;
+    shared->speeds = md5::ThisProcessorsLaneSpeeds();
+    shared->lanesPerWorker = std::clamp<std::size_t>(openFiles / threads, 1, static_cast<std::size_t>(md5::BestLaneKernel().lanes));
+    shared->phases = std::make_unique<std::atomic<int>[]>(threads);
+    shared->running = threads;
+
+    std::vector<std::jthread> workers;
+    workers.reserve(threads);
+    for (unsigned t = 0; t < threads; ++t) {
+        try {
+            workers.emplace_back([shared, t](std::stop_token token) { Worker(shared, t, std::move(token)).Run(); });
+        } catch (const std::system_error&) {  // fewer threads than asked for: the others share the work
+            const std::lock_guard guard(shared->lock);
+            shared->running -= threads - t;
+            break;
+        }
     }
-    Worker(batch, lock, allBusy, threads).Run();
-    for (std::thread& worker : workers) worker.join();
+    if (workers.empty()) {  // not one thread: the caller's own does the work
+        shared->running = 1;
+        Worker(shared, 0, {}).Run();
+    } else {
+        // Until every worker has ended; after a stop, only until each has ended or sits in a call
+        // that may never return, where it is left behind (it owns what it touches from then on).
+        std::unique_lock guard(shared->lock);
+        while (shared->running > 0) {
+            if (shared->stopping || (batch.stop && batch.stop->load(std::memory_order_relaxed))) {
+                shared->stopping = true;
+                shared->changed.notify_all();
+                bool settled = true;
+                for (std::size_t t = 0; t < workers.size(); ++t) {
+                    int phase = kBlocking;
+                    shared->phases[t].compare_exchange_strong(phase, kAbandoned, std::memory_order_acq_rel);
+                    if (phase == kAttached) settled = false;
+                }
+                if (settled) break;
+            }
+            shared->ended.wait_for(guard, shared->stopping ? std::chrono::milliseconds(1) : kStopPoll);
+        }
+        guard.unlock();
+        for (std::size_t t = 0; t < workers.size(); ++t) {
+            if (shared->phases[t].load(std::memory_order_acquire) == kAbandoned) workers[t].detach();
+        }
+        workers.clear();  // joins the others, which have ended or are ending
+    }
+    if (shared->callerFailure) std::rethrow_exception(shared->callerFailure);
+    FailTheRest(*shared);
+    Report(*shared, threads);
 }

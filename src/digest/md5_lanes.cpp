@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "digest/md5_lanes.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "digest/md5_constants.h"
 #include "digest/md5_kernels.h"
@@ -134,3 +137,72 @@ LaneKernelInfo BestLaneKernel() { return LaneKernelOfWidth(1); }
 }  // namespace md5
 
 #endif
+
+namespace md5 {
+
+LaneSpeeds MeasureLaneSpeeds() {
+    using Clock = std::chrono::steady_clock;
+    constexpr std::size_t kBlocksALane = 64;  // 4 KiB a lane: all widths' bytes stay in the cache
+    const int widest = BestLaneKernel().lanes;
+    std::vector<LaneKernelInfo> kernels;
+    for (const int lanes : {4, 8, 16}) {
+        const LaneKernelInfo kernel = LaneKernelOfWidth(lanes);
+        if (kernel.kernel && lanes <= widest) kernels.push_back(kernel);
+    }
+    LaneSpeeds speeds;
+    speeds.relative[1] = 1;
+    if (kernels.empty()) return speeds;
+    std::vector<std::uint8_t> bytes(kMaxLanes * kBlocksALane * 64);
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i * 131 + (i >> 9));
+    // Bytes a second, the best of the samples; [0] is the single stream. The kernels take turns,
+    // so that a load coming and going falls on all of them alike.
+    std::vector<double> best(kernels.size() + 1, 0);
+    for (int round = 0; round < 24; ++round) {
+        for (std::size_t k = 0; k <= kernels.size(); ++k) {
+            const auto start = Clock::now();
+            std::size_t digested = kBlocksALane * 64;
+            if (k == 0) {
+                std::uint32_t state[4] = {0x67452301, 0xefcdab89, 0x98badcfe, 0x10325476};
+                CompressBlocks(state, bytes.data(), kBlocksALane);
+            } else {
+                LaneStates states{};
+                const std::uint8_t* from[kMaxLanes];
+                for (int lane = 0; lane < kernels[k - 1].lanes; ++lane) {
+                    from[lane] = bytes.data() + static_cast<std::size_t>(lane) * kBlocksALane * 64;
+                }
+                kernels[k - 1].kernel(states, from, kBlocksALane);
+                digested *= static_cast<std::size_t>(kernels[k - 1].lanes);
+            }
+            const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+            if (seconds > 0) best[k] = std::max(best[k], static_cast<double>(digested) / seconds);
+        }
+    }
+    for (std::size_t k = 1; k <= kernels.size(); ++k) {
+        speeds.relative[kernels[k - 1].lanes] = best[0] > 0 ? best[k] / best[0] : 0;
+    }
+    return speeds;
+}
+
+const LaneSpeeds& ThisProcessorsLaneSpeeds() {
+    static const LaneSpeeds speeds = MeasureLaneSpeeds();
+    return speeds;
+}
+
+int ChooseLaneWidth(const LaneSpeeds& speeds, std::size_t files) {
+    int chosen = 1;
+    double most = 1;  // the single stream's speed, whatever the number of files
+    for (const int lanes : {4, 8, 16}) {
+        const double relative = speeds.RelativeSpeed(lanes);
+        if (relative <= 0 || files == 0) continue;
+        // The messages go W at a time; the last group's empty lanes are digested for nothing.
+        const std::size_t calls = (files + static_cast<std::size_t>(lanes) - 1) / static_cast<std::size_t>(lanes);
+        const double worth = relative * static_cast<double>(files) / static_cast<double>(calls * static_cast<std::size_t>(lanes));
+        if (worth > most) {
+            most = worth;
+            chosen = lanes;
+        }
+    }
+    return chosen;
+}
+
+}  // namespace md5

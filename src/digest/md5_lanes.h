@@ -34,4 +34,25 @@ LaneKernelInfo BestLaneKernel();
 // The kernel of that many lanes, where this build and processor have it; lanes 0 otherwise.
 LaneKernelInfo LaneKernelOfWidth(int lanes);
 
+// What each kernel digests in a second with all its lanes busy, against the single-stream kernel
+// (md5::CompressBlocks) on one message: relative[4] is 2.5 when the 4-lane kernel, all four lanes
+// busy, digests 2.5 times the single stream's bytes. 0 where there is no kernel of that width.
+struct LaneSpeeds {
+    double relative[kMaxLanes + 1] = {};
+    double RelativeSpeed(int lanes) const { return lanes >= 0 && lanes <= kMaxLanes ? relative[lanes] : 0; }
+};
+
+// This processor's speeds, measured on in-cache bytes in a few milliseconds (the best of many
+// short samples, so that a busy machine does not skew them), once; ZORV_MD5_LANES=N leaves only
+// the widths up to N. A kernel's worth differs too much between processors to be known in
+// advance: on AMD Zen 3 the 4-lane SSE2 kernel pays from two busy lanes, on Zen 5 from three.
+LaneSpeeds MeasureLaneSpeeds();
+const LaneSpeeds& ThisProcessorsLaneSpeeds();
+
+// The kernel width that digests most for `files` messages under way, each fed a piece at a time:
+// 1 is the single-stream kernel, one message after the other; a width of W runs the messages W at
+// a time, lanes without a message idle. While too few messages are under way to fill enough of a
+// vector kernel's lanes, the single stream is the faster. Ties go to the narrower.
+int ChooseLaneWidth(const LaneSpeeds& speeds, std::size_t files);
+
 }  // namespace md5
