@@ -4,6 +4,9 @@
 // read is still stalled.
 #include <QCloseEvent>
 
+#include <stop_token>
+#include <thread>
+
 #include "stall_fs.h"
 #include "window_test_fixture.h"
 
@@ -14,8 +17,37 @@ public:
     enum class Event { Escape, CtrlQ, WindowManagerClose };
     Q_ENUM(Event)
 
+private:
+    static constexpr long long kPiece = 256 * 1024;  // the reader's piece
+    static constexpr long long kStalledPiece = 4 * kPiece;  // the fifth: the four before fill the read-ahead
+
 private slots:
     void initTestCase() { InitTestCase(); }
+
+    // Under the window: the digest itself returns at a stop while its reader waits in the read.
+    void fileDigestReturnsWhenStoppedDuringAStalledRead() {
+        MakeFile("stalled.iso", QByteArray(16 * kPiece, 'z'));
+        StallFs fs(folder_.path().toStdString());
+        if (!fs.Mounted()) QSKIP("no FUSE mount here (/dev/fuse, fusermount3)");
+        fs.StallReadAt("stalled.iso", kStalledPiece);
+        struct Stoppable : DigestProgress {
+            std::stop_source stop;
+            void Report(std::int32_t) override {}
+            bool StopRequested() override { return stop.stop_requested(); }
+            std::stop_token StopToken() const override { return stop.get_token(); }
+        } listener;
+        std::jthread stopper([&] {
+            if (fs.WaitFor("stalled stalled.iso")) listener.stop.request_stop();
+        });
+        MD5Digest digest{};
+        QCOMPARE(FileDigest(QString::fromStdString(fs.Path("stalled.iso")), digest, &listener),
+                 FileDigestResult::Cancelled);
+        stopper.join();
+        fs.Release();
+        const auto closed = fs.WaitFor("closed stalled.iso ");
+        QVERIFY(closed);
+        QCOMPARE(std::stoll(*closed), kStalledPiece + kPiece);
+    }
 
     void stopDuringAStalledRead_data() {
         QTest::addColumn<Event>("event");
@@ -28,8 +60,6 @@ private slots:
     void stopDuringAStalledRead() {
         QFETCH(Event, event);
         QFETCH(bool, windowStays);
-        constexpr long long kPiece = 256 * 1024;
-        constexpr long long kStalledPiece = 4 * kPiece;  // the fifth: the four before fill the read-ahead
         MakeFile("stalled.iso", QByteArray(16 * kPiece, 'z'));
         StallFs fs(folder_.path().toStdString());
         if (!fs.Mounted()) QSKIP("no FUSE mount here (/dev/fuse, fusermount3)");

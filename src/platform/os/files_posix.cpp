@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <csignal>
 #include <iterator>
+#include <mutex>
 #include <random>
 #include <climits>
 #include <cstdlib>
@@ -144,10 +145,11 @@ namespace {
 
 // The named temporary file of a save, removed when SIGTERM, SIGINT or SIGHUP ends the program
 // while it exists (SIGKILL cannot be heard: that is what the unnamed file is for). The handlers
-// are ours only during the save; a signal the program ignored stays ignored.
+// are ours only during the save; a signal the program ignored stays ignored. One save at a time
+// in the program: the handler knows one name.
 class TemporaryName {
 public:
-    TemporaryName() {
+    TemporaryName() : oneAtATime_(saving_) {
         for (std::size_t i = 0; i < std::size(kSignals); ++i) {
             struct sigaction ours {};
             ours.sa_handler = OnEndingSignal;
@@ -207,9 +209,11 @@ private:
         ::raise(signal);
     }
 
+    static inline std::mutex saving_;
     static inline std::atomic<int> state_{kNone};
     static inline std::atomic<int> pending_{0};
     static inline char path_[PATH_MAX];
+    const std::lock_guard<std::mutex> oneAtATime_;
     struct sigaction previous_[std::size(kSignals)] {};
 };
 
