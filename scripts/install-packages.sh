@@ -10,7 +10,8 @@ else
 packages=(
   cmake g++ make pkgconf
   qt6-base-dev libgl-dev qt6-translations-l10n
-  libexpat1-dev libgtest-dev libssl-dev libfuse3-dev fuse3
+  libexpat1-dev libgtest-dev libssl-dev
+  libfuse3-dev fuse3 strace
   fonts-dejavu-core
   xvfb xauth imagemagick x11-utils xdotool
   desktop-file-utils libglib2.0-bin python3-gi gir1.2-glib-2.0

@@ -396,6 +396,30 @@ private slots:
         QCOMPARE(w->txtMD5Value->Text().size(), 32);
     }
 
+    // Alt+C presses Calculate and clicks it 100 ms later: Escape in between stops that digest.
+    void escapeRightAfterAltCStopsThatDigest() {
+        const QString path = MakeFile("quick.iso", "abc");
+        auto w = Open({"/ENGLISH"});
+        ModalAnswerer answerer;  // any box would be unplanned
+        w->txtFileName->SetText(path);
+        QTest::keyClick(w.get(), Qt::Key_C, Qt::AltModifier);
+        QVERIFY(w->btnCalculate->isDown());  // pressed, its click still to come
+        QTest::keyClick(w.get(), Qt::Key_Escape);
+        QTRY_VERIFY(!w->btnCalculate->isDown());  // the click has come
+        w->WaitForRest();
+        QCOMPARE(answerer.seen.size(), 0);
+        QCOMPARE(w->txtMD5Value->Text(), QString());
+        QCOMPARE(w->windowTitle(), QStringLiteral("Zorv-MD5 " ZORV_VERSION));
+
+        // The next Alt+C, without Escape, digests.
+        answerer.Press(QMessageBox::Ok);
+        QTest::keyClick(w.get(), Qt::Key_C, Qt::AltModifier);
+        QTRY_VERIFY(!w->btnCalculate->isDown());
+        w->WaitForRest();
+        QCOMPARE(answerer.seen.size(), 1);
+        QCOMPARE(w->txtMD5Value->Text(), kAbcDigest);
+    }
+
     // The command line's digest starts from the event loop, with the window shown and answering.
     void closingDuringTheCommandLineDigestStopsAtOnce() {
         const QString path = MakeFile("large from the command line", QByteArray(4 << 20, 'z'));

@@ -14,10 +14,12 @@
 #include <QPalette>
 #include <QTemporaryDir>
 
+#include <atomic>
 #include <csignal>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
 #include "common/command_line.h"
 #include "common/comparison.h"
@@ -175,6 +177,39 @@ TEST_F(TextFileTest, FailedWriteKeepsTheOldFileWhole) {
     EXPECT_EQ(written.reason(), "File too large");
     EXPECT_EQ(ReadAll(Path("kept.MD5")), QByteArray("OLD CONTENT"));
     EXPECT_EQ(QDir(folder_.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"kept.MD5"});
+}
+
+// A new file takes its name only while no file has it: what appeared meanwhile is kept and told.
+TEST_F(TextFileTest, NewFileTakesOnlyAFreeName) {
+    ASSERT_TRUE(WriteTextFile(Path("new.MD5"), QStringLiteral("first"), platform::SaveMode::CreateNew));
+    const platform::Outcome second = WriteTextFile(Path("new.MD5"), QStringLiteral("second"), platform::SaveMode::CreateNew);
+    EXPECT_FALSE(second);
+    EXPECT_TRUE(second.nameTaken());
+    EXPECT_EQ(ReadAll(Path("new.MD5")), QByteArray("first"));
+    ASSERT_TRUE(WriteTextFile(Path("new.MD5"), QStringLiteral("second"), platform::SaveMode::Replace));
+    EXPECT_EQ(ReadAll(Path("new.MD5")), QByteArray("second"));
+    EXPECT_EQ(QDir(folder_.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"new.MD5"});
+}
+
+// Two saves of a new file at once, as from two windows: in every round exactly one makes it, and
+// the file holds its content whole.
+TEST_F(TextFileTest, TwoNewFilesAtOnceNeverReplaceEachOther) {
+    for (int round = 0; round < 50; ++round) {
+        const QString path = Path(QStringLiteral("race%1.MD5").arg(round));
+        std::atomic<int> ready{0};
+        platform::Outcome outcomes[2] = {platform::Outcome::Success(), platform::Outcome::Success()};
+        auto save = [&](int which) {
+            ++ready;
+            while (ready < 2) std::this_thread::yield();
+            outcomes[which] = WriteTextFile(path, QString(32, QLatin1Char(which ? 'B' : 'A')), platform::SaveMode::CreateNew);
+        };
+        std::thread other(save, 1);
+        save(0);
+        other.join();
+        ASSERT_NE(bool(outcomes[0]), bool(outcomes[1])) << "round " << round;
+        EXPECT_TRUE(outcomes[outcomes[0] ? 1 : 0].nameTaken());
+        EXPECT_EQ(ReadAll(path), QByteArray(32, outcomes[0] ? 'A' : 'B'));
+    }
 }
 
 // A file on a file system mounted read-only: the system's reason, not a permission denied.

@@ -50,7 +50,7 @@ class ProgressWatcher : public QObject {
 public:
     explicit ProgressWatcher(TfrmMainTestAccess* window) : window_(window) {
         // Queued after the window's own handler, on the window's thread.
-        connect(window->digestJob_, &FileDigestJob::progress, this, [this](int percent) {
+        connect(window->digestJob_, &FileDigestJob::progress, this, [this](std::uint64_t, int percent) {
             percents << percent;
             busyEachTime = busyEachTime && !window_->btnCalculate->isEnabled() && !window_->txtText->isEnabled() &&
                            QGuiApplication::overrideCursor() != nullptr;
@@ -70,7 +70,7 @@ private:
 class OnProgress : public QObject {
 public:
     OnProgress(TfrmMainTestAccess* window, std::function<void(qintptr percent)> action) : action_(std::move(action)) {
-        connect(window->digestJob_, &FileDigestJob::progress, this, [this, window](int percent) {
+        connect(window->digestJob_, &FileDigestJob::progress, this, [this, window](std::uint64_t, int percent) {
             QMetaObject::invokeMethod(window, [this, percent] { action_(percent); }, Qt::BlockingQueuedConnection);
         }, Qt::DirectConnection);
     }

@@ -57,8 +57,8 @@ QString ReadTextFile(const QString& path, const QString& defaultText, qsizetype 
     return WidenText(content);
 }
 
-platform::Outcome WriteTextFile(const QString& path, const QString& text) {
-    return platform::ReplaceFileContents(path.toStdU16String(), NarrowText(text).toStdString());
+platform::Outcome WriteTextFile(const QString& path, const QString& text, platform::SaveMode mode) {
+    return platform::ReplaceFileContents(path.toStdU16String(), NarrowText(text).toStdString(), mode);
 }
 
 std::int64_t ClampValue(std::int64_t value, std::int64_t low, std::int64_t high) {

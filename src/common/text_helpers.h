@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "platform/os/files.h"
 #include "platform/os/outcome.h"
 
 // The low eight bits of every UTF-16 code unit, one byte each.
@@ -25,8 +26,10 @@ QString FormatSeconds(std::uint32_t startTick, std::uint32_t endTick);
 // The whole file (or its first `maxBytes`), byte for byte widened; `defaultText` when the path
 // names no existing file, empty when it cannot be opened, what was read when a read fails.
 QString ReadTextFile(const QString& path, const QString& defaultText, qsizetype maxBytes = -1);
-// Replaces the file with the narrowed text, nothing added. The old file stays whole when this
-// fails, and the failure carries the system's words.
-platform::Outcome WriteTextFile(const QString& path, const QString& text);
+// Replaces the file with the narrowed text, nothing added (with CreateNew, only where no file has
+// the name: see platform::ReplaceFileContents). The old file stays whole when this fails, and the
+// failure carries the system's words.
+platform::Outcome WriteTextFile(const QString& path, const QString& text,
+                                platform::SaveMode mode = platform::SaveMode::Replace);
 // low below low, high above high, else value; unlike std::clamp, defined for any low and high.
 std::int64_t ClampValue(std::int64_t value, std::int64_t low, std::int64_t high);

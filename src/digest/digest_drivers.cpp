@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <memory>
+#include <optional>
 
 #include "digest/read_ahead.h"
 #include "platform/os/files.h"
@@ -68,12 +70,14 @@ FileDigestResult FileDigest(const QString& path, MD5Digest& digest, DigestProgre
 
     MD5Context context;
     MD5Init(context);
-    platform::ReadOnlyRegularFile file(filePath);
+    const auto file = std::make_shared<platform::ReadOnlyRegularFile>(filePath);
     std::int64_t position = 0;
     {
-        ReadAhead pieces(file, progress.active());
+        ReadAhead pieces(file, progress.active(), listener ? listener->StopToken() : std::stop_token());
         for (;;) {
-            const ReadAhead::Piece piece = pieces.Next();
+            const std::optional<ReadAhead::Piece> next = pieces.Next();
+            if (!next) return FileDigestResult::Cancelled;
+            const ReadAhead::Piece& piece = *next;
             const auto end = position + static_cast<std::int64_t>(piece.count);
             const auto firstBlockEnd = position + static_cast<std::int64_t>(std::min(kReadBlockSize, piece.count));
             if (!progress.active() || (piece.count != 0 && progress.Unchanged(firstBlockEnd, end, piece.sizeAfter))) {
@@ -99,7 +103,7 @@ FileDigestResult FileDigest(const QString& path, MD5Digest& digest, DigestProgre
             if (piece.count == 0) break;
         }
     }
-    if (position != file.Size() && !file.SizeIsNominal()) throw platform::EReadError::Changed(file.Path());
+    if (position != file->Size() && !file->SizeIsNominal()) throw platform::EReadError::Changed(file->Path());
     MD5Final(context, digest);
     progress.Report(100);
     return FileDigestResult::Written;

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <stop_token>
 
 #include "digest/md5.h"
 
@@ -22,6 +23,9 @@ public:
     virtual void Report(std::int32_t percent) = 0;
     // Asked after every report and between pieces of the file; true ends the digest.
     virtual bool StopRequested() = 0;
+    // The same stop as a token, so that a wait for the file's next piece hears it at once;
+    // a listener without one is heard between pieces only.
+    virtual std::stop_token StopToken() const { return {}; }
 };
 
 // What FileDigest did, when it raised no file error.

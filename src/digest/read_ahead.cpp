@@ -1,60 +1,111 @@
 // SPDX-License-Identifier: MIT
 #include "digest/read_ahead.h"
 
-ReadAhead::ReadAhead(platform::ReadOnlyRegularFile& file, bool withSizes)
-    : file_(file), withSizes_(withSizes), reader_([this] { Read(); }) {}
+#include <condition_variable>
+#include <exception>
+#include <functional>
+#include <mutex>
 
-ReadAhead::~ReadAhead() {
-    {
-        const std::lock_guard lock(mutex_);
-        stopping_ = true;
-    }
-    changed_.notify_all();
-    reader_.join();
+namespace {
+constexpr int kSlots = 4;
+constexpr std::size_t kPieceSize = 256 * 1024;  // a multiple of the 4096-byte block
+}  // namespace
+
+// What the reader and the caller share; the reader holds it too, so that a reader left inside a
+// read still has its file and its slot when the read returns.
+struct ReadAhead::Shared {
+    struct Slot {
+        std::unique_ptr<unsigned char[]> bytes{new unsigned char[kPieceSize]};
+        std::size_t count = 0;
+        std::int64_t sizeAfter = 0;
+        std::exception_ptr error;
+    };
+
+    Shared(std::shared_ptr<platform::ReadOnlyRegularFile> file, bool withSizes)
+        : file(std::move(file)), withSizes(withSizes) {}
+
+    const std::shared_ptr<platform::ReadOnlyRegularFile> file;
+    const bool withSizes;
+    Slot slots[kSlots];
+    std::mutex mutex;
+    std::condition_variable_any changed;
+    int filled = 0;  // slots read and not yet handed out (or still in the caller's hands)
+    int nextToRead = 0;
+    int nextToTake = 0;
+    bool handedOut = false;  // the caller holds the slot before nextToTake
+    bool reading = false;    // the reader is inside a read, outside the lock
+};
+
+ReadAhead::ReadAhead(std::shared_ptr<platform::ReadOnlyRegularFile> file, bool withSizes, std::stop_token stop)
+    : shared_(std::make_shared<Shared>(std::move(file), withSizes)) {
+    reader_ = std::jthread([shared = shared_](std::stop_token readerStop) { Read(shared, readerStop); });
+    // The caller's stop is the reader's stop.
+    if (stop.stop_possible()) onStop_.emplace(stop, [this] { reader_.request_stop(); });
 }
 
-void ReadAhead::Read() {
+ReadAhead::~ReadAhead() {
+    onStop_.reset();
+    reader_.request_stop();
+    bool inRead = false;
+    {
+        const std::lock_guard lock(shared_->mutex);
+        inRead = shared_->reading;
+    }
+    // A reader inside a read may wait for ever (a hung mount): it is let go, and ends when the
+    // read returns, with the state it shares. Otherwise it is at the lock or waiting, and sees the
+    // stop at once.
+    if (inRead) reader_.detach();
+}
+
+void ReadAhead::Read(const std::shared_ptr<Shared>& shared, const std::stop_token& stop) {
+    Shared& s = *shared;
     for (;;) {
         int slotIndex = 0;
         {
-            std::unique_lock lock(mutex_);
-            changed_.wait(lock, [this] { return stopping_ || filled_ < kSlots; });
-            if (stopping_) return;
-            slotIndex = nextToRead_;
+            std::unique_lock lock(s.mutex);
+            // No read starts after a stop.
+            s.changed.wait(lock, stop, [&s] { return s.filled < kSlots; });
+            if (stop.stop_requested()) return;
+            slotIndex = s.nextToRead;
+            s.reading = true;
         }
         // The slot is the reader's alone until it is counted as filled.
-        Slot& slot = slots_[slotIndex];
+        auto& slot = s.slots[slotIndex];
         slot.error = nullptr;
         slot.count = 0;
         try {
-            slot.count = file_.Read(slot.bytes.get(), kPieceSize);
-            slot.sizeAfter = withSizes_ ? file_.Size() : 0;
+            slot.count = s.file->Read(slot.bytes.get(), kPieceSize);
+            slot.sizeAfter = s.withSizes ? s.file->Size() : 0;
         } catch (...) {
             slot.error = std::current_exception();
         }
         const bool last = slot.count == 0 || slot.error;
         {
-            const std::lock_guard lock(mutex_);
-            ++filled_;
-            nextToRead_ = (nextToRead_ + 1) % kSlots;
+            const std::lock_guard lock(s.mutex);
+            s.reading = false;
+            ++s.filled;
+            s.nextToRead = (s.nextToRead + 1) % kSlots;
         }
-        changed_.notify_all();
+        s.changed.notify_all();
         if (last) return;
     }
 }
 
-ReadAhead::Piece ReadAhead::Next() {
-    std::unique_lock lock(mutex_);
+std::optional<ReadAhead::Piece> ReadAhead::Next() {
+    Shared& s = *shared_;
+    std::unique_lock lock(s.mutex);
     // The piece handed out last time is done with: its slot can be read into again.
-    if (handedOut_) {
-        --filled_;
-        handedOut_ = false;
-        changed_.notify_all();
+    if (s.handedOut) {
+        --s.filled;
+        s.handedOut = false;
+        s.changed.notify_all();
     }
-    changed_.wait(lock, [this] { return filled_ > 0; });
-    Slot& slot = slots_[nextToTake_];
-    nextToTake_ = (nextToTake_ + 1) % kSlots;
-    handedOut_ = true;
+    const std::stop_token stop = reader_.get_stop_token();
+    s.changed.wait(lock, stop, [&s] { return s.filled > 0; });
+    if (stop.stop_requested()) return std::nullopt;
+    auto& slot = s.slots[s.nextToTake];
+    s.nextToTake = (s.nextToTake + 1) % kSlots;
+    s.handedOut = true;
     if (slot.error) std::rethrow_exception(slot.error);
-    return {slot.bytes.get(), slot.count, slot.sizeAfter};
+    return Piece{slot.bytes.get(), slot.count, slot.sizeAfter};
 }

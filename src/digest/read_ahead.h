@@ -2,14 +2,16 @@
 // A file read ahead of its digest: a reader thread fetches the next pieces from the system while
 // the caller digests the one before, so that copying from the page cache or waiting for the disk
 // no longer adds to the digest's time. Memory stays at a few pieces, whatever the file's size.
+// A stop is heard at once on both sides, also while the reader waits for a read that does not
+// return (a hung mount, a dying disk): the caller is never held by the reader.
 #pragma once
 
-#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
-#include <exception>
+#include <functional>
 #include <memory>
-#include <mutex>
+#include <optional>
+#include <stop_token>
 #include <thread>
 
 #include "platform/os/files.h"
@@ -23,39 +25,25 @@ public:
         std::int64_t sizeAfter;
     };
 
-    // Starts reading at once. `withSizes`: the stated size is fetched after each piece.
-    ReadAhead(platform::ReadOnlyRegularFile& file, bool withSizes);
-    // Stops the reader, which ends with the fetch under way.
+    // Starts reading at once. `withSizes`: the stated size is fetched after each piece. The file
+    // is shared with the reader, which may outlive this object by the read it is waiting for.
+    ReadAhead(std::shared_ptr<platform::ReadOnlyRegularFile> file, bool withSizes, std::stop_token stop = {});
+    // Stops the reader: it starts no further read. A reader idle or between reads is waited for;
+    // one inside a read is left to end by itself, as the read returns.
     ~ReadAhead();
     ReadAhead(const ReadAhead&) = delete;
     ReadAhead& operator=(const ReadAhead&) = delete;
 
-    // The next piece, in the order of the file; valid until the next call. Rethrows a failed
-    // read (platform::EReadError) in its place.
-    Piece Next();
+    // The next piece, in the order of the file, valid until the next call; none once a stop is
+    // requested, at once even while the reader waits for the system. Rethrows a failed read
+    // (platform::EReadError) in its place.
+    std::optional<Piece> Next();
 
 private:
-    static constexpr int kSlots = 4;
-    static constexpr std::size_t kPieceSize = 256 * 1024;  // a multiple of the 4096-byte block
+    struct Shared;
+    static void Read(const std::shared_ptr<Shared>& shared, const std::stop_token& stop);
 
-    struct Slot {
-        std::unique_ptr<unsigned char[]> bytes{new unsigned char[kPieceSize]};
-        std::size_t count = 0;
-        std::int64_t sizeAfter = 0;
-        std::exception_ptr error;
-    };
-
-    void Read();
-
-    platform::ReadOnlyRegularFile& file_;
-    const bool withSizes_;
-    Slot slots_[kSlots];
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    int filled_ = 0;         // slots read and not yet handed out (or still in the caller's hands)
-    int nextToRead_ = 0;
-    int nextToTake_ = 0;
-    bool handedOut_ = false;  // the caller holds the slot before nextToTake_
-    bool stopping_ = false;
-    std::thread reader_;
+    std::shared_ptr<Shared> shared_;
+    std::jthread reader_;
+    std::optional<std::stop_callback<std::function<void()>>> onStop_;
 };

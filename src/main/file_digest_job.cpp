@@ -1,34 +1,77 @@
 // SPDX-License-Identifier: MIT
 #include "main/file_digest_job.h"
 
-namespace {
+#include <mutex>
+#include <stop_token>
 
-class Listener : public DigestProgress {
-public:
-    Listener(FileDigestJob& job, const std::atomic<bool>& stop) : job_(job), stop_(stop) {}
-    void Report(std::int32_t percent) override { emit job_.progress(percent); }
-    bool StopRequested() override { return stop_.load(std::memory_order_relaxed); }
+// One check: its stop, and the job it speaks to until the job lets it go. The check's thread holds
+// it too, so that a thread let go still finds it whenever its last system call returns.
+struct FileDigestJob::Run : DigestProgress {
+    std::mutex mutex;
+    FileDigestJob* job;  // null once the job is gone; read and cleared under the mutex
+    const std::uint64_t number;
+    std::stop_source stop;
+    std::jthread thread;
 
-private:
-    FileDigestJob& job_;
-    const std::atomic<bool>& stop_;
+    Run(FileDigestJob* job, std::uint64_t number) : job(job), number(number) {}
+
+    // Emits through the job while it exists and the check is not stopped.
+    template <typename Signal>
+    void Tell(Signal send) {
+        const std::lock_guard lock(mutex);
+        if (job != nullptr && !stop.stop_requested()) send(*job);
+    }
+
+    void Report(std::int32_t percent) override {
+        Tell([this, percent](FileDigestJob& to) { emit to.progress(number, percent); });
+    }
+    bool StopRequested() override { return stop.stop_requested(); }
+    std::stop_token StopToken() const override { return stop.get_token(); }
 };
-
-}  // namespace
 
 FileDigestJob::FileDigestJob(QObject* parent) : QObject(parent) {}
 
+// The check's thread is not waited for. It may be inside a system call that never returns (a read
+// or an open on a hung mount); stopped, it writes nothing anywhere and holds nothing the program
+// must finish (the file is only read), and once the job is gone it no longer reaches any object
+// of the window. So the window closes and the program ends at once, and the system ends that
+// thread with the process.
 FileDigestJob::~FileDigestJob() {
-    stop_ = true;
-    if (worker_.joinable()) worker_.join();
+    if (!run_) return;
+    {
+        const std::lock_guard lock(run_->mutex);
+        run_->job = nullptr;
+    }
+    Stop();
 }
 
-void FileDigestJob::Start(const QString& fileName) {
-    if (worker_.joinable()) worker_.join();
-    stop_ = false;
-    worker_ = std::thread([this, fileName] {
-        Listener listener(*this, stop_);
-        const FileCheck check = CheckFile(fileName, &listener);
-        emit finished(check);
+void FileDigestJob::Stop() {
+    if (!run_) return;
+    run_->stop.request_stop();
+    if (run_->thread.joinable()) run_->thread.detach();
+}
+
+std::uint64_t FileDigestJob::Start(const QString& fileName) {
+    if (run_) {
+        {
+            const std::lock_guard lock(run_->mutex);
+            run_->job = nullptr;
+        }
+        Stop();
+    }
+    run_ = std::make_shared<Run>(this, ++checks_);
+    run_->thread = std::jthread([run = run_, fileName] {
+        // CheckFile turns every file error into its result; anything else (memory) ends the check
+        // as a failed read rather than the program.
+        FileCheck check;
+        try {
+            check = CheckFile(fileName, run.get());
+        } catch (const std::exception& error) {
+            check.outcome = FileCheck::Outcome::CannotRead;
+            check.path = fileName;
+            check.reason = QString::fromLocal8Bit(error.what());
+        }
+        run->Tell([&](FileDigestJob& to) { emit to.finished(run->number, check); });
     });
+    return run_->number;
 }

@@ -5,6 +5,8 @@
 
 #include <QGuiApplication>
 
+#include <utility>
+
 #include "common/command_line.h"
 #include "common/language.h"
 #include "common/text_helpers.h"
@@ -27,7 +29,7 @@ void TfrmMain::SetMode(Mode mode) {
     mode_ = mode;
     const bool resting = mode == Mode::AtRest;
     for (QWidget* control : BusySet()) control->setEnabled(resting);
-    actStopDigest->setEnabled(!resting);
+    actStopDigest->setEnabled(!resting || btnCalculate->isDown());
     if (resting) {
         QGuiApplication::restoreOverrideCursor();
         setWindowTitle(platform::ApplicationTitle());
@@ -51,6 +53,8 @@ void TfrmMain::btnBrowseClick() {
 
 void TfrmMain::btnCalculateClick() {
     if (mode_ != Mode::AtRest) return;
+    // Escape came after the press: the digest this click would start is stopped before it starts.
+    if (std::exchange(stopBeforeClick_, false)) return;
     const QString fileName = txtFileName->Text();
     // The name is tested before anything changes; a file gone before its open is told at the end.
     if (fileName.isEmpty() || !platform::FileExists(fileName.toStdU16String())) {
@@ -64,19 +68,25 @@ void TfrmMain::btnCalculateClick() {
     ShowComparisonStatus(txtMD5ValueCompare, lblStatus, ComparisonStatus::Neutral);
     SetMode(Mode::Digesting);
     digestStart_ = platform::GetTickCount();
-    digestJob_->Start(fileName);
+    digest_ = digestJob_->Start(fileName);
 }
 
-void TfrmMain::FileDigestFinished(const FileCheck& check) {
-    // Closed meanwhile: the program ends without another word.
-    if (closed_) return;
-    const std::uint32_t end = platform::GetTickCount();
-    SetMode(Mode::AtRest);
-    // Stopped with Escape: back to rest as after an error, without a word.
-    if (check.outcome == FileCheck::Outcome::Stopped) {
-        txtFileName->setFocus();
+void TfrmMain::actStopDigestExecute() {
+    if (mode_ == Mode::AtRest) {
+        stopBeforeClick_ = btnCalculate->isDown();
         return;
     }
+    // At rest at once: the digest is let go, whatever its read is doing, and says nothing more.
+    digestJob_->Stop();
+    SetMode(Mode::AtRest);
+    txtFileName->setFocus();
+}
+
+void TfrmMain::FileDigestFinished(std::uint64_t digest, const FileCheck& check) {
+    // Stopped, or closed meanwhile: the program ends without another word.
+    if (closed_ || digest != digest_ || mode_ != Mode::Digesting) return;
+    const std::uint32_t end = platform::GetTickCount();
+    SetMode(Mode::AtRest);
     if (check.outcome != FileCheck::Outcome::Digest) {
         ErrorBox(this, FileCheckMessage(check, IsSwedish()), QString());
         txtFileName->setFocus();

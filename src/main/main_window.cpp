@@ -177,9 +177,19 @@ void TfrmMain::ConnectHandlers() {
     actStopDigest->setEnabled(false);
     addAction(actStopDigest);
     digestJob_ = new FileDigestJob(this);
-    connect(actStopDigest, &QAction::triggered, digestJob_, &FileDigestJob::Stop);
-    connect(digestJob_, &FileDigestJob::progress, this, [this](int percent) { WMDigestProgress(percent, 0); });
+    connect(actStopDigest, &QAction::triggered, this, &TfrmMain::actStopDigestExecute);
+    connect(digestJob_, &FileDigestJob::progress, this, [this](std::uint64_t digest, int percent) {
+        if (digest == digest_ && mode_ == Mode::Digesting) WMDigestProgress(percent, 0);
+    });
     connect(digestJob_, &FileDigestJob::finished, this, &TfrmMain::FileDigestFinished);
+    // Alt+C presses Calculate and clicks it 100 ms later: Escape meanwhile must not be lost.
+    connect(btnCalculate, &QPushButton::pressed, this, [this] {
+        stopBeforeClick_ = false;
+        actStopDigest->setEnabled(true);
+    });
+    connect(btnCalculate, &QPushButton::released, this,
+            [this] { actStopDigest->setEnabled(mode_ == Mode::Digesting || btnCalculate->isDown()); });
+    platform::WhenDestroyedByOthers(this, [this] { FormDestroyedByOthers(); });
     connect(mnuMainFileQuit, &QAction::triggered, this, &TfrmMain::mnuMainFileQuitClick);
     connect(mnuMainHelpAbout, &QAction::triggered, this, &TfrmMain::mnuMainHelpAboutClick);
     connect(mnuMainFileAddUpdateIntegration, &QAction::triggered, this, &TfrmMain::mnuMainFileAddUpdateIntegrationClick);
@@ -302,14 +312,22 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TfrmMain::closeEvent(QCloseEvent* event) {
-    // A digest under way stops at its next block, and nothing is written.
+    // A digest under way is let go at once, whatever its read is doing: nothing is written.
     closed_ = true;
     digestJob_->Stop();
     SetMode(Mode::AtRest);
     QMainWindow::closeEvent(event);
 }
 
+void TfrmMain::FormDestroyedByOthers() {
+    // No window is left to show anything: the work stops and the program ends, as after a close.
+    closed_ = true;
+    digestJob_->Stop();
+    SetMode(Mode::AtRest);
+    QCoreApplication::quit();
+}
+
 TfrmMain::~TfrmMain() {
-    delete digestJob_;  // stops a digest under way and waits for its thread, before the controls go
+    delete digestJob_;  // stops a digest under way, which says nothing more, before the controls go
     SetMode(Mode::AtRest);  // the pointer, which belongs to the application
 }

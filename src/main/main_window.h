@@ -29,6 +29,8 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    // Another client destroyed the window (not a request to close it).
+    void FormDestroyedByOthers();
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
@@ -60,7 +62,7 @@ private:
     QAction* mnuMainFileQuit;
     QMenu* mnuMainHelp;
     QAction* mnuMainHelpAbout;
-    // Escape while a file is digested: enabled only then.
+    // Escape while a file is digested, or while Calculate is down before its click.
     QAction* actStopDigest;
     // The open dialog's properties; the dialog itself exists while it runs.
     QString odOpenDialogTitle;
@@ -83,7 +85,8 @@ private:
     void mnuMainFileAddUpdateIntegrationClick();
     void mnuMainFileRemoveIntegrationClick();
     void WMDigestProgress(std::intptr_t wParam, std::intptr_t lParam);
-    void FileDigestFinished(const FileCheck& check);
+    void FileDigestFinished(std::uint64_t digest, const FileCheck& check);
+    void actStopDigestExecute();
 
     void CreateMenus();
     void CreateFileColumn();
@@ -107,6 +110,8 @@ private:
     QWidget* client_;
     Mode mode_ = Mode::AtRest;
     FileDigestJob* digestJob_;
+    std::uint64_t digest_ = 0;  // the number of the digest the window waits for
+    bool stopBeforeClick_ = false;  // Escape came between the press of Calculate and its click
     std::uint32_t digestStart_ = 0;
     bool closed_ = false;  // a digest's late result changes nothing then
 };

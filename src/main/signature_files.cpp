@@ -24,9 +24,15 @@ void TfrmMain::txtMD5ValueKeyDown(int key, Qt::KeyboardModifiers /*modifiers: an
     const bool exists = kind == platform::FileKind::Regular || kind == platform::FileKind::Link;
     if (exists && !ConfirmBox(this, ChooseText(IsSwedish(), texts::kSignatureExists), QString())) return;
     // The old file is replaced by a rename, never deleted first, so a failed write loses nothing.
-    if (const auto written = WriteTextFile(signature, txtMD5Value->Text()); !written) {
-        SaveFailed(QString::fromStdString(written.reason()));
+    // Where there was none, the new one takes the name only if it is still free.
+    auto written = WriteTextFile(signature, txtMD5Value->Text(), exists ? platform::SaveMode::Replace
+                                                                          : platform::SaveMode::CreateNew);
+    if (!written && written.nameTaken()) {
+        // Saved meanwhile by another window or program: asked as if it had been there.
+        if (!ConfirmBox(this, ChooseText(IsSwedish(), texts::kSignatureExists), QString())) return;
+        written = WriteTextFile(signature, txtMD5Value->Text(), platform::SaveMode::Replace);
     }
+    if (!written) SaveFailed(QString::fromStdString(written.reason()));
 }
 
 void TfrmMain::SaveFailed(const QString& reason) {

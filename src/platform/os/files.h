@@ -75,10 +75,17 @@ enum class FileKind { Missing, Regular, Link, Folder, Special };
 // What the name itself is, links not followed; Special is a FIFO, socket or device.
 FileKind KindOfFile(const std::u16string& path);
 
-// Replaces the file's content with `bytes`: written beside it and renamed over it, so an existing
-// file is never lost or half-written. A link at the name is replaced itself, never the file it
-// points to. A read-only file (no write permission, also for root), a folder or a special file
-// is left as it is. On failure returns false and gives the reason.
-Outcome ReplaceFileContents(const std::u16string& path, const std::string& bytes);
+// Whether a save may replace what is at the name, or only make a file where there is none.
+enum class SaveMode { Replace, CreateNew };
+
+// Replaces the file's content with `bytes`: written completely first and only then given the name,
+// so an existing file is never lost or half-written. Where the system allows, the content is
+// written into a file without a name, and a program killed meanwhile leaves nothing behind; a
+// named temporary file beside it is removed when SIGTERM, SIGINT or SIGHUP ends the program.
+// A link at the name is replaced itself, never the file it points to. A read-only file (no write
+// permission, also for root), a folder or a special file is left as it is. With CreateNew, a
+// file that appeared at the name meanwhile is left as it is too and the outcome says NameTaken.
+// On failure returns false and gives the reason.
+Outcome ReplaceFileContents(const std::u16string& path, const std::string& bytes, SaveMode mode = SaveMode::Replace);
 
 }  // namespace platform

@@ -1,11 +1,18 @@
 // SPDX-License-Identifier: MIT
 #include <fcntl.h>
+#include <signal.h>
+#include <stdio.h>
 #include <linux/magic.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <csignal>
+#include <iterator>
+#include <mutex>
+#include <random>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -152,40 +159,174 @@ FileKind KindOfFile(const std::u16string& path) {
     return FileKind::Special;
 }
 
-Outcome ReplaceFileContents(const std::u16string& path, const std::string& bytes) {
+namespace {
+
+// The named temporary file of a save, removed when SIGTERM, SIGINT or SIGHUP ends the program
+// while it exists (SIGKILL cannot be heard: that is what the unnamed file is for). The handlers
+// are ours only during the save; a signal the program ignored stays ignored. One save at a time
+// in the program: the handler knows one name.
+class TemporaryName {
+public:
+    TemporaryName() : oneAtATime_(saving_) {
+        for (std::size_t i = 0; i < std::size(kSignals); ++i) {
+            struct sigaction ours {};
+            ours.sa_handler = OnEndingSignal;
+            ::sigemptyset(&ours.sa_mask);
+            ::sigaction(kSignals[i], nullptr, &previous_[i]);
+            if (previous_[i].sa_handler != SIG_IGN) ::sigaction(kSignals[i], &ours, nullptr);
+        }
+    }
+    ~TemporaryName() {
+        Remove();
+        for (std::size_t i = 0; i < std::size(kSignals); ++i) ::sigaction(kSignals[i], &previous_[i], nullptr);
+    }
+    TemporaryName(const TemporaryName&) = delete;
+    TemporaryName& operator=(const TemporaryName&) = delete;
+
+    // Makes the name with `make` (mkstemp, or a link), which fills the template in place; a signal
+    // meanwhile waits until it is known whether the name exists. Returns what `make` returned.
+    template <typename Maker>
+    int Make(const std::string& folder, Maker make) {
+        const std::string pattern = folder + "/.zorv-md5-XXXXXX";
+        if (pattern.size() >= sizeof path_) {
+            errno = ENAMETOOLONG;
+            return -1;
+        }
+        std::memcpy(path_, pattern.c_str(), pattern.size() + 1);
+        state_.store(kBeingMade);
+        const int result = make(path_);
+        state_.store(result >= 0 ? kNamed : kNone);
+        if (const int signal = pending_.exchange(0)) EndWith(signal);
+        return result;
+    }
+    const char* path() const { return path_; }
+    // The name was given to the file itself, or removed.
+    void Forget() { state_.store(kNone); }
+    void Remove() {
+        if (state_.exchange(kNone) == kNamed) ::unlink(path_);
+    }
+
+private:
+    enum { kNone, kBeingMade, kNamed };
+    static constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
+
+    static void OnEndingSignal(int signal) {
+        if (state_.load() == kBeingMade) {
+            pending_.store(signal);
+            return;
+        }
+        EndWith(signal);
+    }
+    // Only async-signal-safe calls: the program ends as the signal would have ended it.
+    static void EndWith(int signal) {
+        if (state_.exchange(kNone) == kNamed) ::unlink(path_);
+        struct sigaction original {};
+        original.sa_handler = SIG_DFL;
+        ::sigemptyset(&original.sa_mask);
+        ::sigaction(signal, &original, nullptr);
+        ::raise(signal);
+    }
+
+    static inline std::mutex saving_;
+    static inline std::atomic<int> state_{kNone};
+    static inline std::atomic<int> pending_{0};
+    static inline char path_[PATH_MAX];
+    const std::lock_guard<std::mutex> oneAtATime_;
+    struct sigaction previous_[std::size(kSignals)] {};
+};
+
+// Links `source` under the template's name with its last six characters chosen at random, as
+// mkstemp chooses them; another choice while the name is taken.
+int LinkUnderTemporaryName(char* templateName, const std::string& source) {
+    static constexpr char kCharacters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    std::random_device random;
+    char* const suffix = templateName + std::strlen(templateName) - 6;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        for (int i = 0; i < 6; ++i) suffix[i] = kCharacters[random() % (sizeof kCharacters - 1)];
+        if (::linkat(AT_FDCWD, source.c_str(), AT_FDCWD, templateName, AT_SYMLINK_FOLLOW) == 0) return 0;
+        if (errno != EEXIST) return -1;
+    }
+    return -1;
+}
+
+// Gives the new name to `temporary` without replacing a file there: renameat2 where the file
+// system has it, else a second link. EEXIST when the name is taken.
+int RenameWithoutReplacing(const char* temporary, const char* target) {
+    if (::renameat2(AT_FDCWD, temporary, AT_FDCWD, target, RENAME_NOREPLACE) == 0) return 0;
+    if (errno != EINVAL && errno != ENOSYS) return -1;
+    if (::link(temporary, target) != 0) return -1;
+    ::unlink(temporary);
+    return 0;
+}
+
+bool WriteAndSync(int descriptor, const std::string& bytes, mode_t mode, int& error) {
+    const bool ok = ::fchmod(descriptor, mode) == 0 && WriteAll(descriptor, bytes) && ::fsync(descriptor) == 0;
+    error = errno;
+    if (::close(descriptor) != 0 && ok) {
+        error = errno;
+        return false;
+    }
+    return ok;
+}
+
+}  // namespace
+
+Outcome ReplaceFileContents(const std::u16string& path, const std::string& bytes, SaveMode saveMode) {
     const std::string target = EncodeFileName(path);
-    const auto fail = [](const std::string& why) { return Outcome::Failure(why); };
+    const auto fail = [](int error) { return error == EEXIST ? Outcome::NameTaken(Reason(error)) : Outcome::Failure(Reason(error)); };
     // What is at the name is replaced, a link by a file too: never the file a link points to.
     struct stat old {};
     const bool existed = ::lstat(target.c_str(), &old) == 0;
     if (existed) {
-        if (S_ISDIR(old.st_mode)) return fail(Reason(EISDIR));
-        if (!S_ISREG(old.st_mode) && !S_ISLNK(old.st_mode)) return fail("Not a regular file");
+        if (S_ISDIR(old.st_mode)) return Outcome::Failure(Reason(EISDIR));
+        if (!S_ISREG(old.st_mode) && !S_ISLNK(old.st_mode)) return Outcome::Failure("Not a regular file");
+        if (saveMode == SaveMode::CreateNew) return fail(EEXIST);
         // A read-only file keeps its content, also for root, whom the system would let write.
-        if (S_ISREG(old.st_mode) && (old.st_mode & 0222) == 0) return fail(Reason(EACCES));
+        if (S_ISREG(old.st_mode) && (old.st_mode & 0222) == 0) return Outcome::Failure(Reason(EACCES));
         // The system's own reason otherwise: a read-only file system is EROFS, not a permission.
-        if (S_ISREG(old.st_mode) && ::access(target.c_str(), W_OK) != 0) return fail(Reason(errno));
+        if (S_ISREG(old.st_mode) && ::access(target.c_str(), W_OK) != 0) return Outcome::Failure(Reason(errno));
     }
-
-    std::string temporary = FolderOf(target) + "/.zorv-md5-XXXXXX";
-    const int descriptor = ::mkstemp(temporary.data());
-    if (descriptor < 0) return fail(Reason(errno));
     const mode_t mode = existed && S_ISREG(old.st_mode) ? (old.st_mode & 07777) : (0666 & ~CurrentUmask());
-    bool ok = ::fchmod(descriptor, mode) == 0 && WriteAll(descriptor, bytes) && ::fsync(descriptor) == 0;
-    int error = errno;
-    if (::close(descriptor) != 0 && ok) {
-        ok = false;
+    const std::string folder = FolderOf(target);
+    TemporaryName temporary;
+    int error = 0;
+
+    // The content in a file without a name, which a kill at any moment leaves to the system to
+    // take back; it gets the name only once it is whole.
+    const int unnamed = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (unnamed >= 0) {
+        const std::string self = "/proc/self/fd/" + std::to_string(unnamed);
+        bool ok = ::fchmod(unnamed, mode) == 0 && WriteAll(unnamed, bytes) && ::fsync(unnamed) == 0;
         error = errno;
+        if (ok && saveMode == SaveMode::CreateNew) {
+            // A link fails where the name is taken: the new name is made exclusively.
+            ok = ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, target.c_str(), AT_SYMLINK_FOLLOW) == 0;
+            error = errno;
+        } else if (ok) {
+            // No link replaces: a name beside it for the moment of the rename.
+            ok = temporary.Make(folder, [&self](char* name) { return LinkUnderTemporaryName(name, self); }) == 0 &&
+                 ::rename(temporary.path(), target.c_str()) == 0;
+            error = errno;
+            if (ok) temporary.Forget();
+        }
+        if (::close(unnamed) != 0 && ok) {
+            ok = false;
+            error = errno;
+        }
+        return ok ? Outcome::Success() : fail(error);
     }
-    if (ok && ::rename(temporary.c_str(), target.c_str()) != 0) {
-        ok = false;
+    // A file system without unnamed files: a named one beside the target.
+    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return fail(errno);
+    const int named = temporary.Make(folder, [](char* name) { return ::mkstemp(name); });
+    if (named < 0) return fail(errno);
+    bool ok = WriteAndSync(named, bytes, mode, error);
+    if (ok) {
+        ok = (saveMode == SaveMode::CreateNew ? RenameWithoutReplacing(temporary.path(), target.c_str())
+                                              : ::rename(temporary.path(), target.c_str())) == 0;
         error = errno;
+        if (ok) temporary.Forget();
     }
-    if (!ok) {
-        ::unlink(temporary.c_str());
-        return fail(Reason(error));
-    }
-    return Outcome::Success();
+    return ok ? Outcome::Success() : fail(error);
 }
 
 }  // namespace platform

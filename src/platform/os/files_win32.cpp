@@ -81,7 +81,7 @@ FileKind KindOfFile(const std::u16string& path) {
     return FileKind::Regular;
 }
 
-Outcome ReplaceFileContents(const std::u16string& path, const std::string& bytes) {
+Outcome ReplaceFileContents(const std::u16string& path, const std::string& bytes, SaveMode mode) {
     // Written completely beside the old file first, then moved over it in one step.
     const std::wstring target = Wide(path);
     const std::wstring temporary = target + L".zorv-md5-new";
@@ -93,12 +93,15 @@ Outcome ReplaceFileContents(const std::u16string& path, const std::string& bytes
               written == bytes.size() && ::FlushFileBuffers(file);
     DWORD error = ::GetLastError();
     ::CloseHandle(file);
-    if (ok && !::MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    // A new file takes the name only where none has it: a move without replacing fails otherwise.
+    const DWORD replacing = mode == SaveMode::Replace ? MOVEFILE_REPLACE_EXISTING : 0;
+    if (ok && !::MoveFileExW(temporary.c_str(), target.c_str(), replacing | MOVEFILE_WRITE_THROUGH)) {
         ok = false;
         error = ::GetLastError();
     }
     if (!ok) {
         ::DeleteFileW(temporary.c_str());
+        if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS) return Outcome::NameTaken(SystemErrorText(error));
         return Outcome::Failure(SystemErrorText(error));
     }
     return Outcome::Success();

@@ -1,11 +1,16 @@
 // SPDX-License-Identifier: MIT
 #include "platform/qt/application.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QLibraryInfo>
 #include <QTranslator>
+
+#include <cstdint>
+#include <cstring>
+#include <utility>
 
 #include "platform/os/text_encoding.h"
 #include "platform/qt/file_url.h"
@@ -88,6 +93,43 @@ bool ExecuteOpenDialog(QWidget* parent, const QString& title, const QString& fil
     // From the URL, which a desktop dialog fills with the name's bytes, so none is lost.
     fileName = QDir::toNativeSeparators(LocalFileOfUrl(dialog.selectedUrls().constFirst()));
     return true;
+}
+
+namespace {
+
+// Watches the X events Qt receives for the destruction of one window.
+class DestroyWatch : public QObject, public QAbstractNativeEventFilter {
+public:
+    DestroyWatch(QWidget* window, std::function<void()> destroyed)
+        : QObject(window), window_(window), destroyed_(std::move(destroyed)) {
+        QCoreApplication::instance()->installNativeEventFilter(this);
+    }
+    ~DestroyWatch() override { QCoreApplication::instance()->removeNativeEventFilter(this); }
+
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* /*result*/) override {
+        if (eventType != "xcb_generic_event_t" || !destroyed_) return false;
+        // DestroyNotify as the X protocol lays it out: code 17 (the top bit marks a sent event),
+        // then the window told, at byte 4, and the window destroyed, at byte 8.
+        constexpr std::uint8_t kDestroyNotify = 17;
+        const auto* bytes = static_cast<const unsigned char*>(message);
+        if ((bytes[0] & 0x7f) != kDestroyNotify) return false;
+        std::uint32_t destroyedWindow = 0;
+        std::memcpy(&destroyedWindow, bytes + 8, sizeof destroyedWindow);
+        if (!window_->windowHandle() || destroyedWindow != window_->winId()) return false;
+        // Called from the event loop, not from inside the filter, which Qt runs while dispatching.
+        QMetaObject::invokeMethod(this, std::exchange(destroyed_, nullptr), Qt::QueuedConnection);
+        return false;
+    }
+
+private:
+    QWidget* window_;
+    std::function<void()> destroyed_;
+};
+
+}  // namespace
+
+void WhenDestroyedByOthers(QWidget* window, std::function<void()> destroyed) {
+    new DestroyWatch(window, std::move(destroyed));
 }
 
 }  // namespace platform

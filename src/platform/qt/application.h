@@ -6,6 +6,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
+
 namespace platform {
 
 QString ApplicationTitle();
@@ -23,5 +25,11 @@ QString ExeName();
 // A modal dialog choosing one existing file, with a Qt name filter of which it shows only the
 // description. Returns false when cancelled.
 bool ExecuteOpenDialog(QWidget* parent, const QString& title, const QString& filter, QString& fileName);
+
+// Calls `destroyed` once when another client destroys the window's native window on X11
+// (`xdotool windowclose`, a kill of the window rather than a request to close it): Qt goes on
+// as if the window were still there, and the program would live on without it. Lasts as long
+// as `window`; does nothing on other platforms.
+void WhenDestroyedByOthers(QWidget* window, std::function<void()> destroyed);
 
 }  // namespace platform

@@ -1,0 +1,90 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# The program ends while its read is stalled, on a real X server and the tests' own file system:
+# after Ctrl+Q typed, and after another client destroys its window (xdotool windowclose, which
+# destroys rather than asks). Each event, then the state after it: the process has exited.
+# Usage: x11_stop_test.sh PROGRAM STALL_FS. Exit status 77 (skipped) where FUSE cannot mount.
+set -euo pipefail
+program=$1
+stall_fs=$2
+folder=$(mktemp -d)
+pid=
+fs=
+server=
+finish() {
+  [[ -n $pid ]] && kill "$pid" 2>/dev/null
+  if [[ -n $fs ]]; then
+    echo go >"$folder/mount/.release" 2>/dev/null || true
+    fusermount3 -u "$folder/mount" 2>/dev/null || fusermount3 -uz "$folder/mount" 2>/dev/null || true
+    wait "$fs" 2>/dev/null || true
+  fi
+  [[ -n $server ]] && kill "$server" 2>/dev/null
+  rm -rf "$folder"
+}
+trap finish EXIT
+
+mkdir "$folder/files" "$folder/mount"
+truncate -s 4M "$folder/files/stalled.iso"
+exec 4>"$folder/events"
+"$stall_fs" "$folder/files" 4 "$folder/mount" 2>"$folder/stall_fs.log" &
+fs=$!
+
+# Waits up to 20 s until the file system has told `count` events that match the pattern.
+wait_event() {
+  for _ in $(seq 400); do
+    (($(grep -c "$2" "$folder/events" || true) >= $1)) && return 0
+    kill -0 "$fs" 2>/dev/null || break
+    sleep 0.05
+  done
+  return 1
+}
+if ! wait_event 1 '^mounted'; then
+  echo "SKIP: no FUSE mount here:" >&2
+  cat "$folder/stall_fs.log" >&2
+  fs=
+  exit 77
+fi
+
+source "$(dirname "$0")/x11_server.sh"
+start_x11_server "$folder"
+
+find_window() {
+  for _ in $(seq 200); do
+    local id
+    id=$(xwininfo -root -tree | awk -v pattern="$1" '$0 ~ pattern {print $1; exit}')
+    [[ -n $id ]] && { echo "$id"; return; }
+    sleep 0.1
+  done
+  echo "no window titled like $1" >&2
+  return 1
+}
+
+stalls=0
+for event in "ctrl+q" "windowclose"; do
+  echo "stalled.iso $((1 << 20))" >"$folder/mount/.stall"
+  QT_QPA_PLATFORM=xcb "$program" /ENGLISH "$folder/mount/stalled.iso" &
+  pid=$!
+  stalls=$((stalls + 1))
+  wait_event $stalls '^stalled stalled.iso' || { echo "FAIL ($event): the read never stalled" >&2; exit 1; }
+  window=$(find_window '0x[0-9a-f]+ "Zorv-MD5 [^"]* - [0-9]+ %\.\.\."')
+  case $event in
+    ctrl+q)
+      timeout 20 xdotool windowfocus --sync "$window"
+      xdotool key ctrl+q
+      ;;
+    windowclose) xdotool windowclose "$window" ;;
+  esac
+  # The state after the event, with the read still stalled: the program has ended.
+  for _ in $(seq 400); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.05
+  done
+  if kill -0 "$pid" 2>/dev/null; then
+    echo "FAIL ($event): the program lives on while its read is stalled" >&2
+    exit 1
+  fi
+  wait "$pid" || { echo "FAIL ($event): the program ended with status $?" >&2; exit 1; }
+  pid=
+  echo go >"$folder/mount/.release"
+  echo "ok: $event ended the program during a stalled read"
+done
