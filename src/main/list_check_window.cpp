@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "common/language.h"
+#include "common/status_color.h"
 #include "platform/os/files.h"
 #include "platform/os/text_encoding.h"
 #include "platform/qt/application.h"
@@ -141,8 +142,10 @@ void ListCheckWindow::TakeResults() {
         QTreeWidgetItem* row = files_->topLevelItem(static_cast<int>(id));
         row->setText(1, ChooseText(swedish, *kTexts[count]) +
                             (count == kUnreadable && !result.reason.empty() ? ": " + QString::fromStdString(result.reason) : QString()));
-        // Green #008000 for OK, maroon #800000 for anything else, as the main window's status.
-        row->setForeground(1, count == kOk ? QColor(Qt::darkGreen) : QColor(Qt::darkRed));
+        // Green for OK, maroon for anything else, readable on the list's background, as the main window's status.
+        const QColor rows = files_->palette().color(QPalette::Base);
+        row->setForeground(1, StatusColor(count == kOk ? ComparisonStatus::Match : ComparisonStatus::Mismatch,
+                                          files_->palette().color(QPalette::Text), rows, rows));
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
     const double mebibytes = static_cast<double>(bytesDone_.load()) / (1 << 20);
