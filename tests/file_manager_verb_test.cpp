@@ -17,6 +17,7 @@
 #include <optional>
 
 #include "platform/os/file_manager_verb.h"
+#include "platform/os/owned_files.h"
 #include "platform/os/thunar_actions.h"
 #include "read_all.h"
 
@@ -44,12 +45,18 @@ const std::vector<platform::VerbCaptions> kCaptions = {kSwedish, kEnglish};
     return failure;
 }
 
+::testing::AssertionResult Succeeded(const platform::VerbOutcome& outcome) { return Succeeded(outcome.problems); }
+
 // The one problem there is, of the given kind and part.
 ::testing::AssertionResult OneProblem(const VerbProblems& problems, Kind kind, const std::string& part) {
     if (problems.size() == 1 && problems[0].kind == kind && problems[0].part == part) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "expected one problem of kind " << static_cast<int>(kind) << " for "
                                          << part << ", got " << problems.size() << ":\n"
                                          << Succeeded(problems).message();
+}
+
+::testing::AssertionResult OneProblem(const platform::VerbOutcome& outcome, Kind kind, const std::string& part) {
+    return OneProblem(outcome.problems, kind, part);
 }
 
 TEST(DesktopExecProgram, QuotedAndEscapedOrRefused) {
@@ -124,7 +131,7 @@ protected:
     QString Config(const QString& relative) const { return home_.filePath(".config/" + relative); }
     QString System(const QString& relative) const { return home_.filePath("etc-xdg/" + relative); }
 
-    VerbProblems Add(const platform::VerbCaptions& captions = kEnglish) {
+    platform::VerbOutcome Add(const platform::VerbCaptions& captions = kEnglish) {
         return platform::AddFileManagerVerb(captions, kCaptions, probe_.toStdU16String());
     }
 
@@ -288,6 +295,12 @@ TEST_F(FileManagerVerbTest, AddLeavesEveryDefaultApplicationAsItWas) {
         << defaults()[0].toStdString();
 
     ASSERT_TRUE(Succeeded(Add()));
+    // The cache is made again by a process of its own, which Add does not wait for.
+    QDeadlineTimer deadline(30000);
+    while (ReadAll(Data("applications/mimeinfo.cache")).contains("zorv-md5-verb") && !deadline.hasExpired()) {
+        QThread::msleep(5);
+    }
+    EXPECT_FALSE(ReadAll(Data("applications/mimeinfo.cache")).contains("zorv-md5-verb"));
     EXPECT_EQ(defaults(), before);
     EXPECT_FALSE(defaults().join("").contains("zorv")) << defaults().join("\n").toStdString();
     EXPECT_FALSE(QFile::exists(Data("applications/zorv-md5-verb.desktop")));
@@ -412,6 +425,11 @@ TEST(ThunarActions, AddThenRemoveGivesBackEveryLayout) {
         {"nested elements", head + "<actions>\n<action><unique-id>1-5</unique-id><x><unique-id>zorv-md5-verb</unique-id></x></action>\n</actions>\n", 1},
         {"</actions> indented after text", head + "<actions>" + mine + "\n   </actions>", 1},
         {"empty root", head + "<actions></actions>\n", 0},
+        {"utf-8 declared in lower case, ASCII", "<?xml version='1.0' encoding='utf-8'?><actions>" + mine + "</actions>", 1},
+        {"ASCII declared", "<?xml version=\"1.0\" encoding=\"US-ASCII\"?>\n<actions>\n" + mine + "\n</actions>\n", 1},
+        {"empty file", "", 0},
+        {"blanks only", " \n\t\r\n\n", 0},
+        {"Thunar's own with no action", platform::kThunarEmptyActions, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.layout);
@@ -431,27 +449,40 @@ TEST(ThunarActions, AddThenRemoveGivesBackEveryLayout) {
     const std::string copied = head + "<actions>\n  <action><unique-id> zorv-md5-verb </unique-id></action>  \n" + mine + "\n</actions>\n";
     EXPECT_EQ(platform::WithoutThunarAction(copied, id).file, head + "<actions>\n" + mine + "\n</actions>\n");
 
+    // UTF-16 of an ASCII text, little-endian.
+    const auto utf16 = [](const std::string& text) {
+        std::string wide;
+        for (const char c : text) wide += std::string{c, '\0'};
+        return wide;
+    };
     const struct {
         const char* layout;
         std::string file;
+        std::string encoding;  // refused before any parse for this encoding; empty for XML's reasons
     } refused[] = {
-        {"no end tag", "<actions>\n<action>"},
-        {"mismatched tags", "<actions><action></actions></action>"},
-        {"another root", head + "<menu></menu>\n"},
-        {"self-closing root", head + "<actions/>\n"},
-        {"text after the root", head + "<actions></actions>\n</actions>\n"},
+        {"no end tag", "<actions>\n<action>", ""},
+        {"mismatched tags", "<actions><action></actions></action>", ""},
+        {"another root", head + "<menu></menu>\n", ""},
+        {"self-closing root", head + "<actions/>\n", ""},
+        {"text after the root", head + "<actions></actions>\n</actions>\n", ""},
+        {"UTF-16 with its mark", "\xff\xfe" + utf16(head + "<actions>\n" + mine + "\n</actions>\n"), "UTF-16"},
+        {"UTF-16 without a mark", utf16("<actions>\n" + mine + "\n</actions>\n"), "UTF-16"},
+        {"UTF-16 big-endian", "\xfe\xff" + utf16(head + "<actions></actions>").substr(1) + std::string(1, '\0'), "UTF-16"},
+        {"Latin-1 declared", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<actions>\n" + mine + "\n</actions>\n",
+         "ISO-8859-1"},
     };
     for (const auto& r : refused) {
-        EXPECT_NE(platform::WithThunarAction(r.file, id, ours).problem, "") << r.layout;
-        EXPECT_NE(platform::WithoutThunarAction(r.file, id).problem, "") << r.layout;
+        for (const platform::ThunarEdit& edit : {platform::WithThunarAction(r.file, id, ours), platform::WithoutThunarAction(r.file, id)}) {
+            EXPECT_EQ(edit.encoding, r.encoding) << r.layout;
+            EXPECT_EQ(edit.problem.empty(), !r.encoding.empty()) << r.layout << ": " << edit.problem;
+            EXPECT_EQ(edit.file, "") << r.layout;
+        }
     }
-    const platform::ThunarEdit fresh = platform::WithThunarAction(" \n", id, ours);
-    EXPECT_EQ(platform::WithoutThunarAction(fresh.file, id).file, head + "<actions>\n</actions>\n");
 }
 
 TEST_F(FileManagerVerbTest, ThunarFileNotWellFormedIsLeftWithAReason) {
     WriteAll(Config("Thunar/uca.xml"), "<actions><action></actions>");
-    const VerbProblems problems = Add();
+    const VerbProblems problems = Add().problems;
     ASSERT_TRUE(OneProblem(problems, Kind::NotWellFormed, "Thunar"));
     EXPECT_EQ(problems[0].reason, "line 1: mismatched tag");
     EXPECT_EQ(ReadAll(Config("Thunar/uca.xml")), "<actions><action></actions>");
@@ -483,14 +514,14 @@ TEST_F(FileManagerVerbTest, FilesNotWrittenByTheVerbAreLeftAsTheyAre) {
     const QByteArray usersScript = "#!/bin/sh\necho my own Zorv-MD5! script\n";
     WriteAll(Data("nautilus/scripts/Zorv-MD5!"), usersScript);
     WriteAll(Config("caja/scripts/MD5!"), usersScript);  // the other language's name
-    const VerbProblems added = Add();
+    const VerbProblems added = Add().problems;
     ASSERT_TRUE(OneProblem(added, Kind::NotOurs, "GNOME Files"));
     EXPECT_EQ(added[0].path, Data("nautilus/scripts/Zorv-MD5!").toStdString());
     EXPECT_EQ(ReadAll(Data("nautilus/scripts/Zorv-MD5!")), usersScript);
     EXPECT_EQ(ReadAll(Config("caja/scripts/MD5!")), usersScript);
     EXPECT_TRUE(QFile::exists(Data("nemo/scripts/Zorv-MD5!")));
 
-    const VerbProblems removed = platform::RemoveFileManagerVerb(kCaptions);
+    const VerbProblems removed = platform::RemoveFileManagerVerb(kCaptions).problems;
     ASSERT_EQ(removed.size(), 2u) << Succeeded(removed).message();
     EXPECT_EQ(ReadAll(Data("nautilus/scripts/Zorv-MD5!")), usersScript);
     EXPECT_EQ(ReadAll(Config("caja/scripts/MD5!")), usersScript);
@@ -530,7 +561,7 @@ TEST_F(FileManagerVerbTest, AddOverwritesAndRemoveTakesOnlyItsOwnFiles) {
 }
 
 TEST_F(FileManagerVerbTest, PathsThatCannotBeWrittenSafelyAreRefused) {
-    const VerbProblems problems = platform::AddFileManagerVerb(kSwedish, kCaptions, u"/opt/a=b/zorv-md5");
+    const VerbProblems problems = platform::AddFileManagerVerb(kSwedish, kCaptions, u"/opt/a=b/zorv-md5").problems;
     ASSERT_EQ(problems.size(), 1u);
     EXPECT_EQ(problems[0].reason, "Invalid argument");
     EXPECT_FALSE(QFile::exists(Data("kio/servicemenus/zorv-md5.desktop")));
@@ -539,7 +570,8 @@ TEST_F(FileManagerVerbTest, PathsThatCannotBeWrittenSafelyAreRefused) {
 TEST_F(FileManagerVerbTest, EachPartThatFailsIsNamed) {
     WriteAll(home_.filePath("plain-file"), "");
     qputenv("XDG_DATA_HOME", home_.filePath("plain-file").toLocal8Bit());
-    const VerbProblems added = Add();
+    const platform::VerbOutcome outcome = Add();
+    const VerbProblems& added = outcome.problems;
     QStringList parts;
     for (const VerbProblem& problem : added) {
         EXPECT_EQ(problem.kind, Kind::System);
@@ -547,15 +579,90 @@ TEST_F(FileManagerVerbTest, EachPartThatFailsIsNamed) {
         parts << QString::fromStdString(problem.part);
     }
     EXPECT_EQ(parts.join(","), "Dolphin,GNOME Files,Nemo,PCManFM-Qt");
+    EXPECT_TRUE(outcome.partly);
     EXPECT_TRUE(QFile::exists(Config("caja/scripts/Zorv-MD5!"))) << "the parts that can be written are";
 }
 
 TEST_F(FileManagerVerbTest, WithoutAHomeNothingIsWritten) {
     for (const char* variable : kVariables) qunsetenv(variable);
     EXPECT_TRUE(OneProblem(Add(), Kind::NoHome, ""));
+    EXPECT_FALSE(Add().partly);
     EXPECT_TRUE(OneProblem(platform::RemoveFileManagerVerb(kCaptions), Kind::NoHome, ""));
     qputenv("HOME", "relative/home");
     EXPECT_TRUE(OneProblem(Add(), Kind::NoHome, ""));
+}
+
+// Dotfiles kept elsewhere with one link per file (GNU Stow): the verb writes through a link to
+// the file it leads to and leaves the link; a link that leads nowhere or to no regular file is
+// refused with the reason, and left as it was.
+TEST_F(FileManagerVerbTest, LinksAreWrittenThroughAndKept) {
+    const QByteArray usersUca = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<actions>\n<action><unique-id>1-1</unique-id></action>\n</actions>\n";
+    const struct {
+        const char* name;
+        QString link;
+        QByteArray target;  // the file the link leads to; none for a dangling link; "/" for a folder
+        std::optional<Kind> refused;
+    } cases[] = {
+        {"Thunar's file", Config("Thunar/uca.xml"), usersUca, std::nullopt},
+        {"a script of ours", Data("nemo/scripts/Zorv-MD5!"), QByteArray("#!/bin/sh\n# ") + platform::kVerbMark + "\n", std::nullopt},
+        {"Thunar's file, dangling", Config("Thunar/uca.xml"), {}, Kind::DanglingLink},
+        {"a service menu, dangling", Data("kio/servicemenus/zorv-md5.desktop"), {}, Kind::DanglingLink},
+        {"Thunar's file, to a folder", Config("Thunar/uca.xml"), "/", Kind::NotARegularFile},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dotfiles;
+        const QString target = c.target == "/" ? dotfiles.path() : dotfiles.filePath("kept");
+        if (!c.target.isEmpty() && c.target != "/") WriteAll(target, c.target);
+        QDir().mkpath(QFileInfo(c.link).path());
+        QFile::remove(c.link);  // what the case before left
+        ASSERT_TRUE(QFile::link(target, c.link));
+        const auto unlink = qScopeGuard([&c] { QFile::remove(c.link); });
+        const auto part = QFileInfo(c.link).path().contains("Thunar") ? "Thunar" : QFileInfo(c.link).path().contains("kio") ? "Dolphin" : "Nemo";
+        for (const bool adding : {true, false}) {
+            const platform::VerbOutcome outcome = adding ? Add() : platform::RemoveFileManagerVerb(kCaptions);
+            if (c.refused) {
+                EXPECT_TRUE(OneProblem(outcome, *c.refused, part)) << (adding ? "Add" : "Remove");
+                EXPECT_TRUE(outcome.partly);
+                EXPECT_EQ(QFileInfo(c.link).symLinkTarget(), target);
+                EXPECT_EQ(QFileInfo::exists(target), c.target == "/");
+                continue;
+            }
+            EXPECT_TRUE(Succeeded(outcome));
+            EXPECT_TRUE(QFileInfo(c.link).isSymLink() || (!adding && part != std::string("Thunar")));
+            if (part == std::string("Thunar")) {
+                EXPECT_EQ(ReadAll(target).contains("zorv-md5-verb"), adding);
+                if (!adding) {
+                    EXPECT_EQ(ReadAll(target), c.target) << "the user's bytes given back";
+                }
+            } else if (adding) {
+                EXPECT_TRUE(ReadAll(target).startsWith("#!/bin/sh\n# Zorv-MD5 verb")) << "written through the link";
+                EXPECT_TRUE(ReadAll(target).contains("start()"));
+            } else {
+                EXPECT_FALSE(QFileInfo::exists(c.link) || QFileInfo(c.link).isSymLink()) << "the link is taken away";
+                EXPECT_TRUE(QFileInfo::exists(target)) << "the file it led to is the user's";
+            }
+        }
+    }
+}
+
+// Thunar reads its actions at its start only: Add and Remove say when one of the user's runs.
+TEST_F(FileManagerVerbTest, ARunningThunarIsTold) {
+    EXPECT_FALSE(Add().thunarRunning);
+    const QString thunar = folder_.filePath("thunar");
+    ASSERT_TRUE(QFile::copy("/bin/sleep", thunar));
+    QProcess running;
+    running.start(thunar, {"600"});
+    ASSERT_TRUE(running.waitForStarted());
+    const auto stop = qScopeGuard([&running] {
+        running.kill();
+        running.waitForFinished();
+    });
+    EXPECT_FALSE(Add().thunarRunning) << "Thunar's file unchanged: nothing for it to read again";
+    const platform::VerbOutcome removed = platform::RemoveFileManagerVerb(kCaptions);
+    EXPECT_TRUE(Succeeded(removed));
+    EXPECT_TRUE(removed.thunarRunning);
+    EXPECT_TRUE(Add().thunarRunning);
 }
 
 }  // namespace
