@@ -31,8 +31,8 @@ using platform::VerbProblem;
 using platform::VerbProblems;
 using Kind = VerbProblem::Kind;
 
-const platform::VerbCaptions kSwedish{u"&MD5!", u"MD5-&lista!"};
-const platform::VerbCaptions kEnglish{u"Zorv-&MD5!", u"Zorv-MD5 &list!"};
+const platform::VerbCaptions kSwedish{u"&MD5!", u"MD5-&lista!", u"MD5 &gör lista!"};
+const platform::VerbCaptions kEnglish{u"Zorv-&MD5!", u"Zorv-MD5 &list!", u"Zorv-MD5 &make list!"};
 const std::vector<platform::VerbCaptions> kCaptions = {kSwedish, kEnglish};
 
 ::testing::AssertionResult Succeeded(const VerbProblems& problems) {
@@ -168,11 +168,12 @@ protected:
     }
 
     // A command line as Thunar and PCManFM-Qt run it: %f becomes the path quoted as GLib's
-    // g_shell_quote does, and the line is split as a POSIX shell would, which GLib's
-    // g_shell_parse_argv follows for these quotes.
-    QList<QStringList> LaunchCommandLine(QString command, const QString& path) {
-        QString quoted = "'" + QString(path).replace("'", R"('\'')") + "'";
-        return Launch("/bin/sh", {"-c", "exec " + command.replace("%f", quoted)});
+    // g_shell_quote does (%F every path so, one a word), and the line is split as a POSIX shell
+    // would, which GLib's g_shell_parse_argv follows for these quotes.
+    QList<QStringList> LaunchCommandLine(QString command, const QStringList& paths) {
+        QStringList quoted;
+        for (const QString& path : paths) quoted << "'" + QString(path).replace("'", R"('\'')") + "'";
+        return Launch("/bin/sh", {"-c", "exec " + command.replace("%f", quoted.value(0)).replace("%F", quoted.join(' '))});
     }
 
     static constexpr const char* kVariables[] = {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CONFIG_DIRS"};
@@ -350,9 +351,9 @@ TEST_F(FileManagerVerbTest, ThunarAndPcmanfmGiveAnyNameAsOneArgument) {
     const QString file = MakeFile(QStringLiteral(R"(-leading "double" 'single' $HOME `id` back\slash 100% åäö.iso)"));
     const QList<QStringList> expected{{file}};
     const QString pcmanfm = KeyFileValue(Data("file-manager/actions/zorv-md5.desktop"), "X-Action-Profile digest", "Exec");
-    EXPECT_EQ(LaunchCommandLine(pcmanfm, file), expected) << "PCManFM-Qt: " << pcmanfm.toStdString();
+    EXPECT_EQ(LaunchCommandLine(pcmanfm, {file}), expected) << "PCManFM-Qt: " << pcmanfm.toStdString();
     const QString thunar = ThunarCommand(Config("Thunar/uca.xml"), platform::kThunarActionId);
-    EXPECT_EQ(LaunchCommandLine(thunar, file), expected) << "Thunar: " << thunar.toStdString();
+    EXPECT_EQ(LaunchCommandLine(thunar, {file}), expected) << "Thunar: " << thunar.toStdString();
 }
 
 // The second verb is offered on checksum lists alone and opens the list's window on each.
@@ -363,7 +364,7 @@ TEST_F(FileManagerVerbTest, ListVerbOnlyOnChecksumLists) {
     EXPECT_TRUE(uca.contains("<patterns>*.md5;*.MD5;MD5SUMS;*.md5sum</patterns>")) << uca.toStdString();
     const QString thunar = ThunarCommand(Config("Thunar/uca.xml"), platform::kThunarListActionId);
     const QString list = MakeFile("it's MD5SUMS");
-    EXPECT_EQ(LaunchCommandLine(thunar, list), (QList<QStringList>{{"--check-window", list}})) << thunar.toStdString();
+    EXPECT_EQ(LaunchCommandLine(thunar, {list}), (QList<QStringList>{{"--check-window", list}})) << thunar.toStdString();
     const QString action = Data("file-manager/actions/zorv-md5-check.desktop");
     EXPECT_EQ(KeyFileValue(action, "X-Action-Profile digest", "Basenames"), "*.md5;*.MD5;MD5SUMS;*.md5sum;");
     EXPECT_EQ(KeyFileValue(action, "Desktop Entry", "Name"), "Zorv-MD5 list!");
@@ -389,11 +390,12 @@ TEST_F(FileManagerVerbTest, ThunarKeepsTheSystemsActions) {
     WriteAll(System("Thunar/uca.xml"), system);
     ASSERT_TRUE(Succeeded(Add()));
     const auto actions = ThunarActions(ReadAll(Config("Thunar/uca.xml")));
-    ASSERT_EQ(actions.size(), 4);
+    ASSERT_EQ(actions.size(), 5);
     EXPECT_EQ(actions[0].first, "1-1");
     EXPECT_EQ(actions[1].first, "1-2");
     EXPECT_EQ(actions[2].first, platform::kThunarActionId);
     EXPECT_EQ(actions[3].first, platform::kThunarListActionId);
+    EXPECT_EQ(actions[4].first, platform::kThunarMakeListActionId);
     EXPECT_EQ(ReadAll(System("Thunar/uca.xml")), system) << "the system's file is never written";
     ASSERT_TRUE(Succeeded(platform::RemoveFileManagerVerb(kCaptions)));
     EXPECT_EQ(ReadAll(Config("Thunar/uca.xml")), system);
@@ -536,7 +538,7 @@ TEST_F(FileManagerVerbTest, AddOverwritesAndRemoveTakesOnlyItsOwnFiles) {
     EXPECT_TRUE(ReadAll(Data("kio/servicemenus/zorv-md5.desktop")).contains("\nName=MD5!\n"));
     // The other language's scripts, which would start the old program, are gone.
     for (const QString& folder : {Data("nautilus/scripts"), Data("nemo/scripts"), Config("caja/scripts")}) {
-        EXPECT_EQ(QDir(folder).entryList(QDir::Files).join(","), "MD5!,MD5-lista!") << folder.toStdString();
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files).join(","), "MD5 gör lista!,MD5!,MD5-lista!") << folder.toStdString();
     }
     WriteAll(Data("kio/servicemenus/someone-else.desktop"), "[Desktop Entry]\n");
 
@@ -663,6 +665,54 @@ TEST_F(FileManagerVerbTest, ARunningThunarIsTold) {
     EXPECT_TRUE(Succeeded(removed));
     EXPECT_TRUE(removed.thunarRunning);
     EXPECT_TRUE(Add().thunarRunning);
+}
+
+// The verb that makes a list takes the whole selection, files and folders, to one start of the
+// program, every name whole, in every file manager that can offer it.
+TEST_F(FileManagerVerbTest, MakeListVerbGivesTheWholeSelectionToOneStart) {
+    ASSERT_TRUE(Succeeded(Add()));
+    const QStringList names = {"50%off.iso", "line\nbreak.txt", "it's a folder", "$HOME `id` back\\slash.txt", "åäö"};
+    QStringList paths;
+    for (const QString& name : names) {
+        if (name.contains("folder")) {
+            QDir(folder_.path()).mkpath(name);
+        } else {
+            MakeFile(name);
+        }
+        paths << folder_.filePath(name);
+    }
+    const QList<QStringList> oneStart{QStringList{"--sum-window"} + paths};
+    const QString launcher = QStringLiteral(ZORV_TEST_SOURCE_DIR "/glib_launch_script.py");
+    const struct {
+        QString script;
+        const char* prefix;
+    } fileManagers[] = {{Data("nautilus/scripts/Zorv-MD5 make list!"), "NAUTILUS"},
+                        {Data("nemo/scripts/Zorv-MD5 make list!"), "NEMO"},
+                        {Config("caja/scripts/Zorv-MD5 make list!"), "CAJA"}};
+    for (const auto& [script, prefix] : fileManagers) {
+        EXPECT_EQ(Launch("/usr/bin/python3", QStringList{launcher, script, folder_.path(), prefix} + names), oneStart) << prefix;
+    }
+    const QString thunar = ThunarCommand(Config("Thunar/uca.xml"), platform::kThunarMakeListActionId);
+    EXPECT_EQ(LaunchCommandLine(thunar, paths), oneStart) << "Thunar: " << thunar.toStdString();
+    const QString action = Data("file-manager/actions/zorv-md5-make-list.desktop");
+    EXPECT_EQ(LaunchCommandLine(KeyFileValue(action, "X-Action-Profile digest", "Exec"), paths), oneStart) << "PCManFM-Qt";
+    // Offered on folders and on several files at once.
+    const QByteArray uca = ReadAll(Config("Thunar/uca.xml"));
+    const qsizetype ours = uca.indexOf("<unique-id>zorv-md5-make-list-verb</unique-id>");
+    ASSERT_GE(ours, 0) << uca.toStdString();
+    const QByteArray makeList = uca.mid(ours, uca.indexOf("</action>", ours) - ours);
+    EXPECT_TRUE(makeList.contains("<range></range>") && makeList.contains("<directories/>")) << makeList.toStdString();
+    EXPECT_EQ(KeyFileValue(action, "X-Action-Profile digest", "MimeTypes"), "all/all;");
+    EXPECT_EQ(KeyFileValue(action, "X-Action-Profile digest", "SelectionCount"), ">0");
+    const QString dolphin = Data("kio/servicemenus/zorv-md5-make-list.desktop");
+    EXPECT_EQ(KeyFileValue(dolphin, "Desktop Entry", "MimeType"), "all/all;");
+    EXPECT_TRUE(KeyFileValue(dolphin, "Desktop Action digest", "Exec").endsWith(" --sum-window %F"));
+
+    ASSERT_TRUE(Succeeded(platform::RemoveFileManagerVerb(kCaptions)));
+    for (const QString& gone : {fileManagers[0].script, fileManagers[1].script, fileManagers[2].script, action, dolphin}) {
+        EXPECT_FALSE(QFile::exists(gone)) << gone.toStdString();
+    }
+    EXPECT_FALSE(ReadAll(Config("Thunar/uca.xml")).contains("zorv-md5")) << "every action of ours taken away";
 }
 
 }  // namespace

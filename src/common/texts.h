@@ -175,6 +175,7 @@ inline constexpr QStringView kMismatch = u"N/A";
 // The file-manager verb: its caption in each language, and what the menu commands tell.
 inline constexpr TextPair kVerbCaption{u"&MD5!", u"Zorv-&MD5!"};
 inline constexpr TextPair kListVerbCaption{u"MD5-&lista!", u"Zorv-MD5 &list!"};
+inline constexpr TextPair kMakeListVerbCaption{u"MD5 &gör lista!", u"Zorv-MD5 &make list!"};
 #if defined(_WIN32)
 inline constexpr TextPair kIntegrationAdded{u"Integreringen med Windows har lagts till/uppdaterats.",
                                             u"Integration with Windows has been added/updated."};

@@ -12,7 +12,8 @@ namespace {
 
 platform::VerbCaptions Captions(bool swedish) {
     return {ChooseText(swedish, texts::kVerbCaption).toStdU16String(),
-            ChooseText(swedish, texts::kListVerbCaption).toStdU16String()};
+            ChooseText(swedish, texts::kListVerbCaption).toStdU16String(),
+            ChooseText(swedish, texts::kMakeListVerbCaption).toStdU16String()};
 }
 
 // The verbs carry the captions of the language at the moment; both are ours, to replace or remove.

@@ -13,7 +13,8 @@ bool DesktopEntryCannotCarry(char32_t c);
 // The string escaping of desktop entry values.
 std::string EscapeDesktopValue(const std::string& text);
 
-// A KDE service menu of one action, `name`, shown for `mimeTypes` ("all/allfiles;").
+// A KDE service menu of one action, `name`, shown for `mimeTypes` ("all/allfiles;" for files,
+// "all/all;" for files and folders).
 std::string ServiceMenu(const std::string& mark, const std::string& name, const std::string& mimeTypes,
                         const std::string& exec);
 

@@ -42,12 +42,14 @@ struct VerbOutcome {
     bool thunarRunning = false;
 };
 
-// The verbs' captions in one language ('&' may mark the access key): the one on every file, and
-// the one on checksum lists (*.md5, *.MD5, MD5SUMS, *.md5sum), which opens the list's window
-// (Linux; the Windows side has the first only).
+// The verbs' captions in one language ('&' may mark the access key): the one on every file; the
+// one on checksum lists (*.md5, *.MD5, MD5SUMS, *.md5sum), which opens the list's window; and the
+// one on any selection of files and folders, which makes a list of them (Linux; the Windows side
+// has the first only).
 struct VerbCaptions {
     std::u16string file;
     std::u16string list;
+    std::u16string makeList;
 };
 
 // Writes (or overwrites) the verbs. Files named after `others` (the captions in the other

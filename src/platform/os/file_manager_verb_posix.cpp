@@ -89,19 +89,22 @@ bool IsPlainFileName(const std::string& name) {
 
 // One verb as every file manager offers it. A new verb is one more row of Verbs.
 struct Verb {
-    std::string caption;       // without the access-key mark
-    const char* option;        // before the path, or nothing
-    const char* thunarId;      // its Thunar action's unique id
-    const char* actionName;    // its file in the file-manager actions format
-    const char* names;         // the names it is offered on ("*.md5;*.MD5"), or nothing for any file
-    bool dolphin;              // offered in Dolphin's service menu
+    std::string caption;      // without the access-key mark
+    const char* option;       // before the paths, or nothing
+    const char* thunarId;     // its Thunar action's unique id
+    const char* actionName;   // its file in the file-manager actions format
+    const char* serviceMenu;  // its Dolphin service menu, or nothing (Dolphin cannot tell files by name)
+    const char* names;        // the names it is offered on ("*.md5;*.MD5"), or nothing for any file
+    bool folders;             // on files and folders, any number of them, all given to one start
 };
 
 std::vector<Verb> Verbs(const VerbCaptions& captions) {
     return {
-        {ScriptName(captions.file), nullptr, kThunarActionId, "zorv-md5.desktop", nullptr, true},
-        {ScriptName(captions.list), "--check-window", kThunarListActionId, "zorv-md5-check.desktop",
+        {ScriptName(captions.file), nullptr, kThunarActionId, "zorv-md5.desktop", "zorv-md5.desktop", nullptr, false},
+        {ScriptName(captions.list), "--check-window", kThunarListActionId, "zorv-md5-check.desktop", nullptr,
          "*.md5;*.MD5;MD5SUMS;*.md5sum", false},
+        {ScriptName(captions.makeList), "--sum-window", kThunarMakeListActionId, "zorv-md5-make-list.desktop",
+         "zorv-md5-make-list.desktop", nullptr, true},
     };
 }
 
@@ -117,27 +120,37 @@ struct Target {
 // Every target of the verbs under these captions. Thunar keeps all its actions in one file: its
 // targets share the path and differ in the action's id. `program` is needed for the contents only.
 std::vector<Target> Targets(const Homes& homes, const VerbCaptions& captions, const std::string& program) {
-    const auto exec = [program](const char* option) {
-        return DesktopExecProgram(program).value_or(std::string()) + (option ? std::string(" ") + option : "") + " %f";
+    const auto exec = [program](const Verb& verb) {
+        return DesktopExecProgram(program).value_or(std::string()) +
+               (verb.option ? std::string(" ") + verb.option : "") + (verb.folders ? " %F" : " %f");
     };
-    const auto command = [program](const char* option) {
-        return ShellQuote(program) + (option ? std::string(" ") + option : "") + " %f";
+    const auto command = [program](const Verb& verb) {
+        return ShellQuote(program) + (verb.option ? std::string(" ") + verb.option : "") + (verb.folders ? " %F" : " %f");
     };
     std::vector<Target> targets;
     for (const Verb& verb : Verbs(captions)) {
-        if (verb.dolphin) {
-            targets.push_back({"Dolphin", homes.data + "/kio/servicemenus/zorv-md5.desktop", {},
-                               [=] { return ServiceMenu(kVerbMark, verb.caption, "all/allfiles;", exec(verb.option)); },
+        if (verb.serviceMenu) {
+            targets.push_back({"Dolphin", homes.data + "/kio/servicemenus/" + verb.serviceMenu, {},
+                               [=] { return ServiceMenu(kVerbMark, verb.caption, verb.folders ? "all/all;" : "all/allfiles;",
+                                                        exec(verb));
+                               },
                                0755});
         }
         // The script starts the program on each selected file that is one of the verb's names
-        // (one program for each, as the Windows shell starts the verb once for each file).
+        // (one program for each, as the Windows shell starts the verb once for each file); or,
+        // for a verb on a whole selection, gathers the paths, quoted, and starts it once on all.
         std::string patterns = verb.names ? verb.names : "";
         for (char& c : patterns) c = c == ';' ? '|' : c;
+        const std::string option = verb.option ? std::string(verb.option) + " " : "";
         const std::string start =
-            "start() {\n  " + (verb.names ? "case ${1##*/} in " + patterns + ") " : std::string()) + "\"$program\" " +
-            (verb.option ? std::string(verb.option) + " " : "") + "\"$1\" </dev/null &" + (verb.names ? " ;; esac" : "") +
-            "\n}\n";
+            verb.folders
+                ? "selected=\nstart() {\n  quoted=$(printf '%sx' \"$1\" | sed \"s/'/'\\\\\\\\''/g\")\n"
+                  "  selected=\"$selected '${quoted%x}'\"\n}\n"
+                : "start() {\n  " + (verb.names ? "case ${1##*/} in " + patterns + ") " : std::string()) +
+                      "\"$program\" " + option + "\"$1\" </dev/null &" + (verb.names ? " ;; esac" : "") + "\n}\n";
+        const std::string finish = verb.folders ? "eval \"set -- $selected\"\nif [ $# -gt 0 ]; then \"$program\" " + option +
+                                                      "\"$@\" </dev/null & fi\n"
+                                                : std::string();
         const struct {
             const char* part;
             std::string folder;
@@ -145,18 +158,19 @@ std::vector<Target> Targets(const Homes& homes, const VerbCaptions& captions, co
                              {"Nemo", homes.data + "/nemo/scripts"},
                              {"Caja", homes.config + "/caja/scripts"}};
         for (const auto& [part, folder] : scriptFolders) {
-            targets.push_back({part, folder + "/" + verb.caption, {}, [=] { return VerbScript(kVerbMark, program, start); },
+            targets.push_back({part, folder + "/" + verb.caption, {}, [=] { return VerbScript(kVerbMark, program, start, finish); },
                                0755});
         }
-        const std::string conditions = std::string("MimeTypes=all/allfiles;\n") +
-                                       (verb.names ? std::string("Basenames=") + verb.names + ";\n" : "") +
-                                       "SelectionCount==1\n";
+        const std::string conditions =
+            verb.folders ? std::string("MimeTypes=all/all;\nSelectionCount=>0\n")
+                         : std::string("MimeTypes=all/allfiles;\n") +
+                               (verb.names ? std::string("Basenames=") + verb.names + ";\n" : "") + "SelectionCount==1\n";
         targets.push_back({"PCManFM-Qt", homes.data + "/file-manager/actions/" + verb.actionName, {},
-                           [=] { return FileManagerAction(kVerbMark, verb.caption, conditions, exec(verb.option)); },
+                           [=] { return FileManagerAction(kVerbMark, verb.caption, conditions, exec(verb)); },
                            0644});
         targets.push_back({"Thunar", homes.config + "/Thunar/uca.xml", verb.thunarId,
-                           [=] { return ThunarAction(verb.thunarId, verb.caption, command(verb.option), ZORV_APP_ID,
-                                                     verb.names ? verb.names : "*"); },
+                           [=] { return ThunarAction(verb.thunarId, verb.caption, command(verb), ZORV_APP_ID,
+                                                     verb.names ? verb.names : "*", verb.folders); },
                            0644});
     }
     return targets;

@@ -11,12 +11,14 @@ namespace platform {
 
 inline constexpr const char* kThunarActionId = "zorv-md5-verb";
 inline constexpr const char* kThunarListActionId = "zorv-md5-check-verb";
+inline constexpr const char* kThunarMakeListActionId = "zorv-md5-make-list-verb";
 
 // An action of ours for Thunar, shown for one selected file whose name matches `patterns`
-// ("*" for any): `command` is its command line (Thunar replaces %f with the file's path,
-// quoted), `name` its caption; both are escaped for XML here.
+// ("*" for any), or with `folders` for any selection of files and folders: `command` is its
+// command line (Thunar replaces %f with the file's path, %F with every selected path, quoted),
+// `name` its caption; both are escaped for XML here.
 std::string ThunarAction(const std::string& id, const std::string& name, const std::string& command,
-                         const std::string& icon, const std::string& patterns);
+                         const std::string& icon, const std::string& patterns, bool folders = false);
 
 // What Thunar writes when it has no action: the start of a file for a user who has none.
 inline constexpr const char* kThunarEmptyActions = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<actions>\n</actions>\n";

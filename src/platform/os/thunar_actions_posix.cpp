@@ -192,7 +192,7 @@ std::string ForeignEncoding(const std::string& file) {
 }
 
 std::string ThunarAction(const std::string& id, const std::string& name, const std::string& command,
-                         const std::string& icon, const std::string& patterns) {
+                         const std::string& icon, const std::string& patterns, bool folders) {
     return "<action>\n"
            "\t<icon>" + EscapeXml(icon) + "</icon>\n"
            "\t<name>" + EscapeXml(name) + "</name>\n"
@@ -200,8 +200,10 @@ std::string ThunarAction(const std::string& id, const std::string& name, const s
            "\t<unique-id>" + EscapeXml(id) + "</unique-id>\n"
            "\t<command>" + EscapeXml(command) + "</command>\n"
            "\t<description></description>\n"
-           "\t<range>1</range>\n"
-           "\t<patterns>" + EscapeXml(patterns) + "</patterns>\n"
+           // An empty range is any number of selected files, as for actions older than ranges.
+           "\t<range>" + std::string(folders ? "" : "1") + "</range>\n"
+           "\t<patterns>" + EscapeXml(patterns) + "</patterns>\n" +
+           (folders ? "\t<directories/>\n" : "") +
            "\t<audio-files/>\n"
            "\t<image-files/>\n"
            "\t<other-files/>\n"

@@ -10,7 +10,8 @@ namespace platform {
 // ("50%off.iso" arrives as "50ff.iso"). The same selection comes whole in their list of paths,
 // one a line (a name holding a line break spans lines): the names come from there when its lines
 // add up to the selected files, from the arguments otherwise.
-std::string VerbScript(const std::string& mark, const std::string& program, const std::string& start) {
+std::string VerbScript(const std::string& mark, const std::string& program, const std::string& start,
+                       const std::string& finish) {
     return "#!/bin/sh\n# " + mark + "\nprogram=" + ShellQuote(program) + "\n" + start +
            R"(paths=${NAUTILUS_SCRIPT_SELECTED_FILE_PATHS:-${NEMO_SCRIPT_SELECTED_FILE_PATHS:-$CAJA_SCRIPT_SELECTED_FILE_PATHS}}
 paths=${paths%
@@ -41,7 +42,7 @@ else
     start "$name"
   done
 fi
-)";
+)" + finish;
 }
 
 std::string ShellQuote(const std::string& text) {
