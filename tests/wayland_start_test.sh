@@ -26,7 +26,8 @@ mkdir -m 0700 "$XDG_RUNTIME_DIR"
 mkdir "$folder/home"
 unset DISPLAY WAYLAND_SOCKET
 export WAYLAND_DISPLAY=zorv-test
-HOME=$folder/home weston --backend=headless-backend.so --use-pixman --no-config --idle-time=0 \
+# Bounded in time as well, should this script itself be killed before its trap can run.
+HOME=$folder/home timeout 110 weston --backend=headless-backend.so --use-pixman --no-config --idle-time=0 \
   --socket="$WAYLAND_DISPLAY" >"$folder/weston.log" 2>&1 &
 weston=$!
 for _ in $(seq 200); do
