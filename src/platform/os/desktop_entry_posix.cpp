@@ -40,7 +40,8 @@ std::optional<std::string> DesktopExecProgram(const std::string& executable) {
 
 std::string ServiceMenu(const std::string& mark, const std::string& name, const std::string& mimeTypes,
                         const std::string& exec) {
-    return "# " + mark + "\n[Desktop Entry]\nType=Service\nName=" + EscapeDesktopValue(name) + "\nMimeType=" + mimeTypes +
+    return "# " + mark + "\n[Desktop Entry]\nType=Service\nName=" + EscapeDesktopValue(name) +
+           "\nMimeType=" + mimeTypes +
            "\nActions=digest;\nX-KDE-ServiceTypes=KonqPopupMenu/Plugin\n\n[Desktop Action digest]\nName=" +
            EscapeDesktopValue(name) + "\nIcon=" ZORV_APP_ID "\nExec=" + exec + "\n";
 }
@@ -48,8 +49,8 @@ std::string ServiceMenu(const std::string& mark, const std::string& name, const 
 std::string FileManagerAction(const std::string& mark, const std::string& name, const std::string& conditions,
                               const std::string& command) {
     return "# " + mark + "\n[Desktop Entry]\nType=Action\nName=" + EscapeDesktopValue(name) +
-           "\nIcon=" ZORV_APP_ID "\nProfiles=digest;\n\n[X-Action-Profile digest]\n" + conditions +
-           "Exec=" + command + "\n";
+           "\nIcon=" ZORV_APP_ID "\nProfiles=digest;\n\n[X-Action-Profile digest]\n" + conditions + "Exec=" + command +
+           "\n";
 }
 
 }  // namespace platform

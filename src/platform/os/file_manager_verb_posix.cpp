@@ -110,9 +110,9 @@ std::vector<Verb> Verbs(const VerbCaptions& captions) {
 
 // One file the verbs write, or one action in Thunar's file: what Add writes and Remove takes away.
 struct Target {
-    std::string part;      // the file manager, as its users know it
+    std::string part;  // the file manager, as its users know it
     std::string path;
-    std::string thunarId;  // Thunar's uca.xml: the id of our action in it; empty for a file of ours
+    std::string thunarId;                  // Thunar's uca.xml: the id of our action in it; empty for a file of ours
     std::function<std::string()> content;  // the file, or Thunar's <action>
     mode_t mode = 0644;
 };
@@ -125,14 +125,18 @@ std::vector<Target> Targets(const Homes& homes, const VerbCaptions& captions, co
                (verb.option ? std::string(" ") + verb.option : "") + (verb.folders ? " %F" : " %f");
     };
     const auto command = [program](const Verb& verb) {
-        return ShellQuote(program) + (verb.option ? std::string(" ") + verb.option : "") + (verb.folders ? " %F" : " %f");
+        return ShellQuote(program) + (verb.option ? std::string(" ") + verb.option : "") +
+               (verb.folders ? " %F" : " %f");
     };
     std::vector<Target> targets;
     for (const Verb& verb : Verbs(captions)) {
         if (verb.serviceMenu) {
-            targets.push_back({"Dolphin", homes.data + "/kio/servicemenus/" + verb.serviceMenu, {},
-                               [=] { return ServiceMenu(kVerbMark, verb.caption, verb.folders ? "all/all;" : "all/allfiles;",
-                                                        exec(verb));
+            targets.push_back({"Dolphin",
+                               homes.data + "/kio/servicemenus/" + verb.serviceMenu,
+                               {},
+                               [=] {
+                                   return ServiceMenu(kVerbMark, verb.caption,
+                                                      verb.folders ? "all/all;" : "all/allfiles;", exec(verb));
                                },
                                0755});
         }
@@ -148,8 +152,8 @@ std::vector<Target> Targets(const Homes& homes, const VerbCaptions& captions, co
                   "  selected=\"$selected '${quoted%x}'\"\n}\n"
                 : "start() {\n  " + (verb.names ? "case ${1##*/} in " + patterns + ") " : std::string()) +
                       "\"$program\" " + option + "\"$1\" </dev/null &" + (verb.names ? " ;; esac" : "") + "\n}\n";
-        const std::string finish = verb.folders ? "eval \"set -- $selected\"\nif [ $# -gt 0 ]; then \"$program\" " + option +
-                                                      "\"$@\" </dev/null & fi\n"
+        const std::string finish = verb.folders ? "eval \"set -- $selected\"\nif [ $# -gt 0 ]; then \"$program\" " +
+                                                      option + "\"$@\" </dev/null & fi\n"
                                                 : std::string();
         const struct {
             const char* part;
@@ -158,19 +162,27 @@ std::vector<Target> Targets(const Homes& homes, const VerbCaptions& captions, co
                              {"Nemo", homes.data + "/nemo/scripts"},
                              {"Caja", homes.config + "/caja/scripts"}};
         for (const auto& [part, folder] : scriptFolders) {
-            targets.push_back({part, folder + "/" + verb.caption, {}, [=] { return VerbScript(kVerbMark, program, start, finish); },
+            targets.push_back({part,
+                               folder + "/" + verb.caption,
+                               {},
+                               [=] { return VerbScript(kVerbMark, program, start, finish); },
                                0755});
         }
-        const std::string conditions =
-            verb.folders ? std::string("MimeTypes=all/all;\nSelectionCount=>0\n")
-                         : std::string("MimeTypes=all/allfiles;\n") +
-                               (verb.names ? std::string("Basenames=") + verb.names + ";\n" : "") + "SelectionCount==1\n";
-        targets.push_back({"PCManFM-Qt", homes.data + "/file-manager/actions/" + verb.actionName, {},
+        const std::string conditions = verb.folders
+                                           ? std::string("MimeTypes=all/all;\nSelectionCount=>0\n")
+                                           : std::string("MimeTypes=all/allfiles;\n") +
+                                                 (verb.names ? std::string("Basenames=") + verb.names + ";\n" : "") +
+                                                 "SelectionCount==1\n";
+        targets.push_back({"PCManFM-Qt",
+                           homes.data + "/file-manager/actions/" + verb.actionName,
+                           {},
                            [=] { return FileManagerAction(kVerbMark, verb.caption, conditions, exec(verb)); },
                            0644});
         targets.push_back({"Thunar", homes.config + "/Thunar/uca.xml", verb.thunarId,
-                           [=] { return ThunarAction(verb.thunarId, verb.caption, command(verb), ZORV_APP_ID,
-                                                     verb.names ? verb.names : "*", verb.folders); },
+                           [=] {
+                               return ThunarAction(verb.thunarId, verb.caption, command(verb), ZORV_APP_ID,
+                                                   verb.names ? verb.names : "*", verb.folders);
+                           },
                            0644});
     }
     return targets;
@@ -214,7 +226,8 @@ std::optional<VerbProblem> ChangeThunarActions(const std::string& path, bool add
         if (!current.exists) current.bytes = kThunarEmptyActions;
     }
     const ThunarEdit edit = change(current.bytes);
-    if (!edit.encoding.empty()) return VerbProblem{.kind = Kind::NotUtf8, .part = kPart, .path = path, .reason = edit.encoding};
+    if (!edit.encoding.empty())
+        return VerbProblem{.kind = Kind::NotUtf8, .part = kPart, .path = path, .reason = edit.encoding};
     if (!edit.problem.empty()) {
         return VerbProblem{.kind = Kind::NotWellFormed, .part = kPart, .path = path, .reason = edit.problem};
     }
@@ -228,8 +241,12 @@ std::optional<VerbProblem> ChangeThunarActions(const std::string& path, bool add
 // Lets the desktop's cache of programs by file type see the change, where the tool is installed.
 // A shell starts it and returns at once, so no window waits for it, and the system reaps it.
 void RefreshDesktopDatabase(const std::string& applications) {
-    const char* arguments[] = {"/bin/sh", "-c", "update-desktop-database --quiet \"$1\" >/dev/null 2>&1 </dev/null &",
-                               "sh", applications.c_str(), nullptr};
+    const char* arguments[] = {"/bin/sh",
+                               "-c",
+                               "update-desktop-database --quiet \"$1\" >/dev/null 2>&1 </dev/null &",
+                               "sh",
+                               applications.c_str(),
+                               nullptr};
     pid_t child = 0;
     if (::posix_spawn(&child, arguments[0], nullptr, nullptr, const_cast<char**>(arguments), environ) != 0) return;
     int status = 0;
@@ -270,16 +287,19 @@ void ChangeThunarFiles(const std::vector<Target>& targets, bool adding, Record& 
     for (const Target& target : targets) {
         if (target.thunarId.empty() || !paths.insert(target.path).second) continue;
         bool changed = false;
-        record.Note(ChangeThunarActions(target.path, adding, [&](const std::string& file) {
-            ThunarEdit edit{.file = file, .problem = {}, .encoding = {}};
-            for (const Target& action : targets) {
-                if (action.path != target.path || action.thunarId.empty()) continue;
-                if (!edit.problem.empty() || !edit.encoding.empty()) break;
-                edit = adding ? WithThunarAction(edit.file, action.thunarId, action.content())
-                              : WithoutThunarAction(edit.file, action.thunarId);
-            }
-            return edit;
-        }, changed));
+        record.Note(ChangeThunarActions(
+            target.path, adding,
+            [&](const std::string& file) {
+                ThunarEdit edit{.file = file, .problem = {}, .encoding = {}};
+                for (const Target& action : targets) {
+                    if (action.path != target.path || action.thunarId.empty()) continue;
+                    if (!edit.problem.empty() || !edit.encoding.empty()) break;
+                    edit = adding ? WithThunarAction(edit.file, action.thunarId, action.content())
+                                  : WithoutThunarAction(edit.file, action.thunarId);
+                }
+                return edit;
+            },
+            changed));
         if (changed) record.ThunarChanged();
     }
 }

@@ -42,7 +42,8 @@ struct SmallFile {
 SmallFile ReadSmallFile(const std::string& part, const std::string& path, std::size_t limit);
 
 // Replaces the file's bytes, through a link at its name.
-std::optional<VerbProblem> ReplaceThroughLink(const std::string& part, const std::string& path, const std::string& bytes);
+std::optional<VerbProblem> ReplaceThroughLink(const std::string& part, const std::string& path,
+                                              const std::string& bytes);
 
 // Writes the verb's own file, replacing only a file of ours, and gives it the mode.
 std::optional<VerbProblem> WriteOwnFile(const std::string& part, const std::string& path, const std::string& content,

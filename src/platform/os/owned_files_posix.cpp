@@ -33,7 +33,8 @@ VerbProblem ProblemOf(Kind kind, const std::string& part, const std::string& pat
 bool IsOurs(const std::string& content) {
     static const std::string earlierScript = "#!/bin/sh\ncase $1 in\n/*) file=$1 ;;\n*) file=$PWD/$1 ;;\nesac\nexec ";
     return content.find(kVerbMark) != std::string::npos || content.rfind(earlierScript, 0) == 0 ||
-           (content.rfind("[Desktop Entry]\n", 0) == 0 && content.find("\nIcon=" ZORV_APP_ID "\n") != std::string::npos);
+           (content.rfind("[Desktop Entry]\n", 0) == 0 &&
+            content.find("\nIcon=" ZORV_APP_ID "\n") != std::string::npos);
 }
 
 // What stands at a name the verb is about to replace or remove: nothing, ours, or a problem.
@@ -113,7 +114,8 @@ SmallFile ReadSmallFile(const std::string& part, const std::string& path, std::s
     return result;
 }
 
-std::optional<VerbProblem> ReplaceThroughLink(const std::string& part, const std::string& path, const std::string& bytes) {
+std::optional<VerbProblem> ReplaceThroughLink(const std::string& part, const std::string& path,
+                                              const std::string& bytes) {
     const FilePlace place = PlaceOf(part, path);
     if (place.problem) return place.problem;
     if (Outcome replaced = ReplaceFileContents(DecodeFileName(place.path), bytes); !replaced) {
