@@ -101,6 +101,10 @@ private slots:
     // says how to restart it, in the user's language.
     void runningThunarIsTold() {
         QTemporaryDir folder;
+        // A configuration of its own, so that Add surely changes Thunar's actions.
+        const QByteArray config = qgetenv("XDG_CONFIG_HOME");
+        const auto restore = qScopeGuard([config] { qputenv("XDG_CONFIG_HOME", config); });
+        qputenv("XDG_CONFIG_HOME", folder.filePath("config").toLocal8Bit());
         const QString thunar = folder.filePath("thunar");
         QVERIFY(QFile::copy("/bin/sleep", thunar));
         QProcess running;
