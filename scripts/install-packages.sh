@@ -14,6 +14,7 @@ packages=(
   libfuse3-dev fuse3 strace
   fonts-dejavu-core
   xvfb xauth imagemagick x11-utils xdotool
+  weston qt6-wayland
   desktop-file-utils libglib2.0-bin python3-gi gir1.2-glib-2.0
   groff-base man-db appstream
   dpkg-dev debootstrap

@@ -11,7 +11,9 @@ cd "$(dirname "$0")/.."
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/CMakeCache.txt)
 package=build/zorv-md5_${version}_$(dpkg --print-architecture).deb
 echo "Package: $package"
-dpkg-deb -I "$package" | sed -n 's/^ \(Package\|Version\|Depends\):/  \1:/p'
+dpkg-deb -I "$package" | sed -n 's/^ \(Package\|Version\|Depends\|Recommends\):/  \1:/p'
+# A Wayland session runs the program natively only with Qt's Wayland platform.
+dpkg-deb -f "$package" Recommends | grep -qw qt6-wayland || { echo "FAIL: qt6-wayland is not recommended" >&2; exit 1; }
 
 # Debian's own checkers: lintian (an error or a warning fails), and the protections of the program.
 lintian --allow-root --fail-on error,warning --pedantic -I -E "$package"

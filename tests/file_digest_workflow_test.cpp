@@ -268,6 +268,23 @@ private slots:
         QCOMPARE(w->focusWidget(), w->txtMD5Value);
     }
 
+    // Dolphin hands a name it cannot decode over as U+FFFD: a name of no file gets the box of a
+    // missing file, not an empty window.
+    void commandLineNameOfNoFileIsTold() {
+        ModalAnswerer answerer;
+        answerer.Press(QMessageBox::Ok);
+        const QString named = folder_.filePath(QStringLiteral("caf\uFFFD.bin"));
+        // The box comes before the window is ever active: Open would wait for that in vain.
+        platform::SetCommandLine({"/english", named, folder_.path()});
+        auto w = std::make_unique<TfrmMainTestAccess>();
+        w->show();
+        QTRY_COMPARE(answerer.seen.size(), 1);
+        QCOMPARE(answerer.seen[0].caption, QStringLiteral("Error"));
+        QCOMPARE(answerer.seen[0].text, QStringLiteral("Specify an existing file."));
+        QCOMPARE(w->txtFileName->Text(), named);
+        QCOMPARE(w->txtMD5Value->Text(), QString());
+    }
+
     void commandLineSwitchesAreNeverFiles() {
         // A switch is an absolute path: a real file of that name lies in the root folder.
         const QString named = QStringLiteral("/EnGlIsH");

@@ -43,7 +43,8 @@ private slots:
         }
         {
             // A script of the user's where ours would go, and a data folder that is a plain file:
-            // the box names each part that failed, with its file and the reason.
+            // the box says the rest was done, and names each part that failed, with its file and
+            // the reason.
             const QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
             QDir().mkpath(config + "/caja/scripts");
             QFile users(config + "/caja/scripts/Zorv-MD5!");
@@ -58,7 +59,7 @@ private slots:
             w->mnuMainFileAddUpdateIntegration->trigger();
             const QString plain = data.filePath("plain");
             QCOMPARE(answerer.seen.last().text,
-                     "The integration with the file managers could not be changed.\n\n"
+                     "Integration with the file managers has been added/updated, except for the parts below:\n\n"
                      "Dolphin: " + plain + "/kio: Not a directory\n"
                      "GNOME Files: " + plain + "/nautilus: Not a directory\n"
                      "Nemo: " + plain + "/nemo: Not a directory\n"
@@ -68,13 +69,70 @@ private slots:
             answerer.Press(QMessageBox::Ok);
             w->mnuMainFileRemoveIntegration->trigger();
             QCOMPARE(answerer.seen.last().caption, QStringLiteral("Error"));
-            QVERIFY(answerer.seen.last().text.startsWith("The integration with the file managers could not be changed.\n\nCaja: "));
+            QVERIFY(answerer.seen.last().text.startsWith(
+                "Integration with the file managers has been removed, except for the parts below:\n\nCaja: "));
             // In Swedish too.
             auto s = Open({"/SWEDISH"});
             answerer.Press(QMessageBox::Ok);
             s->mnuMainFileRemoveIntegration->trigger();
-            QCOMPARE(answerer.seen.last().text, "Integreringen med filhanterarna kunde inte ändras.\n\nCaja: " + config +
+            QCOMPARE(answerer.seen.last().text, "Integreringen med filhanterarna har tagits bort, utom delarna nedan:\n\nCaja: " + config +
                                                     "/caja/scripts/Zorv-MD5!: Filen skrevs inte av Zorv-MD5 och lämnades orörd.");
+        }
+        {
+            // Nothing could be done at all: the headline of a failure.
+            const QByteArray home = qgetenv("HOME");
+            const QByteArray config = qgetenv("XDG_CONFIG_HOME");
+            const auto restoreHome = qScopeGuard([home, config] {
+                qputenv("HOME", home);
+                qputenv("XDG_CONFIG_HOME", config);
+            });
+            qputenv("HOME", "relative");
+            qunsetenv("XDG_DATA_HOME");
+            qunsetenv("XDG_CONFIG_HOME");
+            auto w = Open({"/ENGLISH"});
+            answerer.Press(QMessageBox::Ok);
+            w->mnuMainFileRemoveIntegration->trigger();
+            QCOMPARE(answerer.seen.last().text, "The integration with the file managers could not be changed.\n\n"
+                                                "There is no home folder to write into: HOME is not set.");
+        }
+    }
+
+    // A Thunar of the user's that runs reads its actions again only when it starts: the box
+    // says how to restart it, in the user's language.
+    void runningThunarIsTold() {
+        QTemporaryDir folder;
+        // A configuration of its own, so that Add surely changes Thunar's actions.
+        const QByteArray config = qgetenv("XDG_CONFIG_HOME");
+        const auto restore = qScopeGuard([config] { qputenv("XDG_CONFIG_HOME", config); });
+        qputenv("XDG_CONFIG_HOME", folder.filePath("config").toLocal8Bit());
+        const QString thunar = folder.filePath("thunar");
+        QVERIFY(QFile::copy("/bin/sleep", thunar));
+        QProcess running;
+        running.start(thunar, {"600"});
+        QVERIFY(running.waitForStarted());
+        const auto stop = qScopeGuard([&running] {
+            running.kill();
+            running.waitForFinished();
+        });
+        ModalAnswerer answerer;
+        const struct {
+            const char* language;
+            QString text;
+        } languages[] = {
+            {"/ENGLISH",
+             "Integration with the file managers has been added/updated.\n\nThunar is running and sees the change only "
+             "when it starts again: quit it with the command thunar -q. Do not edit Thunar's custom actions before that, "
+             "or it writes its old list back."},
+            {"/SWEDISH",
+             "Integreringen med filhanterarna har tagits bort.\n\nThunar körs och ser ändringen först när det startar om: "
+             "avsluta det med kommandot thunar -q. Ändra inte Thunars anpassade åtgärder innan dess, då skriver det "
+             "tillbaka sin gamla lista."},
+        };
+        for (const auto& language : languages) {
+            auto w = Open({language.language});
+            answerer.Press(QMessageBox::Ok);
+            (language.text.contains("bort") ? w->mnuMainFileRemoveIntegration : w->mnuMainFileAddUpdateIntegration)->trigger();
+            QCOMPARE(answerer.seen.last().text, language.text);
         }
     }
 };

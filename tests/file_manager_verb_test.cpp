@@ -17,6 +17,7 @@
 #include <optional>
 
 #include "platform/os/file_manager_verb.h"
+#include "platform/os/owned_files.h"
 #include "platform/os/thunar_actions.h"
 #include "read_all.h"
 
@@ -30,8 +31,8 @@ using platform::VerbProblem;
 using platform::VerbProblems;
 using Kind = VerbProblem::Kind;
 
-const platform::VerbCaptions kSwedish{u"&MD5!", u"MD5-&lista!"};
-const platform::VerbCaptions kEnglish{u"Zorv-&MD5!", u"Zorv-MD5 &list!"};
+const platform::VerbCaptions kSwedish{u"&MD5!", u"MD5-&lista!", u"MD5 &gör lista!"};
+const platform::VerbCaptions kEnglish{u"Zorv-&MD5!", u"Zorv-MD5 &list!", u"Zorv-MD5 &make list!"};
 const std::vector<platform::VerbCaptions> kCaptions = {kSwedish, kEnglish};
 
 ::testing::AssertionResult Succeeded(const VerbProblems& problems) {
@@ -44,12 +45,18 @@ const std::vector<platform::VerbCaptions> kCaptions = {kSwedish, kEnglish};
     return failure;
 }
 
+::testing::AssertionResult Succeeded(const platform::VerbOutcome& outcome) { return Succeeded(outcome.problems); }
+
 // The one problem there is, of the given kind and part.
 ::testing::AssertionResult OneProblem(const VerbProblems& problems, Kind kind, const std::string& part) {
     if (problems.size() == 1 && problems[0].kind == kind && problems[0].part == part) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "expected one problem of kind " << static_cast<int>(kind) << " for "
                                          << part << ", got " << problems.size() << ":\n"
                                          << Succeeded(problems).message();
+}
+
+::testing::AssertionResult OneProblem(const platform::VerbOutcome& outcome, Kind kind, const std::string& part) {
+    return OneProblem(outcome.problems, kind, part);
 }
 
 TEST(DesktopExecProgram, QuotedAndEscapedOrRefused) {
@@ -124,7 +131,7 @@ protected:
     QString Config(const QString& relative) const { return home_.filePath(".config/" + relative); }
     QString System(const QString& relative) const { return home_.filePath("etc-xdg/" + relative); }
 
-    VerbProblems Add(const platform::VerbCaptions& captions = kEnglish) {
+    platform::VerbOutcome Add(const platform::VerbCaptions& captions = kEnglish) {
         return platform::AddFileManagerVerb(captions, kCaptions, probe_.toStdU16String());
     }
 
@@ -161,11 +168,12 @@ protected:
     }
 
     // A command line as Thunar and PCManFM-Qt run it: %f becomes the path quoted as GLib's
-    // g_shell_quote does, and the line is split as a POSIX shell would, which GLib's
-    // g_shell_parse_argv follows for these quotes.
-    QList<QStringList> LaunchCommandLine(QString command, const QString& path) {
-        QString quoted = "'" + QString(path).replace("'", R"('\'')") + "'";
-        return Launch("/bin/sh", {"-c", "exec " + command.replace("%f", quoted)});
+    // g_shell_quote does (%F every path so, one a word), and the line is split as a POSIX shell
+    // would, which GLib's g_shell_parse_argv follows for these quotes.
+    QList<QStringList> LaunchCommandLine(QString command, const QStringList& paths) {
+        QStringList quoted;
+        for (const QString& path : paths) quoted << "'" + QString(path).replace("'", R"('\'')") + "'";
+        return Launch("/bin/sh", {"-c", "exec " + command.replace("%f", quoted.value(0)).replace("%F", quoted.join(' '))});
     }
 
     static constexpr const char* kVariables[] = {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CONFIG_DIRS"};
@@ -288,6 +296,12 @@ TEST_F(FileManagerVerbTest, AddLeavesEveryDefaultApplicationAsItWas) {
         << defaults()[0].toStdString();
 
     ASSERT_TRUE(Succeeded(Add()));
+    // The cache is made again by a process of its own, which Add does not wait for.
+    QDeadlineTimer deadline(30000);
+    while (ReadAll(Data("applications/mimeinfo.cache")).contains("zorv-md5-verb") && !deadline.hasExpired()) {
+        QThread::msleep(5);
+    }
+    EXPECT_FALSE(ReadAll(Data("applications/mimeinfo.cache")).contains("zorv-md5-verb"));
     EXPECT_EQ(defaults(), before);
     EXPECT_FALSE(defaults().join("").contains("zorv")) << defaults().join("\n").toStdString();
     EXPECT_FALSE(QFile::exists(Data("applications/zorv-md5-verb.desktop")));
@@ -337,9 +351,9 @@ TEST_F(FileManagerVerbTest, ThunarAndPcmanfmGiveAnyNameAsOneArgument) {
     const QString file = MakeFile(QStringLiteral(R"(-leading "double" 'single' $HOME `id` back\slash 100% åäö.iso)"));
     const QList<QStringList> expected{{file}};
     const QString pcmanfm = KeyFileValue(Data("file-manager/actions/zorv-md5.desktop"), "X-Action-Profile digest", "Exec");
-    EXPECT_EQ(LaunchCommandLine(pcmanfm, file), expected) << "PCManFM-Qt: " << pcmanfm.toStdString();
+    EXPECT_EQ(LaunchCommandLine(pcmanfm, {file}), expected) << "PCManFM-Qt: " << pcmanfm.toStdString();
     const QString thunar = ThunarCommand(Config("Thunar/uca.xml"), platform::kThunarActionId);
-    EXPECT_EQ(LaunchCommandLine(thunar, file), expected) << "Thunar: " << thunar.toStdString();
+    EXPECT_EQ(LaunchCommandLine(thunar, {file}), expected) << "Thunar: " << thunar.toStdString();
 }
 
 // The second verb is offered on checksum lists alone and opens the list's window on each.
@@ -350,7 +364,7 @@ TEST_F(FileManagerVerbTest, ListVerbOnlyOnChecksumLists) {
     EXPECT_TRUE(uca.contains("<patterns>*.md5;*.MD5;MD5SUMS;*.md5sum</patterns>")) << uca.toStdString();
     const QString thunar = ThunarCommand(Config("Thunar/uca.xml"), platform::kThunarListActionId);
     const QString list = MakeFile("it's MD5SUMS");
-    EXPECT_EQ(LaunchCommandLine(thunar, list), (QList<QStringList>{{"--check-window", list}})) << thunar.toStdString();
+    EXPECT_EQ(LaunchCommandLine(thunar, {list}), (QList<QStringList>{{"--check-window", list}})) << thunar.toStdString();
     const QString action = Data("file-manager/actions/zorv-md5-check.desktop");
     EXPECT_EQ(KeyFileValue(action, "X-Action-Profile digest", "Basenames"), "*.md5;*.MD5;MD5SUMS;*.md5sum;");
     EXPECT_EQ(KeyFileValue(action, "Desktop Entry", "Name"), "Zorv-MD5 list!");
@@ -376,11 +390,12 @@ TEST_F(FileManagerVerbTest, ThunarKeepsTheSystemsActions) {
     WriteAll(System("Thunar/uca.xml"), system);
     ASSERT_TRUE(Succeeded(Add()));
     const auto actions = ThunarActions(ReadAll(Config("Thunar/uca.xml")));
-    ASSERT_EQ(actions.size(), 4);
+    ASSERT_EQ(actions.size(), 5);
     EXPECT_EQ(actions[0].first, "1-1");
     EXPECT_EQ(actions[1].first, "1-2");
     EXPECT_EQ(actions[2].first, platform::kThunarActionId);
     EXPECT_EQ(actions[3].first, platform::kThunarListActionId);
+    EXPECT_EQ(actions[4].first, platform::kThunarMakeListActionId);
     EXPECT_EQ(ReadAll(System("Thunar/uca.xml")), system) << "the system's file is never written";
     ASSERT_TRUE(Succeeded(platform::RemoveFileManagerVerb(kCaptions)));
     EXPECT_EQ(ReadAll(Config("Thunar/uca.xml")), system);
@@ -412,6 +427,11 @@ TEST(ThunarActions, AddThenRemoveGivesBackEveryLayout) {
         {"nested elements", head + "<actions>\n<action><unique-id>1-5</unique-id><x><unique-id>zorv-md5-verb</unique-id></x></action>\n</actions>\n", 1},
         {"</actions> indented after text", head + "<actions>" + mine + "\n   </actions>", 1},
         {"empty root", head + "<actions></actions>\n", 0},
+        {"utf-8 declared in lower case, ASCII", "<?xml version='1.0' encoding='utf-8'?><actions>" + mine + "</actions>", 1},
+        {"ASCII declared", "<?xml version=\"1.0\" encoding=\"US-ASCII\"?>\n<actions>\n" + mine + "\n</actions>\n", 1},
+        {"empty file", "", 0},
+        {"blanks only", " \n\t\r\n\n", 0},
+        {"Thunar's own with no action", platform::kThunarEmptyActions, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.layout);
@@ -431,27 +451,40 @@ TEST(ThunarActions, AddThenRemoveGivesBackEveryLayout) {
     const std::string copied = head + "<actions>\n  <action><unique-id> zorv-md5-verb </unique-id></action>  \n" + mine + "\n</actions>\n";
     EXPECT_EQ(platform::WithoutThunarAction(copied, id).file, head + "<actions>\n" + mine + "\n</actions>\n");
 
+    // UTF-16 of an ASCII text, little-endian.
+    const auto utf16 = [](const std::string& text) {
+        std::string wide;
+        for (const char c : text) wide += std::string{c, '\0'};
+        return wide;
+    };
     const struct {
         const char* layout;
         std::string file;
+        std::string encoding;  // refused before any parse for this encoding; empty for XML's reasons
     } refused[] = {
-        {"no end tag", "<actions>\n<action>"},
-        {"mismatched tags", "<actions><action></actions></action>"},
-        {"another root", head + "<menu></menu>\n"},
-        {"self-closing root", head + "<actions/>\n"},
-        {"text after the root", head + "<actions></actions>\n</actions>\n"},
+        {"no end tag", "<actions>\n<action>", ""},
+        {"mismatched tags", "<actions><action></actions></action>", ""},
+        {"another root", head + "<menu></menu>\n", ""},
+        {"self-closing root", head + "<actions/>\n", ""},
+        {"text after the root", head + "<actions></actions>\n</actions>\n", ""},
+        {"UTF-16 with its mark", "\xff\xfe" + utf16(head + "<actions>\n" + mine + "\n</actions>\n"), "UTF-16"},
+        {"UTF-16 without a mark", utf16("<actions>\n" + mine + "\n</actions>\n"), "UTF-16"},
+        {"UTF-16 big-endian", "\xfe\xff" + utf16(head + "<actions></actions>").substr(1) + std::string(1, '\0'), "UTF-16"},
+        {"Latin-1 declared", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<actions>\n" + mine + "\n</actions>\n",
+         "ISO-8859-1"},
     };
     for (const auto& r : refused) {
-        EXPECT_NE(platform::WithThunarAction(r.file, id, ours).problem, "") << r.layout;
-        EXPECT_NE(platform::WithoutThunarAction(r.file, id).problem, "") << r.layout;
+        for (const platform::ThunarEdit& edit : {platform::WithThunarAction(r.file, id, ours), platform::WithoutThunarAction(r.file, id)}) {
+            EXPECT_EQ(edit.encoding, r.encoding) << r.layout;
+            EXPECT_EQ(edit.problem.empty(), !r.encoding.empty()) << r.layout << ": " << edit.problem;
+            EXPECT_EQ(edit.file, "") << r.layout;
+        }
     }
-    const platform::ThunarEdit fresh = platform::WithThunarAction(" \n", id, ours);
-    EXPECT_EQ(platform::WithoutThunarAction(fresh.file, id).file, head + "<actions>\n</actions>\n");
 }
 
 TEST_F(FileManagerVerbTest, ThunarFileNotWellFormedIsLeftWithAReason) {
     WriteAll(Config("Thunar/uca.xml"), "<actions><action></actions>");
-    const VerbProblems problems = Add();
+    const VerbProblems problems = Add().problems;
     ASSERT_TRUE(OneProblem(problems, Kind::NotWellFormed, "Thunar"));
     EXPECT_EQ(problems[0].reason, "line 1: mismatched tag");
     EXPECT_EQ(ReadAll(Config("Thunar/uca.xml")), "<actions><action></actions>");
@@ -483,14 +516,14 @@ TEST_F(FileManagerVerbTest, FilesNotWrittenByTheVerbAreLeftAsTheyAre) {
     const QByteArray usersScript = "#!/bin/sh\necho my own Zorv-MD5! script\n";
     WriteAll(Data("nautilus/scripts/Zorv-MD5!"), usersScript);
     WriteAll(Config("caja/scripts/MD5!"), usersScript);  // the other language's name
-    const VerbProblems added = Add();
+    const VerbProblems added = Add().problems;
     ASSERT_TRUE(OneProblem(added, Kind::NotOurs, "GNOME Files"));
     EXPECT_EQ(added[0].path, Data("nautilus/scripts/Zorv-MD5!").toStdString());
     EXPECT_EQ(ReadAll(Data("nautilus/scripts/Zorv-MD5!")), usersScript);
     EXPECT_EQ(ReadAll(Config("caja/scripts/MD5!")), usersScript);
     EXPECT_TRUE(QFile::exists(Data("nemo/scripts/Zorv-MD5!")));
 
-    const VerbProblems removed = platform::RemoveFileManagerVerb(kCaptions);
+    const VerbProblems removed = platform::RemoveFileManagerVerb(kCaptions).problems;
     ASSERT_EQ(removed.size(), 2u) << Succeeded(removed).message();
     EXPECT_EQ(ReadAll(Data("nautilus/scripts/Zorv-MD5!")), usersScript);
     EXPECT_EQ(ReadAll(Config("caja/scripts/MD5!")), usersScript);
@@ -505,7 +538,7 @@ TEST_F(FileManagerVerbTest, AddOverwritesAndRemoveTakesOnlyItsOwnFiles) {
     EXPECT_TRUE(ReadAll(Data("kio/servicemenus/zorv-md5.desktop")).contains("\nName=MD5!\n"));
     // The other language's scripts, which would start the old program, are gone.
     for (const QString& folder : {Data("nautilus/scripts"), Data("nemo/scripts"), Config("caja/scripts")}) {
-        EXPECT_EQ(QDir(folder).entryList(QDir::Files).join(","), "MD5!,MD5-lista!") << folder.toStdString();
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files).join(","), "MD5 gör lista!,MD5!,MD5-lista!") << folder.toStdString();
     }
     WriteAll(Data("kio/servicemenus/someone-else.desktop"), "[Desktop Entry]\n");
 
@@ -530,7 +563,7 @@ TEST_F(FileManagerVerbTest, AddOverwritesAndRemoveTakesOnlyItsOwnFiles) {
 }
 
 TEST_F(FileManagerVerbTest, PathsThatCannotBeWrittenSafelyAreRefused) {
-    const VerbProblems problems = platform::AddFileManagerVerb(kSwedish, kCaptions, u"/opt/a=b/zorv-md5");
+    const VerbProblems problems = platform::AddFileManagerVerb(kSwedish, kCaptions, u"/opt/a=b/zorv-md5").problems;
     ASSERT_EQ(problems.size(), 1u);
     EXPECT_EQ(problems[0].reason, "Invalid argument");
     EXPECT_FALSE(QFile::exists(Data("kio/servicemenus/zorv-md5.desktop")));
@@ -539,7 +572,8 @@ TEST_F(FileManagerVerbTest, PathsThatCannotBeWrittenSafelyAreRefused) {
 TEST_F(FileManagerVerbTest, EachPartThatFailsIsNamed) {
     WriteAll(home_.filePath("plain-file"), "");
     qputenv("XDG_DATA_HOME", home_.filePath("plain-file").toLocal8Bit());
-    const VerbProblems added = Add();
+    const platform::VerbOutcome outcome = Add();
+    const VerbProblems& added = outcome.problems;
     QStringList parts;
     for (const VerbProblem& problem : added) {
         EXPECT_EQ(problem.kind, Kind::System);
@@ -547,15 +581,138 @@ TEST_F(FileManagerVerbTest, EachPartThatFailsIsNamed) {
         parts << QString::fromStdString(problem.part);
     }
     EXPECT_EQ(parts.join(","), "Dolphin,GNOME Files,Nemo,PCManFM-Qt");
+    EXPECT_TRUE(outcome.partly);
     EXPECT_TRUE(QFile::exists(Config("caja/scripts/Zorv-MD5!"))) << "the parts that can be written are";
 }
 
 TEST_F(FileManagerVerbTest, WithoutAHomeNothingIsWritten) {
     for (const char* variable : kVariables) qunsetenv(variable);
     EXPECT_TRUE(OneProblem(Add(), Kind::NoHome, ""));
+    EXPECT_FALSE(Add().partly);
     EXPECT_TRUE(OneProblem(platform::RemoveFileManagerVerb(kCaptions), Kind::NoHome, ""));
     qputenv("HOME", "relative/home");
     EXPECT_TRUE(OneProblem(Add(), Kind::NoHome, ""));
+}
+
+// Dotfiles kept elsewhere with one link per file (GNU Stow): the verb writes through a link to
+// the file it leads to and leaves the link; a link that leads nowhere or to no regular file is
+// refused with the reason, and left as it was.
+TEST_F(FileManagerVerbTest, LinksAreWrittenThroughAndKept) {
+    const QByteArray usersUca = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<actions>\n<action><unique-id>1-1</unique-id></action>\n</actions>\n";
+    const struct {
+        const char* name;
+        QString link;
+        QByteArray target;  // the file the link leads to; none for a dangling link; "/" for a folder
+        std::optional<Kind> refused;
+    } cases[] = {
+        {"Thunar's file", Config("Thunar/uca.xml"), usersUca, std::nullopt},
+        {"a script of ours", Data("nemo/scripts/Zorv-MD5!"), QByteArray("#!/bin/sh\n# ") + platform::kVerbMark + "\n", std::nullopt},
+        {"Thunar's file, dangling", Config("Thunar/uca.xml"), {}, Kind::DanglingLink},
+        {"a service menu, dangling", Data("kio/servicemenus/zorv-md5.desktop"), {}, Kind::DanglingLink},
+        {"Thunar's file, to a folder", Config("Thunar/uca.xml"), "/", Kind::NotARegularFile},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dotfiles;
+        const QString target = c.target == "/" ? dotfiles.path() : dotfiles.filePath("kept");
+        if (!c.target.isEmpty() && c.target != "/") WriteAll(target, c.target);
+        QDir().mkpath(QFileInfo(c.link).path());
+        QFile::remove(c.link);  // what the case before left
+        ASSERT_TRUE(QFile::link(target, c.link));
+        const auto unlink = qScopeGuard([&c] { QFile::remove(c.link); });
+        const auto part = QFileInfo(c.link).path().contains("Thunar") ? "Thunar" : QFileInfo(c.link).path().contains("kio") ? "Dolphin" : "Nemo";
+        for (const bool adding : {true, false}) {
+            const platform::VerbOutcome outcome = adding ? Add() : platform::RemoveFileManagerVerb(kCaptions);
+            if (c.refused) {
+                EXPECT_TRUE(OneProblem(outcome, *c.refused, part)) << (adding ? "Add" : "Remove");
+                EXPECT_TRUE(outcome.partly);
+                EXPECT_EQ(QFileInfo(c.link).symLinkTarget(), target);
+                EXPECT_EQ(QFileInfo::exists(target), c.target == "/");
+                continue;
+            }
+            EXPECT_TRUE(Succeeded(outcome));
+            EXPECT_TRUE(QFileInfo(c.link).isSymLink() || (!adding && part != std::string("Thunar")));
+            if (part == std::string("Thunar")) {
+                EXPECT_EQ(ReadAll(target).contains("zorv-md5-verb"), adding);
+                if (!adding) {
+                    EXPECT_EQ(ReadAll(target), c.target) << "the user's bytes given back";
+                }
+            } else if (adding) {
+                EXPECT_TRUE(ReadAll(target).startsWith("#!/bin/sh\n# Zorv-MD5 verb")) << "written through the link";
+                EXPECT_TRUE(ReadAll(target).contains("start()"));
+            } else {
+                EXPECT_FALSE(QFileInfo::exists(c.link) || QFileInfo(c.link).isSymLink()) << "the link is taken away";
+                EXPECT_TRUE(QFileInfo::exists(target)) << "the file it led to is the user's";
+            }
+        }
+    }
+}
+
+// Thunar reads its actions at its start only: Add and Remove say when one of the user's runs.
+TEST_F(FileManagerVerbTest, ARunningThunarIsTold) {
+    EXPECT_FALSE(Add().thunarRunning);
+    const QString thunar = folder_.filePath("thunar");
+    ASSERT_TRUE(QFile::copy("/bin/sleep", thunar));
+    QProcess running;
+    running.start(thunar, {"600"});
+    ASSERT_TRUE(running.waitForStarted());
+    const auto stop = qScopeGuard([&running] {
+        running.kill();
+        running.waitForFinished();
+    });
+    EXPECT_FALSE(Add().thunarRunning) << "Thunar's file unchanged: nothing for it to read again";
+    const platform::VerbOutcome removed = platform::RemoveFileManagerVerb(kCaptions);
+    EXPECT_TRUE(Succeeded(removed));
+    EXPECT_TRUE(removed.thunarRunning);
+    EXPECT_TRUE(Add().thunarRunning);
+}
+
+// The verb that makes a list takes the whole selection, files and folders, to one start of the
+// program, every name whole, in every file manager that can offer it.
+TEST_F(FileManagerVerbTest, MakeListVerbGivesTheWholeSelectionToOneStart) {
+    ASSERT_TRUE(Succeeded(Add()));
+    const QStringList names = {"50%off.iso", "line\nbreak.txt", "it's a folder", "$HOME `id` back\\slash.txt", "åäö"};
+    QStringList paths;
+    for (const QString& name : names) {
+        if (name.contains("folder")) {
+            QDir(folder_.path()).mkpath(name);
+        } else {
+            MakeFile(name);
+        }
+        paths << folder_.filePath(name);
+    }
+    const QList<QStringList> oneStart{QStringList{"--sum-window"} + paths};
+    const QString launcher = QStringLiteral(ZORV_TEST_SOURCE_DIR "/glib_launch_script.py");
+    const struct {
+        QString script;
+        const char* prefix;
+    } fileManagers[] = {{Data("nautilus/scripts/Zorv-MD5 make list!"), "NAUTILUS"},
+                        {Data("nemo/scripts/Zorv-MD5 make list!"), "NEMO"},
+                        {Config("caja/scripts/Zorv-MD5 make list!"), "CAJA"}};
+    for (const auto& [script, prefix] : fileManagers) {
+        EXPECT_EQ(Launch("/usr/bin/python3", QStringList{launcher, script, folder_.path(), prefix} + names), oneStart) << prefix;
+    }
+    const QString thunar = ThunarCommand(Config("Thunar/uca.xml"), platform::kThunarMakeListActionId);
+    EXPECT_EQ(LaunchCommandLine(thunar, paths), oneStart) << "Thunar: " << thunar.toStdString();
+    const QString action = Data("file-manager/actions/zorv-md5-make-list.desktop");
+    EXPECT_EQ(LaunchCommandLine(KeyFileValue(action, "X-Action-Profile digest", "Exec"), paths), oneStart) << "PCManFM-Qt";
+    // Offered on folders and on several files at once.
+    const QByteArray uca = ReadAll(Config("Thunar/uca.xml"));
+    const qsizetype ours = uca.indexOf("<unique-id>zorv-md5-make-list-verb</unique-id>");
+    ASSERT_GE(ours, 0) << uca.toStdString();
+    const QByteArray makeList = uca.mid(ours, uca.indexOf("</action>", ours) - ours);
+    EXPECT_TRUE(makeList.contains("<range></range>") && makeList.contains("<directories/>")) << makeList.toStdString();
+    EXPECT_EQ(KeyFileValue(action, "X-Action-Profile digest", "MimeTypes"), "all/all;");
+    EXPECT_EQ(KeyFileValue(action, "X-Action-Profile digest", "SelectionCount"), ">0");
+    const QString dolphin = Data("kio/servicemenus/zorv-md5-make-list.desktop");
+    EXPECT_EQ(KeyFileValue(dolphin, "Desktop Entry", "MimeType"), "all/all;");
+    EXPECT_TRUE(KeyFileValue(dolphin, "Desktop Action digest", "Exec").endsWith(" --sum-window %F"));
+
+    ASSERT_TRUE(Succeeded(platform::RemoveFileManagerVerb(kCaptions)));
+    for (const QString& gone : {fileManagers[0].script, fileManagers[1].script, fileManagers[2].script, action, dolphin}) {
+        EXPECT_FALSE(QFile::exists(gone)) << gone.toStdString();
+    }
+    EXPECT_FALSE(ReadAll(Config("Thunar/uca.xml")).contains("zorv-md5")) << "every action of ours taken away";
 }
 
 }  // namespace

@@ -218,6 +218,7 @@ inline constexpr QStringView kMismatch = u"N/A";
 // The file-manager verb: its caption in each language, and what the menu commands tell.
 inline constexpr TextPair kVerbCaption{u"&MD5!", u"Zorv-&MD5!"};
 inline constexpr TextPair kListVerbCaption{u"MD5-&lista!", u"Zorv-MD5 &list!"};
+inline constexpr TextPair kMakeListVerbCaption{u"MD5 &gör lista!", u"Zorv-MD5 &make list!"};
 #if defined(_WIN32)
 inline constexpr TextPair kIntegrationAdded{u"Integreringen med Windows har lagts till/uppdaterats.",
                                             u"Integration with Windows has been added/updated."};
@@ -225,6 +226,11 @@ inline constexpr TextPair kIntegrationRemoved{u"Integreringen med Windows har ta
                                               u"Integration with Windows has been removed."};
 inline constexpr TextPair kIntegrationNotChanged{u"Integreringen med Windows kunde inte ändras.",
                                                  u"The integration with Windows could not be changed."};
+inline constexpr TextPair kIntegrationPartlyAdded{
+    u"Integreringen med Windows har lagts till/uppdaterats, utom delarna nedan:",
+    u"Integration with Windows has been added/updated, except for the parts below:"};
+inline constexpr TextPair kIntegrationPartlyRemoved{u"Integreringen med Windows har tagits bort, utom delarna nedan:",
+                                                    u"Integration with Windows has been removed, except for the parts below:"};
 #else
 inline constexpr TextPair kIntegrationAdded{u"Integreringen med filhanterarna har lagts till/uppdaterats.",
                                             u"Integration with the file managers has been added/updated."};
@@ -232,7 +238,19 @@ inline constexpr TextPair kIntegrationRemoved{u"Integreringen med filhanterarna 
                                               u"Integration with the file managers has been removed."};
 inline constexpr TextPair kIntegrationNotChanged{u"Integreringen med filhanterarna kunde inte ändras.",
                                                  u"The integration with the file managers could not be changed."};
+inline constexpr TextPair kIntegrationPartlyAdded{
+    u"Integreringen med filhanterarna har lagts till/uppdaterats, utom delarna nedan:",
+    u"Integration with the file managers has been added/updated, except for the parts below:"};
+inline constexpr TextPair kIntegrationPartlyRemoved{
+    u"Integreringen med filhanterarna har tagits bort, utom delarna nedan:",
+    u"Integration with the file managers has been removed, except for the parts below:"};
 #endif
+// Thunar reads its actions at its start only, and its editor of actions writes back what it read.
+inline constexpr TextPair kThunarRuns{
+    u"Thunar körs och ser ändringen först när det startar om: avsluta det med kommandot thunar -q. "
+    u"Ändra inte Thunars anpassade åtgärder innan dess, då skriver det tillbaka sin gamla lista.",
+    u"Thunar is running and sees the change only when it starts again: quit it with the command thunar -q. "
+    u"Do not edit Thunar's custom actions before that, or it writes its old list back."};
 inline constexpr TextPair kUnusableFolder{
     u"Programmets mapp kan inte användas för verbet: dess sökväg innehåller tecknet ",
     u"The program's folder cannot be used for the verb: its path holds the character "};
@@ -247,6 +265,11 @@ inline constexpr TextPair kVerbFileTooLarge{u"Filen är för stor och lämnades 
 inline constexpr TextPair kVerbFileNotWellFormed{
     u"Filen är inte välformad XML med roten <actions> och lämnades orörd",
     u"The file is not well-formed XML with the root <actions>, so it was left as it was"};
+inline constexpr TextPair kVerbLinkDangles{u"Den symboliska länken leder inte till någon fil och lämnades orörd.",
+                                           u"The symbolic link leads to no file, so it was left as it was."};
+// %1: the encoding the file is written in ("UTF-16").
+inline constexpr TextPair kVerbFileNotUtf8{u"Filen är skriven i %1, inte i UTF-8, och lämnades orörd.",
+                                           u"The file is written in %1, not in UTF-8, so it was left as it was."};
 inline constexpr TextPair kNoHomeFolder{u"Det finns ingen hemmapp att skriva i: HOME är inte satt.",
                                         u"There is no home folder to write into: HOME is not set."};
 

@@ -118,15 +118,20 @@ void TfrmMain::WMDigestProgress(std::intptr_t wParam, std::intptr_t lParam) {
 void TfrmMain::txtMD5ValueCompareChange() { RunComparisonRule(txtMD5Value, txtMD5ValueCompare, lblStatus); }
 
 // The first argument that names an existing file is digested once the event loop runs, with
-// the window shown.
+// the window shown. When none does, the first name is taken all the same, so that Calculate says
+// the file is missing (a file manager may hand over a name it could not decode) rather than nothing.
 void TfrmMain::CommandLineStart() {
+    QString firstName;
     for (const QString& argument : ProgramCommandLine().operands) {
+        if (firstName.isEmpty()) firstName = argument;
         if (platform::FileExists(argument.toStdU16String())) {
-            txtFileName->SetText(argument);
-            QMetaObject::invokeMethod(btnCalculate, &QPushButton::click, Qt::QueuedConnection);
+            firstName = argument;
             break;
         }
     }
+    if (firstName.isEmpty()) return;
+    txtFileName->SetText(firstName);
+    QMetaObject::invokeMethod(btnCalculate, &QPushButton::click, Qt::QueuedConnection);
 }
 
 // One file dropped from the file manager is taken as if chosen with Browse.

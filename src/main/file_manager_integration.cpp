@@ -12,7 +12,8 @@ namespace {
 
 platform::VerbCaptions Captions(bool swedish) {
     return {ChooseText(swedish, texts::kVerbCaption).toStdU16String(),
-            ChooseText(swedish, texts::kListVerbCaption).toStdU16String()};
+            ChooseText(swedish, texts::kListVerbCaption).toStdU16String(),
+            ChooseText(swedish, texts::kMakeListVerbCaption).toStdU16String()};
 }
 
 // The verbs carry the captions of the language at the moment; both are ours, to replace or remove.
@@ -41,6 +42,8 @@ QString ProblemText(const platform::VerbProblem& problem) {
     switch (problem.kind) {
         case Kind::System: why = QString::fromStdString(problem.reason); break;
         case Kind::NotARegularFile: why = ChooseText(swedish, texts::kNotARegularFile); break;
+        case Kind::DanglingLink: why = ChooseText(swedish, texts::kVerbLinkDangles); break;
+        case Kind::NotUtf8: why = ChooseText(swedish, texts::kVerbFileNotUtf8).arg(QString::fromStdString(problem.reason)); break;
         case Kind::TooLarge: why = ChooseText(swedish, texts::kVerbFileTooLarge); break;
         case Kind::NotWellFormed:
             why = ChooseText(swedish, texts::kVerbFileNotWellFormed) + QStringLiteral(" (") +
@@ -55,15 +58,19 @@ QString ProblemText(const platform::VerbProblem& problem) {
     return text.isEmpty() ? why : text + QStringLiteral(": ") + why;
 }
 
-// The box after Add or Remove: the success text, or each part that failed.
-void ShowVerbOutcome(QWidget* owner, const platform::VerbProblems& problems, const TextPair& success) {
-    if (problems.empty()) {
-        InfoBox(owner, ChooseText(IsSwedish(), success), QString());
+// The box after Add or Remove: the success text, or each part that failed under the headline of
+// a partial success or of a failure; then what a running Thunar needs.
+void ShowVerbOutcome(QWidget* owner, const platform::VerbOutcome& outcome, const TextPair& success,
+                     const TextPair& partly) {
+    const bool swedish = IsSwedish();
+    const QString thunar = outcome.thunarRunning ? QStringLiteral("\n\n") + ChooseText(swedish, texts::kThunarRuns) : QString();
+    if (outcome.problems.empty()) {
+        InfoBox(owner, ChooseText(swedish, success) + thunar, QString());
         return;
     }
-    QStringList lines{ChooseText(IsSwedish(), texts::kIntegrationNotChanged), QString()};
-    for (const platform::VerbProblem& problem : problems) lines << ProblemText(problem);
-    ErrorBox(owner, lines.join(QLatin1Char('\n')), QString());
+    QStringList lines{ChooseText(swedish, outcome.partly ? partly : texts::kIntegrationNotChanged), QString()};
+    for (const platform::VerbProblem& problem : outcome.problems) lines << ProblemText(problem);
+    ErrorBox(owner, lines.join(QLatin1Char('\n')) + thunar, QString());
 }
 
 }  // namespace
@@ -75,9 +82,10 @@ void TfrmMain::mnuMainFileAddUpdateIntegrationClick() {
         return;
     }
     ShowVerbOutcome(this, platform::AddFileManagerVerb(Captions(IsSwedish()), AllVerbCaptions(), program),
-                    texts::kIntegrationAdded);
+                    texts::kIntegrationAdded, texts::kIntegrationPartlyAdded);
 }
 
 void TfrmMain::mnuMainFileRemoveIntegrationClick() {
-    ShowVerbOutcome(this, platform::RemoveFileManagerVerb(AllVerbCaptions()), texts::kIntegrationRemoved);
+    ShowVerbOutcome(this, platform::RemoveFileManagerVerb(AllVerbCaptions()), texts::kIntegrationRemoved,
+                    texts::kIntegrationPartlyRemoved);
 }

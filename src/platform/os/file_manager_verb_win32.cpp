@@ -24,15 +24,17 @@ LSTATUS WriteDefaultValue(const wchar_t* path, const std::u16string& value) {
     return status;
 }
 
-VerbProblems Failure(LSTATUS status) {
-    return {VerbProblem{.kind = VerbProblem::Kind::System, .part = "Explorer", .path = "HKEY_CLASSES_ROOT\\*\\shell\\MD5",
-                        .reason = SystemErrorText(static_cast<unsigned long>(status))}};
+VerbOutcome Failure(LSTATUS status) {
+    return {.problems = {VerbProblem{.kind = VerbProblem::Kind::System, .part = "Explorer", .path = "HKEY_CLASSES_ROOT\\*\\shell\\MD5",
+                        .reason = SystemErrorText(static_cast<unsigned long>(status))}},
+            .partly = false,
+            .thunarRunning = false};
 }
 
 }  // namespace
 
 // The registry key is the same whatever the caption: one verb, overwritten.
-VerbProblems AddFileManagerVerb(const VerbCaptions& captions, const std::vector<VerbCaptions>& /*others*/,
+VerbOutcome AddFileManagerVerb(const VerbCaptions& captions, const std::vector<VerbCaptions>& /*others*/,
                                 const std::u16string& executable) {
     const std::u16string command = u"\"" + executable + u"\" \"%1\"";
     LSTATUS status = WriteDefaultValue(kVerb, captions.file);
@@ -43,7 +45,7 @@ VerbProblems AddFileManagerVerb(const VerbCaptions& captions, const std::vector<
 
 std::optional<char32_t> CharacterTheVerbCannotCarry(const std::u16string&) { return std::nullopt; }
 
-VerbProblems RemoveFileManagerVerb(const std::vector<VerbCaptions>& /*captions*/) {
+VerbOutcome RemoveFileManagerVerb(const std::vector<VerbCaptions>& /*captions*/) {
     HKEY shell = nullptr;
     LSTATUS status = ::RegCreateKeyExW(HKEY_CLASSES_ROOT, kShell, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
                                        nullptr, &shell, nullptr);

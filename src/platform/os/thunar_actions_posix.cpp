@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <memory>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -133,6 +134,11 @@ Layout ReadLayout(const std::string& file, const std::string& id) {
     return reader.Finish(parsed);
 }
 
+// Follows the root of a file that was empty or blank before our actions came, and the blanks.
+constexpr const char* kMadeFromBlanks = "<!-- Zorv-MD5 made this file from an empty one -->";
+
+bool IsBlank(const std::string& file) { return file.find_first_not_of(" \t\r\n") == std::string::npos; }
+
 bool IsLineBreak(char c) { return c == '\n' || c == '\r'; }
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
@@ -157,10 +163,36 @@ Span WithItsLine(const std::string& file, Span span) {
     return span;
 }
 
+std::string Lowered(std::string text) {
+    for (char& c : text) c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    return text;
+}
+
 }  // namespace
 
+std::string ForeignEncoding(const std::string& file) {
+    const auto startsWith = [&file](std::string_view start) { return file.compare(0, start.size(), start) == 0; };
+    if (startsWith(std::string_view("\xff\xfe\0\0", 4)) || startsWith(std::string_view("\0\0\xfe\xff", 4))) return "UTF-32";
+    if (startsWith("\xff\xfe") || startsWith("\xfe\xff")) return "UTF-16";
+    // Without a mark: "<" as two or four bytes.
+    if (file.size() >= 2 && (file[0] == '\0' || file[1] == '\0')) return "UTF-16";
+    const std::size_t start = startsWith("\xef\xbb\xbf") ? 3 : 0;
+    if (file.compare(start, 5, "<?xml") != 0) return {};
+    const std::size_t end = file.find("?>", start);
+    const std::string declaration = file.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    const std::size_t key = declaration.find("encoding");
+    if (key == std::string::npos) return {};
+    const std::size_t quote = declaration.find_first_of("\"'", key);
+    if (quote == std::string::npos) return {};
+    const std::size_t close = declaration.find(declaration[quote], quote + 1);
+    if (close == std::string::npos) return {};
+    const std::string name = declaration.substr(quote + 1, close - quote - 1);
+    const std::string lowered = Lowered(name);
+    return lowered == "utf-8" || lowered == "utf8" || lowered == "us-ascii" || lowered == "ascii" ? std::string() : name;
+}
+
 std::string ThunarAction(const std::string& id, const std::string& name, const std::string& command,
-                         const std::string& icon, const std::string& patterns) {
+                         const std::string& icon, const std::string& patterns, bool folders) {
     return "<action>\n"
            "\t<icon>" + EscapeXml(icon) + "</icon>\n"
            "\t<name>" + EscapeXml(name) + "</name>\n"
@@ -168,8 +200,10 @@ std::string ThunarAction(const std::string& id, const std::string& name, const s
            "\t<unique-id>" + EscapeXml(id) + "</unique-id>\n"
            "\t<command>" + EscapeXml(command) + "</command>\n"
            "\t<description></description>\n"
-           "\t<range>1</range>\n"
-           "\t<patterns>" + EscapeXml(patterns) + "</patterns>\n"
+           // An empty range is any number of selected files, as for actions older than ranges.
+           "\t<range>" + std::string(folders ? "" : "1") + "</range>\n"
+           "\t<patterns>" + EscapeXml(patterns) + "</patterns>\n" +
+           (folders ? "\t<directories/>\n" : "") +
            "\t<audio-files/>\n"
            "\t<image-files/>\n"
            "\t<other-files/>\n"
@@ -179,23 +213,35 @@ std::string ThunarAction(const std::string& id, const std::string& name, const s
 }
 
 ThunarEdit WithoutThunarAction(const std::string& file, const std::string& id) {
+    if (IsBlank(file)) return {.file = file, .problem = {}, .encoding = {}};
+    if (std::string encoding = ForeignEncoding(file); !encoding.empty()) {
+        return {.file = {}, .problem = {}, .encoding = std::move(encoding)};
+    }
     Layout layout = ReadLayout(file, id);
-    if (!layout.problem.empty()) return {.file = {}, .problem = layout.problem};
+    if (!layout.problem.empty()) return {.file = {}, .problem = layout.problem, .encoding = {}};
     std::string result = file;
     // From the last to the first, so that the earlier positions still hold.
     for (auto span = layout.ours.rbegin(); span != layout.ours.rend(); ++span) {
         const Span cut = WithItsLine(result, *span);
         result.erase(cut.first, cut.second - cut.first);
     }
-    return {.file = std::move(result), .problem = {}};
+    // A file made from blanks, with nothing else left in it: the blanks it was made from.
+    const std::string made = std::string(kThunarEmptyActions) + kMadeFromBlanks;
+    if (result.rfind(made, 0) == 0 && IsBlank(result.substr(made.size()))) result.erase(0, made.size());
+    return {.file = std::move(result), .problem = {}, .encoding = {}};
 }
 
 ThunarEdit WithThunarAction(const std::string& file, const std::string& id, const std::string& action) {
-    if (file.find_first_not_of(" \t\r\n") == std::string::npos) {
-        return {.file = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<actions>\n" + action + "</actions>\n", .problem = {}};
+    if (IsBlank(file)) {
+        const std::string empty = kThunarEmptyActions;
+        const std::size_t rootEnd = empty.rfind("</actions>");
+        return {.file = empty.substr(0, rootEnd) + action + empty.substr(rootEnd) + kMadeFromBlanks + file,
+                .problem = {},
+                .encoding = {}};
     }
     ThunarEdit edit = WithoutThunarAction(file, id);
-    if (!edit.problem.empty()) return edit;
+    if (!edit.problem.empty() || !edit.encoding.empty()) return edit;
+    if (IsBlank(edit.file)) return WithThunarAction(edit.file, id, action);  // it held ours alone
     const Layout layout = ReadLayout(edit.file, id);
     std::string& result = edit.file;
     const std::string lineEnd = LineEndOf(result);
