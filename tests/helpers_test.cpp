@@ -22,6 +22,7 @@
 #include "common/comparison.h"
 #include "common/etched_lines.h"
 #include "common/language.h"
+#include "common/status_color.h"
 #include "common/text_helpers.h"
 #include "platform/os/text_encoding.h"
 #include "platform/os/user_locale.h"
@@ -269,3 +270,31 @@ TEST(SignatureFileName, AppendsNeverReplaces) {
 }
 
 }  // namespace
+
+TEST(StatusColor, FixedWhereReadableElseTheSameHueMadeReadable) {
+    EXPECT_NEAR(ContrastRatio(Qt::black, Qt::white), 21.0, 1e-9);
+    EXPECT_NEAR(ContrastRatio(QColor(0, 128, 0), Qt::white), 5.14, 0.01);
+    const struct {
+        const char* name;
+        QColor field, face;
+        bool fixed;
+    } cases[] = {
+        {"white field, classic face", Qt::white, QColor(240, 240, 240), true},
+        {"dark field and face", QColor(45, 45, 45), QColor(53, 53, 53), false},
+        {"black field and face", Qt::black, Qt::black, false},
+        {"Qt's own light scheme", Qt::white, QColor(239, 239, 239), true},
+    };
+    for (const auto& c : cases) {
+        for (const ComparisonStatus status : {ComparisonStatus::Match, ComparisonStatus::Mismatch}) {
+            const QColor fixed = status == ComparisonStatus::Match ? QColor(0, 128, 0) : QColor(128, 0, 0);
+            const QColor shown = StatusColor(status, Qt::blue, c.field, c.face);
+            EXPECT_EQ(shown == fixed, c.fixed) << c.name << ": " << shown.name().toStdString();
+            if (!c.fixed) {
+                EXPECT_GE(ContrastRatio(shown, c.field), kReadableContrast) << c.name;
+                EXPECT_GE(ContrastRatio(shown, c.face), kReadableContrast) << c.name;
+            }
+            EXPECT_EQ(shown.hslHue(), fixed.hslHue()) << c.name;
+        }
+        EXPECT_EQ(StatusColor(ComparisonStatus::Neutral, Qt::blue, c.field, c.face), QColor(Qt::blue)) << c.name;
+    }
+}

@@ -2,6 +2,8 @@
 // The window itself: captions in both languages, layout, colours, message boxes and the behaviour of its fields.
 #include <QAccessible>
 
+#include "common/status_color.h"
+
 #include "window_test_fixture.h"
 
 class MainWindowTest : public WindowTestFixture {
@@ -139,6 +141,59 @@ private slots:
             QCOMPARE(image.pixelColor(313, y), light);
         }
         QCOMPARE(image.pixelColor(312, 264), face);
+    }
+
+    // Every text the user reads in the window, in each comparison state, against what is drawn
+    // behind it: the field's background, or the window's face for the labels. The list window's
+    // rows take the same status colours on the list's background.
+    void everyTextReadableUnderLightAndDarkSchemes_data() {
+        QTest::addColumn<QPalette>("scheme");
+        const auto scheme = [](QColor face, QColor base, QColor text) {
+            QPalette palette(text, face, face.lighter(), face.darker(), face.darker(150), text, text, base, face);
+            palette.setColor(QPalette::WindowText, text);
+            palette.setColor(QPalette::ButtonText, text);
+            return palette;
+        };
+        QTest::newRow("light, Windows' classic") << scheme(QColor(240, 240, 240), Qt::white, Qt::black);
+        QTest::newRow("dark, GTK's Adwaita") << scheme(QColor(53, 53, 53), QColor(45, 45, 45), QColor(238, 238, 236));
+    }
+
+    void everyTextReadableUnderLightAndDarkSchemes() {
+        QFETCH(QPalette, scheme);
+        QApplication::setPalette(scheme);
+        const auto restore = qScopeGuard([] { QApplication::setPalette(QPalette()); });
+        auto w = Open({"/ENGLISH"});
+        w->txtFileName->SetText("report.pdf");
+        w->txtMD5Value->SetText(kAbcDigest);
+        w->txtText->SetText("abc");
+        const struct {
+            const char* state;
+            QString compare;
+            QString status;
+        } states[] = {{"neutral", "9001", ""}, {"OK!", kAbcDigest, "OK!"}, {"N/A", QString(32, '0'), "N/A"}};
+        for (const auto& state : states) {
+            w->txtMD5ValueCompare->SetText(state.compare);
+            w->txtTextMD5ValueCompare->SetText(state.compare);
+            QCOMPARE(w->lblStatus->text(), state.status);
+            QCOMPARE(w->lblTextStatus->text(), state.status);
+            const QColor face = w->ClientArea()->grab().toImage().pixelColor(1, 1);
+            for (QWidget* text : w->ClientArea()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+                if (qobject_cast<QPushButton*>(text)) continue;
+                const bool onFace = qobject_cast<QLabel*>(text) != nullptr;
+                const QColor ink = text->palette().color(onFace ? QPalette::WindowText : QPalette::Text);
+                const QColor behind = onFace ? face : text->palette().color(QPalette::Base);
+                QVERIFY2(ContrastRatio(ink, behind) >= kReadableContrast,
+                         qPrintable(QStringLiteral("%1, %2: %3 on %4").arg(state.state, text->objectName(), ink.name(),
+                                                                          behind.name())));
+            }
+        }
+        // The list's rows: green and maroon of the same hue on the list's background.
+        const QColor base = scheme.color(QPalette::Base);
+        for (const ComparisonStatus status : {ComparisonStatus::Match, ComparisonStatus::Mismatch}) {
+            const QColor row = StatusColor(status, scheme.color(QPalette::Text), base, base);
+            QVERIFY2(ContrastRatio(row, base) >= kReadableContrast, qPrintable("list: " + row.name()));
+            QCOMPARE(row.hslHue(), status == ComparisonStatus::Match ? 120 : 0);
+        }
     }
 
     // Fields with a fixed light background keep dark text under a dark colour scheme.

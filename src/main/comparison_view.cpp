@@ -1,16 +1,20 @@
 // SPDX-License-Identifier: MIT
 #include "main/comparison_view.h"
 
+#include <QApplication>
+
+#include "common/status_color.h"
 #include "common/texts.h"
 
 void ShowComparisonStatus(platform::TEdit* expected, QLabel* status, ComparisonStatus value) {
-    // Green #008000 and maroon #800000.
-    const QColor color = value == ComparisonStatus::Match      ? Qt::darkGreen
-                         : value == ComparisonStatus::Mismatch ? Qt::darkRed
-                                                               : Qt::black;
-    expected->SetFontColor(color);
+    // The scheme's own colours, not the ones a previous status left in the widgets' palettes.
+    const QPalette field = QApplication::palette(expected);
+    const QPalette face = QApplication::palette(status);
+    expected->SetFontColor(StatusColor(value, field.color(QPalette::Text), field.color(QPalette::Base),
+                                       face.color(QPalette::Button)));
     QPalette colors = status->palette();
-    colors.setColor(QPalette::WindowText, color);
+    colors.setColor(QPalette::WindowText, StatusColor(value, face.color(QPalette::WindowText),
+                                                      field.color(QPalette::Base), face.color(QPalette::Button)));
     status->setPalette(colors);
     status->setText(value == ComparisonStatus::Match      ? texts::kMatch.toString()
                     : value == ComparisonStatus::Mismatch ? texts::kMismatch.toString()
