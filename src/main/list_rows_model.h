@@ -12,6 +12,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,7 +37,7 @@ public:
     bool FailuresOnly() const { return failuresOnly_; }
     // The row in the view of the first failure, or -1.
     int FirstFailureRow() const;
-    std::size_t Entries() const { return rows_.size(); }
+    std::size_t Entries() const { return statuses_.size(); }
     std::size_t Waiting() const { return waiting_; }
 
     // The colours of the statuses: OK, the failures that need the user (wrong, unreadable), and
@@ -49,20 +50,21 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
 private:
-    struct Row {
-        std::uint64_t nameStart;
-        std::uint32_t nameLength;
-        std::uint32_t reason;  // into reasons_
-        Status status;
-    };
-
     static bool IsFailure(Status status) { return status != Status::Waiting && status != Status::Ok; }
     std::size_t EntryOfRow(int row) const;
-    std::string_view Name(const Row& row) const;
+    std::string_view Name(std::size_t entry) const;
+    void KeepName(const std::string& name);
 
-    std::vector<Row> rows_;
-    std::string names_;
-    QStringList reasons_{QString()};
+    // Each entry's name as where it lies in `blocks_`: the block, the offset in it and the
+    // length, 20 bits each for the last two (no line of a list, and so no name, reaches 1 MiB).
+    std::vector<std::uint64_t> names_;
+    // The names one after the other in blocks of 1 MiB, never moved once written, so that a
+    // growing list costs no copy of all its names.
+    std::vector<std::unique_ptr<char[]>> blocks_;
+    std::size_t blockUsed_ = 0;
+    std::vector<Status> statuses_;
+    QHash<std::uint32_t, std::uint32_t> reasonOf_;  // entry -> into reasons_, for the few that have one
+    QStringList reasons_;
     QHash<QString, std::uint32_t> reasonIndex_;
     std::vector<std::uint32_t> failures_;  // the entries that failed, in the list's order
     std::size_t waiting_ = 0;
