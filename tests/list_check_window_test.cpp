@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
-// The window of the list verb: each file's status in its colour, the totals, Stop, both languages.
+// The window of the list verb: each file's status in its colour, the totals, Stop, both languages,
+// a long list shown at once, the failures alone, numbers in the user's language.
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -25,7 +26,15 @@ private:
         return file.fileName();
     }
 
-    static QTreeWidget* Files(ListCheckWindow& window) { return window.findChild<QTreeWidget*>("lstFiles"); }
+    static QTableView* Files(ListCheckWindow& window) { return window.findChild<QTableView*>("lstFiles"); }
+    static QString Cell(ListCheckWindow& window, int row, int column, int role = Qt::DisplayRole) {
+        const QAbstractItemModel* rows = Files(window)->model();
+        return rows->data(rows->index(row, column), role).toString();
+    }
+    static QColor CellColor(ListCheckWindow& window, int row) {
+        const QAbstractItemModel* rows = Files(window)->model();
+        return rows->data(rows->index(row, 1), Qt::ForegroundRole).value<QColor>();
+    }
     static QString Summary(ListCheckWindow& window) { return window.findChild<QLabel*>("lblSummary")->text(); }
 
 private slots:
@@ -55,12 +64,15 @@ private slots:
         ListCheckWindow window(list);
         window.show();
         QTRY_VERIFY(window.Finished());
-        QTreeWidget* files = Files(window);
-        QCOMPARE(files->topLevelItemCount(), 3);
-        for (int i = 0; i < 3; ++i) QCOMPARE(files->topLevelItem(i)->text(1), statuses[i]);
-        QCOMPARE(files->topLevelItem(0)->foreground(1).color(), QColor(0, 128, 0));
-        QCOMPARE(files->topLevelItem(1)->foreground(1).color(), QColor(128, 0, 0));
+        QCOMPARE(Files(window)->model()->rowCount(), 3);
+        for (int i = 0; i < 3; ++i) QCOMPARE(Cell(window, i, 1), statuses[i]);
+        QCOMPARE(CellColor(window, 0), QColor(0, 128, 0));
+        QCOMPARE(CellColor(window, 1), QColor(128, 0, 0));
+        // A missing file is no alarm of its own: in the rows' own colour.
+        QVERIFY(!CellColor(window, 2).isValid());
         QVERIFY2(Summary(window).startsWith(totals), qPrintable(Summary(window)));
+        // The first failure is selected, so it is seen without scrolling.
+        QCOMPARE(Files(window)->currentIndex().row(), 1);
     }
 
     // Eight sparse files of 256 MiB: far more than is digested before the stop comes.
@@ -95,9 +107,69 @@ private slots:
         }
         QTRY_VERIFY(window.Finished());
         QVERIFY2(Summary(window).startsWith("Stopped. "), qPrintable(Summary(window)));
-        // The last file was not reached (its row may not even be listed yet).
-        const QTreeWidgetItem* last = Files(window)->topLevelItem(7);
-        QVERIFY(!last || last->text(1).isEmpty());
+        // The last file was not reached (its row may not even be listed yet), and the totals say
+        // how many listed files were left unchecked.
+        const int rows = Files(window)->model()->rowCount();
+        QVERIFY(rows < 8 || Cell(window, 7, 1).isEmpty());
+        int unchecked = 0;
+        for (int row = 0; row < rows; ++row) unchecked += Cell(window, row, 1).isEmpty() ? 1 : 0;
+        QVERIFY2(Summary(window).endsWith(QString(" %1 not checked.").arg(unchecked)), qPrintable(Summary(window)));
+    }
+
+    // A list of 100,000 lines: nothing of it is read on the user-interface thread, so the window
+    // shows before the first row; then every row, the failures alone on request, End at once.
+    void longListShowsAtOnceAndFiltersItsFailures() {
+        SetCommandLine({"/ENGLISH"});
+        Make("here.bin", "abc");
+        QByteArray lines;
+        for (int i = 0; i < 100000; ++i) {
+            const bool wrong = i == 500 || i == 50000 || i == 99999;
+            lines += QByteArray(wrong ? "00000000000000000000000000000000" : "900150983cd24fb0d6963f7d28e17f72") +
+                     "  here.bin\n";
+        }
+        ListCheckWindow window(Make("long.md5", lines));
+        QCOMPARE(Files(window)->model()->rowCount(), 0);
+        QCOMPARE(Summary(window), QString("Reading the list..."));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_VERIFY_WITH_TIMEOUT(window.Finished(), 60000);
+        QCOMPARE(Files(window)->model()->rowCount(), 100000);
+        QCOMPARE(Files(window)->currentIndex().row(), 500);
+        QTest::keyClick(Files(window), Qt::Key_End, Qt::ControlModifier);
+        QCOMPARE(Files(window)->currentIndex().row(), 99999);
+        window.findChild<QCheckBox*>("chkFailuresOnly")->click();
+        QCOMPARE(Files(window)->model()->rowCount(), 3);
+        for (int row = 0; row < 3; ++row) QCOMPARE(Cell(window, row, 1), QString("Wrong digest"));
+        QCOMPARE(Files(window)->currentIndex().row(), 0);
+        window.findChild<QCheckBox*>("chkFailuresOnly")->click();
+        QCOMPARE(Files(window)->model()->rowCount(), 100000);
+    }
+
+    // Only some listed files in the folder (a download folder and the project's whole list): the
+    // ones here are all right, and the rest are counted plainly; in Swedish with a decimal comma.
+    void someFilesHereSaySoPlainly_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("summary");
+        QTest::newRow("English") << "/ENGLISH" << "All 1 files that are here are OK; 2 listed files are not in this folder. ";
+        QTest::newRow("Swedish") << "/SWEDISH"
+                                 << "Alla 1 filer som finns här är OK; 2 filer i listan finns inte i mappen. ";
+    }
+
+    void someFilesHereSaySoPlainly() {
+        QFETCH(QString, language);
+        QFETCH(QString, summary);
+        SetCommandLine({language});
+        Make("image.iso", "abc");
+        ListCheckWindow window(Make("SUMS", "900150983cd24fb0d6963f7d28e17f72  other.iso\n"
+                                            "900150983cd24fb0d6963f7d28e17f72  image.iso\n"
+                                            "900150983cd24fb0d6963f7d28e17f72  third.iso\n"));
+        window.show();
+        QTRY_VERIFY(window.Finished());
+        QVERIFY2(Summary(window).startsWith(summary), qPrintable(Summary(window)));
+        const QRegularExpression seconds(language == "/SWEDISH" ? "\\d+,\\d\\d s\\.$" : "\\d+\\.\\d\\d s\\.$");
+        QVERIFY2(seconds.match(Summary(window)).hasMatch(), qPrintable(Summary(window)));
+        QCOMPARE(Files(window)->currentIndex().row(), 0);  // the first missing one, in neutral colour
+        QVERIFY(!CellColor(window, 0).isValid());
     }
 
     // A list that cannot be read is no finished check of nothing: the reason, and no totals.

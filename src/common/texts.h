@@ -209,6 +209,12 @@ inline constexpr TextPair kListTotals{
     u"%1 OK, %2 fel, %3 saknas, %4 kan inte läsas, %5 rad(er) utan MD5-värde; %6 s.",
     u"%1 OK, %2 wrong, %3 missing, %4 unreadable, %5 line(s) without a digest; %6 s."};
 inline constexpr TextPair kListStopped{u"Stoppad. ", u"Stopped. "};
+inline constexpr TextPair kListUnchecked{u" %1 kontrollerades inte.", u" %1 not checked."};
+inline constexpr TextPair kListReading{u"Läser listan...", u"Reading the list..."};
+inline constexpr TextPair kListFailuresOnly{u"Visa bara &fel", u"Show &failures only"};
+inline constexpr TextPair kListPresentOk{
+    u"Alla %1 filer som finns här är OK; %2 filer i listan finns inte i mappen. %3 s.",
+    u"All %1 files that are here are OK; %2 listed files are not in this folder. %3 s."};
 inline constexpr TextPair kListUnreadableList{u"Listan kan inte läsas: ", u"The list cannot be read: "};
 
 // The comparison status, the same in both languages.

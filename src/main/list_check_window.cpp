@@ -3,6 +3,7 @@
 
 #include <QCloseEvent>
 #include <QFileInfo>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QShortcut>
 #include <QVBoxLayout>
@@ -10,6 +11,8 @@
 #include <vector>
 
 #include "common/language.h"
+#include "common/numbers.h"
+#include "common/status_color.h"
 #include "digest/checksum_list.h"
 #include "platform/os/text_encoding.h"
 #include "platform/qt/application.h"
@@ -18,7 +21,9 @@ namespace {
 
 enum Count { kOk, kWrong, kMissing, kUnreadable };
 
-QString Shown(const std::string& name) { return QString::fromStdU16String(platform::DecodeFileName(name)); }
+// What one look at the core may take on the user-interface thread, so that scrolling, Home and
+// End keep answering while a long list streams in.
+constexpr std::chrono::milliseconds kLookBudget{40};
 
 }  // namespace
 
@@ -27,15 +32,25 @@ ListCheckWindow::ListCheckWindow(const QString& list, QWidget* parent) : QWidget
     setObjectName(QStringLiteral("frmList"));
     setWindowTitle(platform::ApplicationTitle() + QStringLiteral(" - ") + QFileInfo(list).fileName());
     resize(640, 420);
-    files_ = new QTreeWidget(this);
+    rows_ = new ListRowsModel(this);
+    files_ = new QTableView(this);
     files_->setObjectName(QStringLiteral("lstFiles"));
-    files_->setHeaderLabels({ChooseText(swedish, texts::kListFileColumn), ChooseText(swedish, texts::kListStatusColumn)});
-    files_->setRootIsDecorated(false);
-    files_->setUniformRowHeights(true);
-    files_->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+    files_->setModel(rows_);
+    // Rows of one height, told once: the view then keeps nothing for each row.
+    files_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    files_->verticalHeader()->setDefaultSectionSize(files_->fontMetrics().height() + 4);
+    files_->verticalHeader()->hide();
+    files_->setShowGrid(false);
+    files_->setWordWrap(false);
+    files_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    files_->horizontalHeader()->setSectionResizeMode(ListRowsModel::kFileColumn, QHeaderView::Stretch);
+    files_->horizontalHeader()->setHighlightSections(false);
+    failuresOnly_ = new QCheckBox(ChooseText(swedish, texts::kListFailuresOnly), this);
+    failuresOnly_->setObjectName(QStringLiteral("chkFailuresOnly"));
     progress_ = new QProgressBar(this);
     progress_->setRange(0, 1000);
-    summary_ = new QLabel(this);
+    progress_->setValue(0);
+    summary_ = new QLabel(ChooseText(swedish, texts::kListReading), this);
     summary_->setObjectName(QStringLiteral("lblSummary"));
     stopOrClose_ = new QPushButton(ChooseText(swedish, texts::kListStop), this);
     stopOrClose_->setObjectName(QStringLiteral("btnStop"));
@@ -43,7 +58,16 @@ ListCheckWindow::ListCheckWindow(const QString& list, QWidget* parent) : QWidget
     layout->addWidget(files_);
     layout->addWidget(progress_);
     layout->addWidget(summary_);
-    layout->addWidget(stopOrClose_, 0, Qt::AlignRight);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(failuresOnly_);
+    buttons->addStretch();
+    buttons->addWidget(stopOrClose_);
+    layout->addLayout(buttons);
+    FollowPalette();
+    connect(failuresOnly_, &QCheckBox::toggled, this, [this](bool on) {
+        rows_->SetFailuresOnly(on);
+        if (finished_ && rows_->FirstFailureRow() >= 0) files_->setCurrentIndex(rows_->index(rows_->FirstFailureRow(), 0));
+    });
     connect(stopOrClose_, &QPushButton::clicked, this, [this] { finished_ ? static_cast<void>(close()) : Stop(); });
     connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this, [this] {
         if (!finished_) Stop();
@@ -73,84 +97,135 @@ void ListCheckWindow::closeEvent(QCloseEvent* event) {
     QWidget::closeEvent(event);
 }
 
-// The outcomes come in as the core has them; the view shows them at most ten times a second.
+void ListCheckWindow::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::PaletteChange) FollowPalette();
+    QWidget::changeEvent(event);
+}
+
+// Green for OK and maroon for a failure, readable on the rows' background; a missing file in the
+// rows' own text colour: in a download folder most listed files are simply not there.
+void ListCheckWindow::FollowPalette() {
+    const QPalette colors = files_->palette();
+    const QColor rows = colors.color(QPalette::Base);
+    const QColor text = colors.color(QPalette::Text);
+    rows_->SetColors(StatusColor(ComparisonStatus::Match, text, rows, rows),
+                     StatusColor(ComparisonStatus::Mismatch, text, rows, rows));
+}
+
+// The outcomes come in as the core has them; the view shows them at most ten times a second,
+// taking no more than kLookBudget of the user-interface thread at a time.
 void ListCheckWindow::TakeOutcomes() {
+    const auto lookEnds = std::chrono::steady_clock::now() + kLookBudget;
+    bool more = true;
     std::vector<ListOutcome> outcomes;
-    const bool more = check_->Take(outcomes, std::chrono::milliseconds(0));
-    for (const ListOutcome& outcome : outcomes) Show(outcome);
-    const bool swedish = IsSwedish();
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
-    const std::uint64_t done = check_->BytesDone();
-    const double mebibytes = static_cast<double>(done) / (1 << 20);
-    progress_->setValue(totalBytes_ == 0 ? 0 : static_cast<int>(1000.0 * static_cast<double>(done) / static_cast<double>(totalBytes_)));
-    summary_->setText(ChooseText(swedish, texts::kListProgress)
-                          .arg(mebibytes, 0, 'f', 1)
-                          .arg(static_cast<double>(totalBytes_) / (1 << 20), 0, 'f', 1)
-                          .arg(seconds > 0 ? mebibytes / seconds : 0.0, 0, 'f', 0));
+    std::vector<std::string> newRows;
+    do {
+        outcomes.clear();
+        more = check_->Take(outcomes, std::chrono::milliseconds(0));
+        for (ListOutcome& outcome : outcomes) Show(outcome, newRows);
+        rows_->AddRows(newRows);
+        newRows.clear();
+    } while (more && !outcomes.empty() && std::chrono::steady_clock::now() < lookEnds);
+    rows_->ShowChanges();
+    if (listRead_ || !more) {
+        const bool swedish = IsSwedish();
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
+        const std::uint64_t done = check_->BytesDone();
+        const double mebibytes = static_cast<double>(done) / (1 << 20);
+        progress_->setValue(totalBytes_ == 0 ? 0 : static_cast<int>(1000.0 * static_cast<double>(done) / static_cast<double>(totalBytes_)));
+        summary_->setText(ChooseText(swedish, texts::kListProgress)
+                              .arg(NumberText(mebibytes, 1), NumberText(static_cast<double>(totalBytes_) / (1 << 20), 1),
+                                   NumberText(seconds > 0 ? mebibytes / seconds : 0.0, 0)));
+    }
     if (!more) ShowEnd();
 }
 
-void ListCheckWindow::Show(const ListOutcome& outcome) {
+void ListCheckWindow::Show(const ListOutcome& outcome, std::vector<std::string>& newRows) {
     using Kind = ListOutcome::Kind;
+    using Status = ListRowsModel::Status;
     const bool swedish = IsSwedish();
-    Count count = kOk;
-    QString reason = QString::fromStdString(outcome.reason);
+    QString reason;
+    Status status = Status::Ok;
     switch (outcome.kind) {
-        case Kind::Listed: {
-            auto* row = new QTreeWidgetItem(files_, {Shown(outcome.name), QString()});
-            row->setData(0, Qt::UserRole, static_cast<qulonglong>(outcome.entry));
+        case Kind::Listed:
+            newRows.push_back(outcome.name);
             totalBytes_ += outcome.size;
             return;
-        }
         case Kind::Improper: ++improper_; return;
         case Kind::ListUnreadable:
-            listError_ = ChooseText(swedish, texts::kListUnreadableList) + reason;
+            listError_ = ChooseText(swedish, texts::kListUnreadableList) + QString::fromStdString(outcome.reason);
             return;
         case Kind::ListNotAFile:
             listError_ = ChooseText(swedish, texts::kListUnreadableList) + ChooseText(swedish, texts::kNotARegularFile);
             return;
         case Kind::Failed:
-            listError_ = ChooseText(swedish, texts::kCheckFailedUnexpectedly) + QStringLiteral(": ") + reason;
+            listError_ = ChooseText(swedish, texts::kCheckFailedUnexpectedly) + QStringLiteral(": ") +
+                         QString::fromStdString(outcome.reason);
             return;
-        case Kind::Ok: count = kOk; break;
-        case Kind::WrongDigest: count = kWrong; break;
-        case Kind::Missing: count = kMissing; break;
-        case Kind::Unreadable: count = kUnreadable; break;
+        case Kind::Ok: ++counts_[kOk]; break;
+        case Kind::WrongDigest:
+            status = Status::WrongDigest;
+            ++counts_[kWrong];
+            break;
+        case Kind::Missing:
+            status = Status::Missing;
+            ++counts_[kMissing];
+            break;
+        case Kind::Unreadable:
+            status = Status::Unreadable;
+            reason = QString::fromStdString(outcome.reason);
+            ++counts_[kUnreadable];
+            break;
         case Kind::Changed:
-            count = kUnreadable;
+            status = Status::Unreadable;
             reason = ChooseText(swedish, texts::kFileChanged);
+            ++counts_[kUnreadable];
             break;
     }
-    QTreeWidgetItem* row = files_->topLevelItem(static_cast<int>(outcome.entry));
-    if (!row) return;
-    ++counts_[count];
-    static constexpr const TextPair* kTexts[] = {&texts::kListOk, &texts::kListMismatch, &texts::kListMissing,
-                                                 &texts::kListUnreadable};
-    row->setText(1, ChooseText(swedish, *kTexts[count]) +
-                        (count == kUnreadable && !reason.isEmpty() ? QStringLiteral(": ") + reason : QString()));
-    // Green #008000 for OK, maroon #800000 for anything else, as the main window's status.
-    row->setForeground(1, count == kOk ? QColor(Qt::darkGreen) : QColor(Qt::darkRed));
+    // The first file's outcome comes after every entry was announced.
+    if (!listRead_) {
+        rows_->AddRows(newRows);
+        newRows.clear();
+        listRead_ = true;
+    }
+    rows_->SetStatus(outcome.entry, status, reason);
 }
 
-// The totals, or why the list could not be read (then no totals: nothing was checked).
+// The totals, or why the list could not be read (then no totals: nothing was checked); the first
+// failure selected, so a few among thousands are seen without scrolling.
 void ListCheckWindow::ShowEnd() {
     refresh_.stop();
     finished_ = true;
     const bool swedish = IsSwedish();
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
+    const QString seconds =
+        NumberText(std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count(), 2);
     if (!listError_.isEmpty()) {
         summary_->setText(listError_);
         progress_->setValue(0);
+    } else if (!stopped_ && counts_[kOk] > 0 && counts_[kMissing] > 0 && counts_[kWrong] == 0 &&
+               counts_[kUnreadable] == 0) {
+        summary_->setText(ChooseText(swedish, texts::kListPresentOk)
+                              .arg(QString::number(counts_[kOk]), QString::number(counts_[kMissing]), seconds));
+        progress_->setValue(1000);
     } else {
-        summary_->setText((stopped_ ? ChooseText(swedish, texts::kListStopped) : QString()) +
-                          ChooseText(swedish, texts::kListTotals)
-                              .arg(counts_[kOk])
-                              .arg(counts_[kWrong])
-                              .arg(counts_[kMissing])
-                              .arg(counts_[kUnreadable])
-                              .arg(improper_)
-                              .arg(seconds, 0, 'f', 2));
-        if (!stopped_) progress_->setValue(1000);
+        QString totals = ChooseText(swedish, texts::kListTotals)
+                             .arg(counts_[kOk])
+                             .arg(counts_[kWrong])
+                             .arg(counts_[kMissing])
+                             .arg(counts_[kUnreadable])
+                             .arg(improper_)
+                             .arg(seconds);
+        if (stopped_) {
+            totals = ChooseText(swedish, texts::kListStopped) + totals +
+                     ChooseText(swedish, texts::kListUnchecked).arg(rows_->Waiting());
+        } else {
+            progress_->setValue(1000);
+        }
+        summary_->setText(totals);
+    }
+    if (const int first = rows_->FirstFailureRow(); first >= 0) {
+        files_->setCurrentIndex(rows_->index(first, 0));
+        files_->scrollTo(rows_->index(first, 0));
     }
     stopOrClose_->setText(ChooseText(swedish, texts::kListClose));
     stopOrClose_->setEnabled(true);

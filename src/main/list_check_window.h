@@ -1,17 +1,20 @@
 // SPDX-License-Identifier: MIT
 // The window that checks a whole checksum list, opened by the file manager's verb on a list
-// (zorv-md5 --check-window LIST): each file of the list with its status, a progress bar with
-// the bytes done and the speed, Stop (or Escape), and the totals at the end. The list core
+// (zorv-md5 --check-window LIST): each file of the list with its status (all rows, or the
+// failures only), a progress bar with the bytes done and the speed, Stop (or Escape), and the
+// totals at the end, with the first failure selected. The window shows at once, whatever the
+// list's length: the rows are a model over compact records. The list core
 // (digest/list_check.h) reads the list, takes the sizes and digests the files on its own thread;
 // the window only shows what it streams. Names are taken from the list's folder, and only a
 // regular file is taken as the list: a click on a FIFO must not hang.
 #pragma once
 
+#include <QCheckBox>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
-#include <QTreeWidget>
+#include <QTableView>
 #include <QWidget>
 
 #include <chrono>
@@ -19,6 +22,7 @@
 #include <memory>
 
 #include "digest/list_check.h"
+#include "main/list_rows_model.h"
 
 class ListCheckWindow : public QWidget {
     Q_OBJECT
@@ -32,14 +36,18 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void TakeOutcomes();
-    void Show(const ListOutcome& outcome);
+    void Show(const ListOutcome& outcome, std::vector<std::string>& newRows);
     void ShowEnd();
     void Stop();
+    void FollowPalette();
 
-    QTreeWidget* files_;
+    ListRowsModel* rows_;
+    QTableView* files_;
+    QCheckBox* failuresOnly_;
     QProgressBar* progress_;
     QLabel* summary_;
     QPushButton* stopOrClose_;
@@ -50,6 +58,7 @@ private:
     std::uint64_t totalBytes_ = 0;
     std::size_t improper_ = 0;
     std::size_t counts_[4] = {};  // OK, wrong, missing, unreadable
+    bool listRead_ = false;       // every entry is a row
     QString listError_;           // why the list could not be read
     bool stopped_ = false;
     bool finished_ = false;
