@@ -12,7 +12,8 @@
 # core's at the single-stream kernel, so no checker can beat the time of the one-file kernel on
 # 1 GiB, printed beside it as the limit (lane_bench, in the same folder as md5file, gives it).
 # rhash is Debian's package rhash (apt-get install rhash); without it its column is left out.
-# Needs 5 GiB in the scratch folder and as much free memory for the page cache.
+# Needs 5 GiB in the scratch folder and as much free memory for the page cache. On a machine
+# others share, `nice -n -20 bench/list_bench.sh ...` (root) keeps their load out of the figures.
 # Usage: list_bench.sh ZORV_MD5 [SCRATCH_FOLDER] [LANE_BENCH]
 set -euo pipefail
 program=$(realpath "$1")
@@ -47,30 +48,31 @@ if [[ -x $lane_bench ]]; then
   single_stream_gib=$("$lane_bench" | sed -n 's/^single-stream kernel ([a-z0-9]*): \([0-9]*\) MB\/s/\1/p')
 fi
 
-# Seconds of wall time and peak resident KiB of a command run in the list's folder.
+# Seconds of wall time, peak resident KiB and CPU seconds of a command run in the list's folder.
 measure() {  # folder, command...
   local folder=$1
   shift
-  (cd "$folder" && /usr/bin/time -f '%e %M' "$@" >/dev/null 2>"$scratch/time.log" || true)
-  tail -n 1 "$scratch/time.log"
+  (cd "$folder" && /usr/bin/time -f '%e %M %U %S' "$@" >/dev/null 2>"$scratch/time.log" || true)
+  tail -n 1 "$scratch/time.log" | awk '{ print $1, $2, $3 + $4 }'
 }
 tools=("zorv-md5 --check" "md5sum -c" "cat (copy alone)")
 command -v rhash >/dev/null && tools+=("rhash --md5 -c")
 for set in small large medium mix; do
-  declare -A best=() memory=()
+  declare -A best=() memory=() cpu=()
   mapfile -t names < <(sed 's/^[0-9a-f]*  //' "$set/MD5SUMS")
   (cd "$set" && cat "${names[@]}" >/dev/null)
   for _ in 1 2 3; do
     for tool in "${tools[@]}"; do
       case $tool in
-        zorv*) read -r seconds kib < <(measure "$set" "$program" --check --quiet MD5SUMS) ;;
-        md5sum*) read -r seconds kib < <(measure "$set" md5sum -c --quiet MD5SUMS) ;;
-        rhash*) read -r seconds kib < <(measure "$set" rhash --md5 --skip-ok --check MD5SUMS) ;;
-        cat*) read -r seconds kib < <(measure "$set" sh -c 'sed "s/^[0-9a-f]*  //" MD5SUMS | xargs -d "\n" cat') ;;
+        zorv*) read -r seconds kib cpu_seconds < <(measure "$set" "$program" --check --quiet MD5SUMS) ;;
+        md5sum*) read -r seconds kib cpu_seconds < <(measure "$set" md5sum -c --quiet MD5SUMS) ;;
+        rhash*) read -r seconds kib cpu_seconds < <(measure "$set" rhash --md5 --skip-ok --check MD5SUMS) ;;
+        cat*) read -r seconds kib cpu_seconds < <(measure "$set" sh -c 'sed "s/^[0-9a-f]*  //" MD5SUMS | xargs -d "\n" cat') ;;
       esac
       if [[ -z ${best[$tool]:-} ]] || awk -v a="$seconds" -v b="${best[$tool]}" 'BEGIN { exit !(a < b) }'; then
         best[$tool]=$seconds
         memory[$tool]=$kib
+        cpu[$tool]=$cpu_seconds
       fi
     done
   done
@@ -78,13 +80,13 @@ for set in small large medium mix; do
   count=$(wc -l <"$set/MD5SUMS")
   echo "$set: $count cached files, $(du -shL "$set" | cut -f1) in the folder; best of 3 interleaved rounds; zorv-md5's $kernels"
   for tool in "${tools[@]}"; do
-    awk -v t="$tool" -v s="${best[$tool]}" -v m="${memory[$tool]}" -v md="${best[md5sum -c]}" \
-      'BEGIN { printf "  %-18s %6.2f s  %5.2fx md5sum -c  peak %6.1f MiB\n", t, s, md / s, m / 1024 }'
+    awk -v t="$tool" -v s="${best[$tool]}" -v m="${memory[$tool]}" -v md="${best[md5sum -c]}" -v c="${cpu[$tool]}" \
+      'BEGIN { printf "  %-18s %6.2f s  %5.2fx md5sum -c  CPU %5.2f s  peak %6.1f MiB\n", t, s, md / s, c, m / 1024 }'
   done
   if [[ $set == mix && -n $single_stream_gib ]]; then
     awk -v mbs="$single_stream_gib" -v md="${best[md5sum -c]}" 'BEGIN { s = 1073741824 / (mbs * 1e6);
       printf "  limit: 1 GiB at the single-stream kernel alone %.2f s, %.2fx md5sum -c\n", s, md / s }'
   fi
-  unset best memory
+  unset best memory cpu
 done
 echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)"

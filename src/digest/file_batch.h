@@ -34,9 +34,16 @@ struct FileBatch {
     std::function<void(std::size_t id, const FileBatchResult& result)> done;
     // Bytes digested so far, added to as the digest goes; may be null.
     std::atomic<std::uint64_t>* bytesDone = nullptr;
-    // Set to stop: the files under way end as they are, without a result.
+    // Set to stop: the files under way end as they are, without a result, and no open or read
+    // starts after it.
     const std::atomic<bool>* stop = nullptr;
 };
 
-// Digests every file the batch hands out, on `threads` threads (0: one for each core).
+// Digests every file the batch hands out, on `threads` threads (0: one for each processor the
+// process may run on), and returns when every file handed out has its result. Every file gets
+// one, a failure the batch did not expect (no memory) too; an exception thrown by `next` or
+// `done` stops the batch and is thrown again here. After a stop it returns within about 10 ms,
+// even while a worker waits in a read that does not return (a hung mount): that worker is left
+// behind, ends when its read does, and touches nothing of `batch` or of what its callbacks
+// reach, so the caller may free them, or end the program, at once.
 void DigestFileBatch(const FileBatch& batch, unsigned threads = 0);
