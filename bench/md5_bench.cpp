@@ -11,8 +11,11 @@
 // - The memo holding 50 MB of text: a paste and keystrokes, and the program's own work per
 //   change (in a process of its own, for its peak memory).
 // Usage: md5_bench [FILE]   (FILE: a 1 GiB scratch file to create; default /tmp/zorv-md5-bench.bin)
+// With ZORV_BENCH_CACHED_ONLY set, only the cached file: no engine part, no memo, and no dropped
+// page cache, which would disturb whatever else runs on the machine.
 #include <fcntl.h>
 #include <openssl/evp.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -204,6 +207,29 @@ void ReadOnly(const QString& path) {
     ::close(descriptor);
 }
 
+// The engine alone over the same bytes, mapped and in memory before the clock starts: the time
+// no way of fetching the file can beat.
+Timing KernelAlone(const QString& path) {
+    const int descriptor = ::open(QFile::encodeName(path).constData(), O_RDONLY);
+    const auto size = static_cast<std::size_t>(::lseek(descriptor, 0, SEEK_END));
+    void* mapping = ::mmap(nullptr, size, PROT_READ, MAP_SHARED | MAP_POPULATE, descriptor, 0);
+    ::close(descriptor);
+    if (mapping == MAP_FAILED) return {1e9, 1e9};
+    const auto* bytes = static_cast<const unsigned char*>(mapping);
+    const Timing timing = TimeInProcess([&] {
+        MD5Context context;
+        MD5Init(context);
+        constexpr std::size_t kPiece = 256 * 1024;
+        for (std::size_t offset = 0; offset < size; offset += kPiece) {
+            MD5Update(context, bytes + offset, static_cast<std::int32_t>(std::min(kPiece, size - offset)));
+        }
+        MD5Digest digest;
+        MD5Final(context, digest);
+    });
+    ::munmap(mapping, size);
+    return timing;
+}
+
 void FileDigestWithoutWindow(const QString& path) {
     MD5Digest digest;
     if (FileDigest(path, digest) != FileDigestResult::Written) std::fprintf(stderr, "no digest of %s\n", qPrintable(path));
@@ -248,6 +274,7 @@ void CompareFiles(const QString& path) {
         {"md5sum", [&] { return TimeCommand(QStringLiteral("md5sum"), {path}); }},
         {"openssl", [&] { return TimeCommand(QStringLiteral("openssl"), {QStringLiteral("dgst"), QStringLiteral("-md5"), path}); }},
         {"read alone", [&] { return TimeInProcess([&] { ReadOnly(path); }); }},
+        {"kernel alone", [&] { return KernelAlone(path); }},
     };
     ReadOnly(path);  // into the page cache
     constexpr int kRounds = 4;
@@ -266,13 +293,15 @@ void CompareFiles(const QString& path) {
     const Timing& md5sum = cases[2].best;
     std::printf("\nA cached 1 GiB file, best of %d interleaved rounds (the window's start-up, %.3f s, taken off):\n",
                 kRounds, startUp.wall);
+    const Timing& kernel = cases.back().best;
     for (const FileCase& c : cases) {
-        std::printf("  %-11s %6.3f s wall %6.3f s CPU   %.3fx md5sum\n", c.name, c.best.wall, c.best.cpu,
-                    md5sum.wall / c.best.wall);
+        std::printf("  %-12s %6.3f s wall %6.3f s CPU   %.3fx md5sum   %+5.1f%% wall against the kernel alone\n", c.name,
+                    c.best.wall, c.best.cpu, md5sum.wall / c.best.wall, 100 * (c.best.wall / kernel.wall - 1));
     }
     std::printf("  the window's user-interface thread: %.3f s CPU, %.1f%% of the digest's\n",
                 std::max(0.0, cases[0].best.uiCpu), 100 * std::max(0.0, cases[0].best.uiCpu) / cases[0].best.cpu);
 
+    if (qEnvironmentVariableIsSet("ZORV_BENCH_CACHED_ONLY")) return;
     constexpr int kDiskRounds = 2;
     std::printf("\nThe same file read from the disk, the page cache dropped before each, best of %d rounds:\n", kDiskRounds);
     if (!DropPageCache()) {
@@ -304,9 +333,10 @@ int main(int argc, char** argv) {
     if (argc > 1 && qstrcmp(argv[1], "--memo") == 0) return MeasureMemo();
     const auto start = Clock::now();
     PrintProcessor();
-    CompareEngines();
+    if (!qEnvironmentVariableIsSet("ZORV_BENCH_CACHED_ONLY")) CompareEngines();
     CompareFiles(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("/tmp/zorv-md5-bench.bin"));
     std::fflush(stdout);
+    if (qEnvironmentVariableIsSet("ZORV_BENCH_CACHED_ONLY")) return 0;
     QProcess memo;
     memo.setProcessChannelMode(QProcess::ForwardedChannels);
     memo.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--memo")});

@@ -13,6 +13,8 @@
 namespace {
 
 constexpr std::size_t kReadBlockSize = 4096;
+// A mapped file is digested in pieces of this size, the stop heard and the size taken between them.
+constexpr std::int64_t kMappedPiece = 256 * 1024;
 
 // Reports each new percentage once; does nothing without a listener.
 class ProgressReporter {
@@ -44,6 +46,42 @@ private:
     std::int32_t last_ = 0;
 };
 
+// Digests one piece of the file that ends `sizeAfter` bytes in, through `update`, reporting each
+// new percentage; false when the listener asks to stop. An empty piece is the end of the file,
+// one more step without bytes, as a read of 0 bytes has always been.
+template <typename Update>
+bool DigestPiece(ProgressReporter& progress, std::int64_t& position, const unsigned char* bytes, std::size_t count,
+                 std::int64_t sizeAfter, Update update) {
+    const auto end = position + static_cast<std::int64_t>(count);
+    const auto firstBlockEnd = position + static_cast<std::int64_t>(std::min(kReadBlockSize, count));
+    if (!progress.active() || (count != 0 && progress.Unchanged(firstBlockEnd, end, sizeAfter))) {
+        // No block of the piece brings a new percentage: one update digests it all alike.
+        update(bytes, count);
+        position = end;
+        return !progress.Stopped();
+    }
+    std::size_t offset = 0;
+    do {
+        const std::size_t blockCount = std::min(kReadBlockSize, count - offset);
+        position += static_cast<std::int64_t>(blockCount);
+        if (!progress.ReportIfChanged(ProgressPercent(position, sizeAfter))) return false;
+        if (blockCount != 0) update(bytes + offset, blockCount);
+        offset += blockCount;
+    } while (offset < count);
+    return true;
+}
+
+struct MappedUpdate {
+    MD5Context* context;
+    const unsigned char* bytes;
+    std::int32_t count;
+};
+
+void UpdateFromMapping(void* update) {
+    const auto* u = static_cast<const MappedUpdate*>(update);
+    MD5Update(*u->context, u->bytes, u->count);
+}
+
 }  // namespace
 
 MD5Digest StringDigest(const QByteArray& bytes) {
@@ -72,35 +110,35 @@ FileDigestResult FileDigest(const QString& path, MD5Digest& digest, DigestProgre
     MD5Init(context);
     const auto file = std::make_shared<platform::ReadOnlyRegularFile>(filePath);
     std::int64_t position = 0;
+    const std::int64_t size = file->Size();
+    if (const unsigned char* mapped = file->SizeIsNominal() ? nullptr : file->Map(size)) {
+        // Digested straight from the page cache, without a copy. A file cut short meanwhile takes
+        // pages from under the mapping: that read ends as a changed file.
+        const auto update = [&context, &file](const unsigned char* bytes, std::size_t count) {
+            MappedUpdate u{&context, bytes, static_cast<std::int32_t>(count)};
+            if (!platform::ReadMapped(UpdateFromMapping, &u)) throw platform::EReadError::Changed(file->Path());
+        };
+        while (position < size) {
+            const auto count = static_cast<std::size_t>(std::min<std::int64_t>(kMappedPiece, size - position));
+            const std::int64_t sizeAfter = progress.active() ? file->Size() : 0;
+            if (!DigestPiece(progress, position, mapped + position, count, sizeAfter, update)) {
+                return FileDigestResult::Cancelled;
+            }
+        }
+        // What was added meanwhile is read on, to the end the reads find.
+        file->SkipTo(position);
+    }
+    const auto update = [&context](const unsigned char* bytes, std::size_t count) {
+        MD5Update(context, bytes, static_cast<std::int32_t>(count));
+    };
     {
         ReadAhead pieces(file, progress.active(), listener ? listener->StopToken() : std::stop_token());
         for (;;) {
-            const std::optional<ReadAhead::Piece> next = pieces.Next();
-            if (!next) return FileDigestResult::Cancelled;
-            const ReadAhead::Piece& piece = *next;
-            const auto end = position + static_cast<std::int64_t>(piece.count);
-            const auto firstBlockEnd = position + static_cast<std::int64_t>(std::min(kReadBlockSize, piece.count));
-            if (!progress.active() || (piece.count != 0 && progress.Unchanged(firstBlockEnd, end, piece.sizeAfter))) {
-                // No block of the piece brings a new percentage: one update digests it all alike.
-                MD5Update(context, piece.bytes, static_cast<std::int32_t>(piece.count));
-                position = end;
-                if (progress.Stopped()) return FileDigestResult::Cancelled;
-                if (piece.count == 0) break;
-                continue;
+            const std::optional<ReadAhead::Piece> piece = pieces.Next();
+            if (!piece || !DigestPiece(progress, position, piece->bytes, piece->count, piece->sizeAfter, update)) {
+                return FileDigestResult::Cancelled;
             }
-            // Block by block; an empty fetch is the end of the file, one more step without
-            // bytes, as a read of 0 bytes has always been.
-            std::size_t offset = 0;
-            do {
-                const std::size_t count = std::min(kReadBlockSize, piece.count - offset);
-                position += static_cast<std::int64_t>(count);
-                if (!progress.ReportIfChanged(ProgressPercent(position, piece.sizeAfter))) {
-                    return FileDigestResult::Cancelled;
-                }
-                if (count != 0) MD5Update(context, piece.bytes + offset, static_cast<std::int32_t>(count));
-                offset += count;
-            } while (offset < piece.count);
-            if (piece.count == 0) break;
+            if (piece->count == 0) break;
         }
     }
     if (position != file->Size() && !file->SizeIsNominal()) throw platform::EReadError::Changed(file->Path());

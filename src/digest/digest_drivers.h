@@ -35,11 +35,13 @@ enum class FileDigestResult {
     Cancelled,        // `progress` asked it to stop
 };
 
-// Digests the file, walked in 4096-byte blocks, while a reader fetches the next pieces from
-// the system. `digest` is written only with the result Written. A file that exists but cannot
-// be opened or read throws platform::EFOpenError or platform::EReadError, and so does a file
-// whose size at the end is not the number of bytes read (it changed meanwhile), unless its
-// size is only nominal (/proc, /sys). Without `progress` nothing is reported and it never stops.
+// Digests the file, walked in 4096-byte blocks: on local storage straight from the page cache
+// through a mapping, elsewhere (and for what the file gains meanwhile) while a reader fetches the
+// next pieces from the system. `digest` is written only with the result Written. A file that
+// exists but cannot be opened or read throws platform::EFOpenError or platform::EReadError, and so
+// does a file whose size at the end is not the number of bytes read or that was cut short under
+// the mapping (it changed meanwhile), unless its size is only nominal (/proc, /sys). Without
+// `progress` nothing is reported and it never stops.
 [[nodiscard]] FileDigestResult FileDigest(const QString& path, MD5Digest& digest, DigestProgress* progress = nullptr);
 
 // The 32 uppercase hexadecimal digits, high nibble first, as single-byte text.

@@ -32,15 +32,23 @@ public:
 
     // Up to `size` bytes; 0 at the end of the file. Throws EReadError when a read fails.
     std::size_t Read(void* buffer, std::size_t size);
+    // The next Read starts `offset` bytes into the file.
+    void SkipTo(std::int64_t offset);
     // The file's current size; 0 when it cannot be had.
     std::int64_t Size() const;
     // Whether the stated size says nothing of the content: files of the kernel's pseudo file
     // systems (/proc, /sys) state 0 or 4096 bytes whatever they hold.
     bool SizeIsNominal() const;
     const std::u16string& Path() const { return absolutePath_; }  // absolute
+    // The file's first `size` bytes mapped read-only, to be read without a copy; null where the
+    // system cannot map it (then it is read). Unmapped with the object. Read the mapping only
+    // through ReadMapped: a file cut short meanwhile takes pages from under it.
+    const unsigned char* Map(std::int64_t size);
 
 private:
     std::u16string absolutePath_;
+    void* mapping_ = nullptr;
+    std::int64_t mappedSize_ = 0;
 #if defined(_WIN32)
     void* handle_;
 #else
@@ -70,6 +78,11 @@ private:
     int descriptor_;
 #endif
 };
+
+// Runs `read(context)`, which reads mapped bytes; false when a page it read no longer existed
+// (SIGBUS on POSIX: the file was cut short meanwhile), which ends `read` where it was instead of
+// the program. `read` must hold nothing that needs a destructor.
+bool ReadMapped(void (*read)(void* context), void* context);
 
 enum class FileKind { Missing, Regular, Link, Folder, Special };
 // What the name itself is, links not followed; Special is a FIFO, socket or device.

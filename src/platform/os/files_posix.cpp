@@ -1,21 +1,24 @@
 // SPDX-License-Identifier: MIT
 #include <fcntl.h>
+#include <linux/magic.h>
+#include <setjmp.h>
 #include <signal.h>
 #include <stdio.h>
-#include <linux/magic.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <csignal>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <iterator>
 #include <mutex>
 #include <random>
-#include <climits>
-#include <cstdlib>
-#include <cstring>
 #include <vector>
 
 #include "platform/os/files.h"
@@ -100,7 +103,79 @@ ReadOnlyRegularFile::ReadOnlyRegularFile(const std::u16string& path) : absoluteP
     ::fcntl(descriptor_, F_SETFL, ::fcntl(descriptor_, F_GETFL) & ~O_NONBLOCK);
 }
 
-ReadOnlyRegularFile::~ReadOnlyRegularFile() { ::close(descriptor_); }
+ReadOnlyRegularFile::~ReadOnlyRegularFile() {
+    if (mapping_) ::munmap(mapping_, static_cast<std::size_t>(mappedSize_));
+    ::close(descriptor_);
+}
+
+// File systems on local storage, where a mapped page comes back as a read would: elsewhere (the
+// network, user-space file systems) a page may never come, and only a read can be left behind.
+bool IsLocalStorage(int descriptor) {
+    struct statfs system {};
+    if (::fstatfs(descriptor, &system) != 0) return false;
+    switch (system.f_type) {
+        case EXT4_SUPER_MAGIC:  // also ext2 and ext3
+        case XFS_SUPER_MAGIC:
+        case BTRFS_SUPER_MAGIC:
+        case F2FS_SUPER_MAGIC:
+        case TMPFS_MAGIC:
+        case OVERLAYFS_SUPER_MAGIC:
+            return true;
+        default:
+            return false;
+    }
+}
+
+const unsigned char* ReadOnlyRegularFile::Map(std::int64_t size) {
+    if (mapping_ || size <= 0 || static_cast<std::uint64_t>(size) > SIZE_MAX || !IsLocalStorage(descriptor_)) {
+        return nullptr;
+    }
+    void* mapping = ::mmap(nullptr, static_cast<std::size_t>(size), PROT_READ, MAP_SHARED, descriptor_, 0);
+    if (mapping == MAP_FAILED) return nullptr;
+    // Read once from start to end: the system reads ahead and drops what was read.
+    ::madvise(mapping, static_cast<std::size_t>(size), MADV_SEQUENTIAL);
+    mapping_ = mapping;
+    mappedSize_ = size;
+    return static_cast<const unsigned char*>(mapping);
+}
+
+namespace {
+
+// Where a SIGBUS of this thread's mapped read returns to; null outside one.
+thread_local sigjmp_buf* mappedReadReturn = nullptr;
+
+void OnBusError(int signal) {
+    if (sigjmp_buf* back = mappedReadReturn) ::siglongjmp(*back, 1);
+    // Not ours: the program ends as it would have.
+    struct sigaction original {};
+    original.sa_handler = SIG_DFL;
+    ::sigemptyset(&original.sa_mask);
+    ::sigaction(signal, &original, nullptr);
+    ::raise(signal);
+}
+
+}  // namespace
+
+bool ReadMapped(void (*read)(void* context), void* context) {
+    static const bool installed = [] {
+        struct sigaction handler {};
+        handler.sa_handler = OnBusError;
+        ::sigemptyset(&handler.sa_mask);
+        // Not blocked while handled: the jump out of the handler leaves the mask as it was.
+        handler.sa_flags = SA_NODEFER;
+        return ::sigaction(SIGBUS, &handler, nullptr) == 0;
+    }();
+    static_cast<void>(installed);
+    sigjmp_buf back;
+    if (sigsetjmp(back, 0) != 0) {
+        mappedReadReturn = nullptr;
+        return false;
+    }
+    mappedReadReturn = &back;
+    read(context);
+    mappedReadReturn = nullptr;
+    return true;
+}
 
 std::size_t ReadOnlyRegularFile::Read(void* buffer, std::size_t size) {
     for (;;) {
@@ -126,6 +201,10 @@ std::size_t ReadOnlyStream::Read(void* buffer, std::size_t size) {
         if (n >= 0) return static_cast<std::size_t>(n);
         if (errno != EINTR) throw EReadError(absolutePath_, Reason(errno));
     }
+}
+
+void ReadOnlyRegularFile::SkipTo(std::int64_t offset) {
+    if (::lseek(descriptor_, static_cast<off_t>(offset), SEEK_SET) < 0) throw EReadError(absolutePath_, Reason(errno));
 }
 
 std::int64_t ReadOnlyRegularFile::Size() const {

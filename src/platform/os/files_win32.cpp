@@ -66,12 +66,28 @@ std::size_t ReadOnlyStream::Read(void* buffer, std::size_t size) {
     return count;
 }
 
+void ReadOnlyRegularFile::SkipTo(std::int64_t offset) {
+    LARGE_INTEGER distance{};
+    distance.QuadPart = offset;
+    if (!::SetFilePointerEx(handle_, distance, nullptr, FILE_BEGIN)) {
+        throw EReadError(absolutePath_, SystemErrorText(::GetLastError()));
+    }
+}
+
 std::int64_t ReadOnlyRegularFile::Size() const {
     LARGE_INTEGER size{};
     return ::GetFileSizeEx(handle_, &size) ? size.QuadPart : 0;
 }
 
 bool ReadOnlyRegularFile::SizeIsNominal() const { return false; }
+
+// Not mapped on Windows: a page lost under a mapping there is an exception of its own kind.
+const unsigned char* ReadOnlyRegularFile::Map(std::int64_t /*size*/) { return nullptr; }
+
+bool ReadMapped(void (*read)(void* context), void* context) {
+    read(context);
+    return true;
+}
 
 FileKind KindOfFile(const std::u16string& path) {
     const DWORD attributes = ::GetFileAttributesW(Wide(path).c_str());
