@@ -275,7 +275,7 @@ private slots:
         answerer.Press(QMessageBox::Ok);
         const QString named = folder_.filePath(QStringLiteral("caf\uFFFD.bin"));
         // The box comes before the window is ever active: Open would wait for that in vain.
-        platform::SetCommandLine({"/english", named, folder_.path()});
+        SetCommandLine({"/english", named, folder_.path()});
         auto w = std::make_unique<TfrmMainTestAccess>();
         w->show();
         QTRY_COMPARE(answerer.seen.size(), 1);
