@@ -279,7 +279,16 @@ TEST(ParseCommandLine, OneParseForEveryPart) {
         {"the list window without a list", {"--check-window"}, Task::Refused, {}, {},
          "option '--check-window' requires an argument"},
         {"both checks", {"-c", "--check-window", "L"}, Task::Refused, {}, "L",
-         "the --check and --check-window options cannot be used together"},
+         "only one of the --check, --check-window, --sum and --sum-window options can be used"},
+        {"a check and a sum", {"--sum", "-c"}, Task::Refused, {}, {},
+         "only one of the --check, --check-window, --sum and --sum-window options can be used"},
+        {"making a list", {"--sum", "-r", "--", "-a", "b"}, Task::Sum, {"-a", "b"}, {}, {}},
+        {"the make-list window", {"--sum-window", "/home/u/a", "/home/u/b"}, Task::SumWindow, {"/home/u/a", "/home/u/b"}, {}, {}},
+        {"-r alone", {"-r", "x"}, Task::Refused, {"x"}, {}, "invalid option -- 'r'"},
+        {"-r when checking", {"-c", "--rec", "L"}, Task::Refused, {"L"}, {}, "unrecognized option '--recursive'"},
+        {"--tag with -t", {"--sum", "--tag", "-t", "a"}, Task::Refused, {"a"}, {}, "--tag does not support --text mode"},
+        {"a sum is no check", {"--sum", "--quiet", "a"}, Task::Refused, {"a"}, {},
+         "the --quiet option is meaningful only when verifying checksums"},
         {"a check reads standard input", {"-c"}, Task::Check, {"-"}, {}, {}},
         {"help wins when first", {"--help", "--foo"}, Task::Help, {}, {}, {}},
         {"an error wins when first", {"--foo", "--help"}, Task::Refused, {}, {}, "unrecognized option '--foo'"},
@@ -296,6 +305,9 @@ TEST(ParseCommandLine, OneParseForEveryPart) {
     const CommandLine quiet = ParseCommandLine({"-c", "--status", "-w", "--quiet", "--strict", "--ignore"}, usa);
     EXPECT_TRUE(quiet.check.quiet && quiet.check.strict && quiet.check.ignoreMissing);
     EXPECT_FALSE(quiet.check.status || quiet.check.warn) << "the last of --status, --warn and --quiet counts";
+    const CommandLine sum = ParseCommandLine({"--sum", "--tag", "-zt", "-b", "--recursive", "a"}, usa);
+    EXPECT_EQ(sum.task, Task::Sum) << "-t before -b: binary, which --tag allows";
+    EXPECT_TRUE(sum.sum.style.tag && sum.sum.style.zero && sum.sum.recursive && sum.sum.style.binary);
     EXPECT_EQ(ParseCommandLine({"a"}, usa).swedish, std::nullopt);
     EXPECT_EQ(ParseCommandLine({"a", "/english"}, usa).swedish, false);
 }

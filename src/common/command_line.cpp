@@ -10,7 +10,7 @@
 
 namespace {
 
-enum class Option { Check, IgnoreMissing, Quiet, Status, Warn, Strict, Tag, Zero, Binary, Text, Help, Version, CheckWindow };
+enum class Option { Check, IgnoreMissing, Quiet, Status, Warn, Strict, Tag, Zero, Binary, Text, Help, Version, CheckWindow, Sum, Recursive, SumWindow };
 
 struct OptionName {
     const char* longName;
@@ -19,7 +19,7 @@ struct OptionName {
     bool takesValue;
 };
 
-// md5sum's options, and the program's own (-h, -v and --check-window).
+// md5sum's options, and the program's own (-h, -v, --check-window, --sum, -r and --sum-window).
 constexpr OptionName kOptions[] = {
     {"check", 'c', Option::Check, false},
     {"ignore-missing", 0, Option::IgnoreMissing, false},
@@ -34,6 +34,9 @@ constexpr OptionName kOptions[] = {
     {"help", 'h', Option::Help, false},
     {"version", 'v', Option::Version, false},
     {"check-window", 0, Option::CheckWindow, true},
+    {"sum", 0, Option::Sum, false},
+    {"recursive", 'r', Option::Recursive, false},
+    {"sum-window", 0, Option::SumWindow, false},
 };
 
 // Qt's own options, which QApplication takes from the arguments for the window.
@@ -107,7 +110,12 @@ private:
         }
         if (matches.empty()) return Refuse(texts::kOptionUnrecognized, argument.left(equals < 0 ? -1 : equals));
         // md5sum's own options win over this program's: --che is --check, as it is for md5sum.
-        if (matches.size() > 1) std::erase_if(matches, [](const OptionName* option) { return option->option == Option::CheckWindow; });
+        if (matches.size() > 1) {
+            std::erase_if(matches, [](const OptionName* option) {
+                return option->option == Option::CheckWindow || option->option == Option::Sum ||
+                       option->option == Option::SumWindow || option->option == Option::Recursive;
+            });
+        }
         if (matches.size() > 1) {
             QString possibilities;
             for (const OptionName* option : matches) possibilities += QStringLiteral(" '--%1'").arg(QLatin1String(option->longName));
@@ -154,11 +162,23 @@ private:
             case Option::Warn: check.warn = true, check.status = check.quiet = false; break;
             case Option::Strict: check.strict = true; break;
             case Option::Tag: tag_ = true; break;
-            case Option::Zero: zero_ = true; break;
+            case Option::Zero:
+                zero_ = true;
+                result_.sum.style.zero = true;
+                break;
+            // The last of -b and -t counts.
             case Option::Binary:
             case Option::Text:
                 binaryOrText_ = true;
+                result_.sum.style.binary = option == Option::Binary;
+                text_ = option == Option::Text;
                 break;
+            case Option::Sum: sum_ = true; break;
+            case Option::Recursive:
+                result_.sum.recursive = true;
+                if (!recursiveWritten_) recursiveWritten_ = written;
+                break;
+            case Option::SumWindow: sumWindow_ = true; break;
             case Option::Help: result_.task = CommandLine::Task::Help; break;
             case Option::Version: result_.task = CommandLine::Task::Version; break;
             case Option::CheckWindow:
@@ -166,17 +186,43 @@ private:
                 result_.checkWindowList = value;
                 break;
         }
+        if (option == Option::Tag) result_.sum.style.tag = true;
         if (!firstDigestOnlyOption_ && (option == Option::Tag || option == Option::Zero || option == Option::Binary ||
-                                        option == Option::Text)) {
+                                        option == Option::Text || option == Option::Recursive)) {
             firstDigestOnlyOption_ = written;
         }
+    }
+
+    void RefuseUnknown(const QString& written) {
+        return written.startsWith(QLatin1String("--")) ? Refuse(texts::kOptionUnrecognized, written)
+                                                       : Refuse(texts::kOptionInvalid, written.mid(1));
     }
 
     // What md5sum refuses once every option is read, in its order.
     void Misplaced() {
         const CheckOptions& check = result_.check;
+        if (static_cast<int>(check_) + static_cast<int>(checkWindow_) + static_cast<int>(sum_) + static_cast<int>(sumWindow_) > 1) {
+            return Refuse(texts::kTasksTogether);
+        }
+        if (sum_ || sumWindow_) {
+            if (check.ignoreMissing) return Refuse(texts::kCheckOnlyOption, QStringLiteral("--ignore-missing"));
+            if (check.status) return Refuse(texts::kCheckOnlyOption, QStringLiteral("--status"));
+            if (check.warn) return Refuse(texts::kCheckOnlyOption, QStringLiteral("--warn"));
+            if (check.quiet) return Refuse(texts::kCheckOnlyOption, QStringLiteral("--quiet"));
+            if (check.strict) return Refuse(texts::kCheckOnlyOption, QStringLiteral("--strict"));
+        }
+        if (sum_) {
+            if (tag_ && text_) return Refuse(texts::kTagWithText);
+            result_.task = CommandLine::Task::Sum;
+            return;
+        }
+        if (sumWindow_) {
+            result_.task = CommandLine::Task::SumWindow;
+            return;
+        }
         if (check_) {
-            if (checkWindow_) return Refuse(texts::kCheckAndCheckWindow);
+            // md5sum has no -r: refused as md5sum refuses an option it does not know.
+            if (recursiveWritten_) return RefuseUnknown(*recursiveWritten_);
             if (zero_) return Refuse(texts::kZeroWhenChecking);
             if (tag_) return Refuse(texts::kTagWhenChecking);
             if (binaryOrText_) return Refuse(texts::kBinaryWhenChecking);
@@ -186,11 +232,7 @@ private:
         }
         // This program makes no sums on the command line: md5sum's options for making them mean
         // nothing without --check.
-        if (firstDigestOnlyOption_) {
-            return firstDigestOnlyOption_->startsWith(QLatin1String("--"))
-                       ? Refuse(texts::kOptionUnrecognized, *firstDigestOnlyOption_)
-                       : Refuse(texts::kOptionInvalid, firstDigestOnlyOption_->mid(1));
-        }
+        if (firstDigestOnlyOption_) return RefuseUnknown(*firstDigestOnlyOption_);
         if (check.ignoreMissing) return Refuse(texts::kCheckOnlyOption, QStringLiteral("--ignore-missing"));
         if (check.status) return Refuse(texts::kCheckOnlyOption, QStringLiteral("--status"));
         if (check.warn) return Refuse(texts::kCheckOnlyOption, QStringLiteral("--warn"));
@@ -203,8 +245,10 @@ private:
     const bool passOverQtOptions_;
     CommandLine result_;
     bool sawQtOption_ = false;
-    bool check_ = false, checkWindow_ = false, tag_ = false, zero_ = false, binaryOrText_ = false;
+    bool check_ = false, checkWindow_ = false, tag_ = false, zero_ = false, binaryOrText_ = false, text_ = false;
+    bool sum_ = false, sumWindow_ = false;
     std::optional<QString> firstDigestOnlyOption_;
+    std::optional<QString> recursiveWritten_;
 };
 
 CommandLine& Stored() {

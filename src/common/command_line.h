@@ -14,12 +14,19 @@
 
 #include <optional>
 
+#include "digest/checksum_format.h"
+
 struct CheckOptions {
     bool ignoreMissing = false;  // a missing file is neither printed nor counted
     bool quiet = false;          // no line for a file that is OK
     bool status = false;         // nothing printed; the exit status tells
     bool warn = false;           // a line on standard error for each improper line
     bool strict = false;         // an improper line makes the exit status 1
+};
+
+struct SumOptions {
+    ChecksumLineStyle style;  // -b, -t, --tag, -z
+    bool recursive = false;   // -r: folders walked
 };
 
 struct CommandLine {
@@ -29,6 +36,8 @@ struct CommandLine {
         Version,
         Check,        // --check: the operands are lists ("-" and none: standard input)
         CheckWindow,  // --check-window LIST: the window that checks a list
+        Sum,          // --sum: the operands' lines of a checksum list, as md5sum prints them
+        SumWindow,    // --sum-window NAME...: the window that makes the list of a folder or a selection
         Refused,      // a wrong option: `refusal` says why, then the program exits with status 1
     };
     Task task = Task::Window;
@@ -36,6 +45,7 @@ struct CommandLine {
     QStringList operands;
     QString checkWindowList;
     CheckOptions check;
+    SumOptions sum;
     // What md5sum would say, in the program's language: "unrecognized option '--x'", ...
     QString refusal;
 };

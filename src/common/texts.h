@@ -80,8 +80,10 @@ inline constexpr TextPair kTagWhenChecking{u"flaggan --tag är meningslös när 
 inline constexpr TextPair kBinaryWhenChecking{
     u"flaggorna --binary och --text är meningslösa när kontrollsummor kontrolleras",
     u"the --binary and --text options are meaningless when verifying checksums"};
-inline constexpr TextPair kCheckAndCheckWindow{u"flaggorna --check och --check-window kan inte användas tillsammans",
-                                               u"the --check and --check-window options cannot be used together"};
+inline constexpr TextPair kTasksTogether{
+    u"bara en av flaggorna --check, --check-window, --sum och --sum-window kan användas",
+    u"only one of the --check, --check-window, --sum and --sum-window options can be used"};
+inline constexpr TextPair kTagWithText{u"--tag stöder inte läget --text", u"--tag does not support --text mode"};
 inline constexpr TextPair kTryHelp{u"Försök med 'zorv-md5 --help' för mer information.",
                                    u"Try 'zorv-md5 --help' for more information."};
 
@@ -173,6 +175,19 @@ inline constexpr TextPair kNoSignatureFile{u"Det finns ingen signatur-fil att l�
 // Checking a checksum list on the command line: md5sum -c's lines, in English word for word.
 inline constexpr TextPair kCheckOk{u"OK", u"OK"};
 inline constexpr TextPair kCheckFailed{u"MISSLYCKADES", u"FAILED"};
+// Making a list (--sum and its window).
+inline constexpr TextPair kSumSkippedSpecial{u"ingen vanlig fil; hoppas över", u"not a regular file; skipped"};
+inline constexpr TextPair kSumLooking{u"Går igenom mapparna...", u"Looking through the folders..."};
+inline constexpr TextPair kSumTotals{u"%1 fil(er) i %2, %3 kunde inte läsas; %4 s.",
+                                     u"%1 file(s) listed in %2, %3 could not be read; %4 s."};
+inline constexpr TextPair kSumStopped{u"Stoppad. %1 fil(er) beräknade; listan skrevs inte.",
+                                      u"Stopped. %1 file(s) digested; the list was not written."};
+inline constexpr TextPair kSumListExists{u"%1 finns redan. Vill du ersätta den?",
+                                         u"%1 already exists. Do you want to replace it?"};
+inline constexpr TextPair kSumNotReplaced{u"%1 fanns redan och ersattes inte.",
+                                          u"%1 was already there and was not replaced."};
+inline constexpr TextPair kSumCannotWrite{u"Listan kunde inte skrivas: ", u"The list could not be written: "};
+
 inline constexpr TextPair kCheckFailedOpenOrRead{u"MISSLYCKADES att öppna eller läsa", u"FAILED open or read"};
 inline constexpr TextPair kCheckImproperLine{u"VARNING: %1 rad har felaktigt format",
                                              u"WARNING: %1 line is improperly formatted"};

@@ -17,8 +17,3 @@
 // nothing it finished; a failed write is told at the end ("write error: ...") with status 1.
 int ListCheckCommand(const QStringList& lists, const CheckOptions& options, std::FILE* out = stdout,
                      std::FILE* err = stderr);
-
-// A name as coreutils quotes it in a diagnostic (quotearg's shell-escape style, ':' quoted too):
-// as it is when nothing in it needs quotes, else 'my file', "it's", 'a'$'\n''b', ''$'\377'. In a
-// UTF-8 locale (`utf8`) printable characters beyond ASCII stand as they are.
-std::string QuotedForDiagnostic(const std::string& name, bool utf8);

@@ -10,6 +10,8 @@
 #include "main/list_check_command.h"
 #include "main/list_check_window.h"
 #include "main/main_window.h"
+#include "main/sum_command.h"
+#include "main/sum_window.h"
 #include "platform/os/desktop_dialogs.h"
 #include "platform/os/user_locale.h"
 #include "platform/qt/application.h"
@@ -54,8 +56,10 @@ int main(int argc, char** argv) {
             std::fputs(texts::kVersionLine.toString().toLocal8Bit().constData(), stdout);
             return 0;
         case CommandLine::Task::Check: return ListCheckCommand(commandLine.operands, commandLine.check);
+        case CommandLine::Task::Sum: return SumCommand(commandLine.sum, commandLine.operands);
         case CommandLine::Task::Window:
-        case CommandLine::Task::CheckWindow: break;
+        case CommandLine::Task::CheckWindow:
+        case CommandLine::Task::SumWindow: break;
     }
     if (!IsSet("QT_QPA_PLATFORM") && !IsSet("DISPLAY") && !IsSet("WAYLAND_DISPLAY")) TellNoDisplay();
     platform::PreferDesktopFileDialogs();
@@ -71,6 +75,13 @@ int main(int argc, char** argv) {
         if (!IsSwedish()) platform::SetApplicationTitle(texts::kApplicationTitle.english.toString());
         ListCheckWindow lists(commandLine.checkWindowList);
         lists.show();
+        return application.exec();
+    }
+    // The file manager's verb on a folder or a selection: the window that makes their list.
+    if (commandLine.task == CommandLine::Task::SumWindow) {
+        if (!IsSwedish()) platform::SetApplicationTitle(texts::kApplicationTitle.english.toString());
+        SumWindow sums(commandLine.operands);
+        sums.show();
         return application.exec();
     }
     TfrmMain window;

@@ -1,0 +1,40 @@
+// SPDX-License-Identifier: MIT
+#include "digest/checksum_format.h"
+
+std::string LowercaseHex(const MD5Digest& digest) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string hex(32, '0');
+    for (int i = 0; i < 16; ++i) {
+        hex[2 * i] = kDigits[digest.Bytes[i] >> 4];
+        hex[2 * i + 1] = kDigits[digest.Bytes[i] & 15];
+    }
+    return hex;
+}
+
+std::string ChecksumLineText(const MD5Digest& digest, std::string_view name, const ChecksumLineStyle& style) {
+    const bool escape = !style.zero && name.find_first_of("\\\n\r") != std::string_view::npos;
+    std::string shownName;
+    if (escape) {
+        for (const char c : name) {
+            if (c == '\\') {
+                shownName += "\\\\";
+            } else if (c == '\n') {
+                shownName += "\\n";
+            } else if (c == '\r') {
+                shownName += "\\r";
+            } else {
+                shownName += c;
+            }
+        }
+    } else {
+        shownName = name;
+    }
+    std::string line = escape ? "\\" : "";
+    if (style.tag) {
+        line += "MD5 (" + shownName + ") = " + LowercaseHex(digest);
+    } else {
+        line += LowercaseHex(digest) + (style.binary ? " *" : "  ") + shownName;
+    }
+    line += style.zero ? '\0' : '\n';
+    return line;
+}

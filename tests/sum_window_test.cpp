@@ -1,0 +1,135 @@
+// SPDX-License-Identifier: MIT
+// The window that makes a checksum list: the list written beside the files, the question before
+// an old list is replaced, unreadable files shown and left out, Stop, both languages.
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <unistd.h>
+
+#include "main/sum_window.h"
+#include "modal_answerer.h"
+#include "common/command_line.h"
+#include "private_home.h"
+#include "read_all.h"
+
+class SumWindowTest : public QObject {
+    Q_OBJECT
+
+private:
+    QString Make(const QTemporaryDir& folder, const QString& name, const QByteArray& content) {
+        QDir().mkpath(QFileInfo(folder.filePath(name)).path());
+        QFile file(folder.filePath(name));
+        file.open(QIODevice::WriteOnly);
+        file.write(content);
+        return file.fileName();
+    }
+
+    static QString Summary(SumWindow& window) { return window.findChild<QLabel*>("lblSummary")->text(); }
+    static QTreeWidget* Failures(SumWindow& window) { return window.findChild<QTreeWidget*>("lstFailures"); }
+
+private slots:
+    void initTestCase() { UsePrivateHome(); }
+
+    // A folder: every file under it, names relative to it, unreadable ones shown in maroon and
+    // left out, and never the list itself.
+    void folderListedWhole_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("unreadable");
+        QTest::addColumn<QString>("totals");
+        QTest::newRow("English") << "/ENGLISH" << "Cannot be read: No such file or directory"
+                                 << "3 file(s) listed in %1, 1 could not be read; ";
+        QTest::newRow("Swedish") << "/SWEDISH" << "Kan inte läsas: No such file or directory"
+                                 << "3 fil(er) i %1, 1 kunde inte läsas; ";
+    }
+
+    void folderListedWhole() {
+        QFETCH(QString, language);
+        QFETCH(QString, unreadable);
+        QFETCH(QString, totals);
+        SetCommandLine({language});
+        QTemporaryDir folder;
+        Make(folder, "b.txt", "abc");
+        Make(folder, "a b.txt", "");
+        Make(folder, "sub/c.bin", "message digest");
+        QVERIFY(::symlink("nowhere", folder.filePath("dangling").toUtf8().constData()) == 0);
+        SumWindow window({folder.path()});
+        window.show();
+        QTRY_VERIFY(window.Finished());
+        QCOMPARE(window.ListPath(), folder.filePath("MD5SUMS"));
+        QCOMPARE(ReadAll(window.ListPath()), QByteArray("d41d8cd98f00b204e9800998ecf8427e  a b.txt\n"
+                                                        "900150983cd24fb0d6963f7d28e17f72  b.txt\n"
+                                                        "f96b697d7cb7938d525a2f31aaf161d0  sub/c.bin\n"));
+        QTreeWidget* failures = Failures(window);
+        QCOMPARE(failures->topLevelItemCount(), 1);
+        QCOMPARE(failures->topLevelItem(0)->text(0), QString("dangling"));
+        QCOMPARE(failures->topLevelItem(0)->text(1), unreadable);
+        QCOMPARE(failures->topLevelItem(0)->foreground(1).color(), QColor(128, 0, 0));
+        QVERIFY2(Summary(window).startsWith(totals.arg(window.ListPath())), qPrintable(Summary(window)));
+
+        // Made again: the old list is asked about, kept on No, replaced on Yes, and never listed.
+        Make(folder, "b.txt", "abd");
+        for (const auto answer : {QMessageBox::No, QMessageBox::Yes}) {
+            ModalAnswerer answerer;
+            answerer.Press(answer);
+            SumWindow again({folder.path()});
+            again.show();
+            QTRY_VERIFY(again.Finished());
+            QCOMPARE(answerer.seen.size(), 1);
+            QVERIFY(answerer.seen[0].text.contains(window.ListPath()));
+            QCOMPARE(ReadAll(window.ListPath()).contains("900150983cd24fb0d6963f7d28e17f72  b.txt"), answer == QMessageBox::No);
+            QVERIFY(!ReadAll(window.ListPath()).contains("MD5SUMS"));
+        }
+    }
+
+    // Several files selected: the list goes into the folder that holds them, with their names.
+    void selectionListedInItsFolder() {
+        SetCommandLine({"/ENGLISH"});
+        QTemporaryDir folder;
+        const QString one = Make(folder, "one", "a");
+        const QString two = Make(folder, "sub/two", "b");
+        Make(folder, "not selected", "c");
+        SumWindow window({two, one});
+        window.show();
+        QTRY_VERIFY(window.Finished());
+        QCOMPARE(window.ListPath(), folder.filePath("MD5SUMS"));
+        QCOMPARE(ReadAll(window.ListPath()), QByteArray("92eb5ffee6ae2fec3ad71c777531578f  sub/two\n"
+                                                        "0cc175b9c0f1b6a831c399e269772661  one\n"));
+    }
+
+    // Files far larger than what is digested before the stop: the progress shows, Stop or Escape
+    // ends it at once, and no list is written.
+    void stopOrEscapeWritesNothing_data() {
+        QTest::addColumn<bool>("escape");
+        QTest::newRow("Stop") << false;
+        QTest::newRow("Escape") << true;
+    }
+
+    void stopOrEscapeWritesNothing() {
+        QFETCH(bool, escape);
+        SetCommandLine({"/ENGLISH"});
+        QTemporaryDir folder;
+        for (int i = 0; i < 8; ++i) {
+            QFile file(folder.filePath(QString("sparse-%1").arg(i)));
+            file.open(QIODevice::WriteOnly);
+            file.resize(qint64{512} << 20);
+        }
+        SumWindow window({folder.path()});
+        window.show();
+        auto* progress = window.findChild<QProgressBar*>();
+        QTRY_VERIFY(progress->value() > 0);
+        QVERIFY(!window.findChild<QLabel*>("lblCurrent")->text().isEmpty());
+        if (escape) {
+            window.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&window));
+            QTest::keyClick(&window, Qt::Key_Escape);
+        } else {
+            QTest::mouseClick(window.findChild<QPushButton*>("btnStop"), Qt::LeftButton);
+        }
+        QVERIFY(window.Finished());
+        QVERIFY2(Summary(window).startsWith("Stopped. "), qPrintable(Summary(window)));
+        QVERIFY(!QFile::exists(window.ListPath()));
+    }
+};
+
+QTEST_MAIN(SumWindowTest)
+#include "sum_window_test.moc"
