@@ -253,6 +253,7 @@ TEST_F(DigestFileBatchLimits, NoThreadCanStart) {
 // left without a result, and the program goes on (a worker's std::bad_alloc ended it before).
 TEST(DigestFileBatchFaults, NoMemoryForTheLanes) {
     Batch files(30);
+    md5::ThisProcessorsLaneSpeeds();  // measured once a process, before memory runs short here
     failAllocationsFrom = 64 * 1024;
     files.Run(2);
     failAllocationsFrom = SIZE_MAX;
