@@ -188,12 +188,20 @@ TEST_F(ListCheckTest, AbandonLeavesABlockedListBehind) {
     settings.source = ListCheckSettings::Source::NamedOnCommandLine;
     settings.listName = fifo;
     auto check = std::make_unique<ListCheck>(settings);
+    // Until the core's thread waits in the open for a writer that does not come.
+    const auto waitsForWriter = [] {
+        for (const QString& task : QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            QFile channel("/proc/self/task/" + task + "/wchan");
+            if (channel.open(QIODevice::ReadOnly) && channel.readAll() == "wait_for_partner") return true;
+        }
+        return false;
+    };
     std::vector<ListOutcome> outcomes;
-    EXPECT_TRUE(check->Take(outcomes, std::chrono::milliseconds(0)));
+    while (!waitsForWriter()) ASSERT_TRUE(check->Take(outcomes, std::chrono::milliseconds(10)));
     check->Abandon();
     check.reset();  // would wait for the blocked open without Abandon
     // The writer comes, the abandoned thread reads an empty list and ends on its own.
-    const int writer = ::open(fifo.c_str(), O_WRONLY);
+    const int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
     ASSERT_GE(writer, 0);
     ::close(writer);
 }
