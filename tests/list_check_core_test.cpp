@@ -127,7 +127,9 @@ TEST_F(ListCheckTest, WaitingIsBoundedByBytes) {
     std::size_t largestTake = 0;
     for (std::size_t before = 0; check.Take(outcomes, std::chrono::seconds(10)); before = outcomes.size()) {
         std::size_t bytes = 0;
-        for (std::size_t i = before; i < outcomes.size(); ++i) bytes += sizeof(ListOutcome) + outcomes[i].name.size() + outcomes[i].reason.size();
+        for (std::size_t i = before; i < outcomes.size(); ++i) {
+            bytes += sizeof(ListOutcome) + outcomes[i].name.size() + outcomes[i].reason.size();
+        }
         largestTake = std::max(largestTake, bytes);
         std::this_thread::sleep_for(std::chrono::milliseconds(2));  // a front end slower than the core
     }

@@ -107,10 +107,14 @@ private:
         }
         if (matches.empty()) return Refuse(texts::kOptionUnrecognized, argument.left(equals < 0 ? -1 : equals));
         // md5sum's own options win over this program's: --che is --check, as it is for md5sum.
-        if (matches.size() > 1) std::erase_if(matches, [](const OptionName* option) { return option->option == Option::CheckWindow; });
+        if (matches.size() > 1) {
+            std::erase_if(matches, [](const OptionName* option) { return option->option == Option::CheckWindow; });
+        }
         if (matches.size() > 1) {
             QString possibilities;
-            for (const OptionName* option : matches) possibilities += QStringLiteral(" '--%1'").arg(QLatin1String(option->longName));
+            for (const OptionName* option : matches) {
+                possibilities += QStringLiteral(" '--%1'").arg(QLatin1String(option->longName));
+            }
             return Refuse(texts::kOptionAmbiguous, QStringLiteral("--") + name, possibilities);
         }
         const OptionName& option = *matches.front();

@@ -82,7 +82,8 @@ void ListCheckWindow::TakeOutcomes() {
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
     const std::uint64_t done = check_->BytesDone();
     const double mebibytes = static_cast<double>(done) / (1 << 20);
-    progress_->setValue(totalBytes_ == 0 ? 0 : static_cast<int>(1000.0 * static_cast<double>(done) / static_cast<double>(totalBytes_)));
+    progress_->setValue(
+        totalBytes_ == 0 ? 0 : static_cast<int>(1000.0 * static_cast<double>(done) / static_cast<double>(totalBytes_)));
     summary_->setText(ChooseText(swedish, texts::kListProgress)
                           .arg(mebibytes, 0, 'f', 1)
                           .arg(static_cast<double>(totalBytes_) / (1 << 20), 0, 'f', 1)
@@ -111,6 +112,7 @@ void ListCheckWindow::Show(const ListOutcome& outcome) {
             return;
         case Kind::Failed:
             listError_ = ChooseText(swedish, texts::kCheckFailedUnexpectedly) + QStringLiteral(": ") + reason;
+            listError_[0] = listError_[0].toUpper();  // the command's words begin a sentence here
             return;
         case Kind::Ok: count = kOk; break;
         case Kind::WrongDigest: count = kWrong; break;
