@@ -127,7 +127,9 @@ TEST_F(ListCheckTest, WaitingIsBoundedByBytes) {
     std::size_t largestTake = 0;
     for (std::size_t before = 0; check.Take(outcomes, std::chrono::seconds(10)); before = outcomes.size()) {
         std::size_t bytes = 0;
-        for (std::size_t i = before; i < outcomes.size(); ++i) bytes += sizeof(ListOutcome) + outcomes[i].name.size() + outcomes[i].reason.size();
+        for (std::size_t i = before; i < outcomes.size(); ++i) {
+            bytes += sizeof(ListOutcome) + outcomes[i].name.size() + outcomes[i].reason.size();
+        }
         largestTake = std::max(largestTake, bytes);
         std::this_thread::sleep_for(std::chrono::milliseconds(2));  // a front end slower than the core
     }
@@ -188,12 +190,20 @@ TEST_F(ListCheckTest, AbandonLeavesABlockedListBehind) {
     settings.source = ListCheckSettings::Source::NamedOnCommandLine;
     settings.listName = fifo;
     auto check = std::make_unique<ListCheck>(settings);
+    // Until the core's thread waits in the open for a writer that does not come.
+    const auto waitsForWriter = [] {
+        for (const QString& task : QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            QFile channel("/proc/self/task/" + task + "/wchan");
+            if (channel.open(QIODevice::ReadOnly) && channel.readAll() == "wait_for_partner") return true;
+        }
+        return false;
+    };
     std::vector<ListOutcome> outcomes;
-    EXPECT_TRUE(check->Take(outcomes, std::chrono::milliseconds(0)));
+    while (!waitsForWriter()) ASSERT_TRUE(check->Take(outcomes, std::chrono::milliseconds(10)));
     check->Abandon();
     check.reset();  // would wait for the blocked open without Abandon
     // The writer comes, the abandoned thread reads an empty list and ends on its own.
-    const int writer = ::open(fifo.c_str(), O_WRONLY);
+    const int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
     ASSERT_GE(writer, 0);
     ::close(writer);
 }

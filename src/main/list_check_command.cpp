@@ -30,7 +30,12 @@ std::string Shown(const std::string& name) {
     if (name.find('\n') == std::string::npos) return name;
     std::string shown = "\\";
     for (const char c : name) {
-        shown += c == '\n' ? std::string("\\n") : c == '\r' ? std::string("\\r") : c == '\\' ? std::string("\\\\") : std::string(1, c);
+        switch (c) {
+            case '\n': shown += "\\n"; break;
+            case '\r': shown += "\\r"; break;
+            case '\\': shown += "\\\\"; break;
+            default: shown += c;
+        }
     }
     return shown;
 }

@@ -132,7 +132,8 @@ void ListCheckWindow::TakeOutcomes() {
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
         const std::uint64_t done = check_->BytesDone();
         const double mebibytes = static_cast<double>(done) / (1 << 20);
-        progress_->setValue(totalBytes_ == 0 ? 0 : static_cast<int>(1000.0 * static_cast<double>(done) / static_cast<double>(totalBytes_)));
+        progress_->setValue(
+            totalBytes_ == 0 ? 0 : static_cast<int>(1000.0 * static_cast<double>(done) / static_cast<double>(totalBytes_)));
         summary_->setText(ChooseText(swedish, texts::kListProgress)
                               .arg(NumberText(mebibytes, 1), NumberText(static_cast<double>(totalBytes_) / (1 << 20), 1),
                                    NumberText(seconds > 0 ? mebibytes / seconds : 0.0, 0)));
@@ -161,6 +162,7 @@ void ListCheckWindow::Show(const ListOutcome& outcome, std::vector<std::string>&
         case Kind::Failed:
             listError_ = ChooseText(swedish, texts::kCheckFailedUnexpectedly) + QStringLiteral(": ") +
                          QString::fromStdString(outcome.reason);
+            listError_[0] = listError_[0].toUpper();  // the command's words begin a sentence here
             return;
         case Kind::Ok: ++counts_[kOk]; break;
         case Kind::WrongDigest:
