@@ -284,6 +284,8 @@ TEST(ParseCommandLine, OneParseForEveryPart) {
          "only one of the --check, --check-window, --sum and --sum-window options can be used"},
         {"making a list", {"--sum", "-r", "--", "-a", "b"}, Task::Sum, {"-a", "b"}, {}, {}},
         {"the make-list window", {"--sum-window", "/home/u/a", "/home/u/b"}, Task::SumWindow, {"/home/u/a", "/home/u/b"}, {}, {}},
+        {"a prefix of two of the program's own", {"--su", "a"}, Task::Refused, {}, {},
+         "option '--su' is ambiguous; possibilities: '--sum' '--sum-window'"},
         {"-r alone", {"-r", "x"}, Task::Refused, {"x"}, {}, "invalid option -- 'r'"},
         {"-r when checking", {"-c", "--rec", "L"}, Task::Refused, {"L"}, {}, "unrecognized option '--recursive'"},
         {"--tag with -t", {"--sum", "--tag", "-t", "a"}, Task::Refused, {"a"}, {}, "--tag does not support --text mode"},

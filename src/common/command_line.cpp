@@ -110,15 +110,16 @@ private:
         }
         if (matches.empty()) return Refuse(texts::kOptionUnrecognized, argument.left(equals < 0 ? -1 : equals));
         // md5sum's own options win over this program's: --che is --check, as it is for md5sum.
-        if (matches.size() > 1) {
-            std::erase_if(matches, [](const OptionName* option) {
-                return option->option == Option::CheckWindow || option->option == Option::Sum ||
-                       option->option == Option::SumWindow || option->option == Option::Recursive;
-            });
-        }
+        const auto ours = [](const OptionName* option) {
+            return option->option == Option::CheckWindow || option->option == Option::Sum ||
+                   option->option == Option::SumWindow || option->option == Option::Recursive;
+        };
+        if (matches.size() > 1 && !std::all_of(matches.begin(), matches.end(), ours)) std::erase_if(matches, ours);
         if (matches.size() > 1) {
             QString possibilities;
-            for (const OptionName* option : matches) possibilities += QStringLiteral(" '--%1'").arg(QLatin1String(option->longName));
+            for (const OptionName* option : matches) {
+                possibilities += QStringLiteral(" '--%1'").arg(QLatin1String(option->longName));
+            }
             return Refuse(texts::kOptionAmbiguous, QStringLiteral("--") + name, possibilities);
         }
         const OptionName& option = *matches.front();

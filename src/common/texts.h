@@ -200,6 +200,8 @@ inline constexpr TextPair kSumListExists{u"%1 finns redan. Vill du ersätta den?
                                          u"%1 already exists. Do you want to replace it?"};
 inline constexpr TextPair kSumNotReplaced{u"%1 fanns redan och ersattes inte.",
                                           u"%1 was already there and was not replaced."};
+inline constexpr TextPair kSumNotWritten{u"Listan skrevs inte: arbetet avbröts av felet ovan.",
+                                         u"The list was not written: the work ended on the error above."};
 inline constexpr TextPair kSumCannotWrite{u"Listan kunde inte skrivas: ", u"The list could not be written: "};
 
 inline constexpr TextPair kCheckFailedOpenOrRead{u"MISSLYCKADES att öppna eller läsa", u"FAILED open or read"};

@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "digest/failure_reason.h"
 #include "digest/md5_kernels.h"
 #include "digest/md5_lanes.h"
 #include "platform/os/files.h"
@@ -49,24 +50,6 @@ FileBatchResult ReadFailed(std::string reason) {
 }
 
 FileBatchResult ChangedWhileRead() { return {FileBatchResult::Outcome::Changed, {}, {}}; }
-
-// What an unexpected exception says, in the system's words where it has them: "Cannot allocate
-// memory" for std::bad_alloc, the error's own for a thread that could not start.
-std::string ReasonOf(const std::exception_ptr& failure) {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const platform::EFileError& error) {
-        return error.reason();
-    } catch (const std::bad_alloc&) {
-        return std::generic_category().message(ENOMEM);
-    } catch (const std::system_error& error) {
-        return error.code().message();
-    } catch (const std::exception& error) {
-        return error.what();
-    } catch (...) {
-        return std::generic_category().message(EIO);
-    }
-}
 
 // A file given up on for an exception the batch did not expect; it is told as unreadable.
 FileBatchResult FailedWith(const std::exception_ptr& failure) { return ReadFailed(ReasonOf(failure)); }

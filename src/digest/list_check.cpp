@@ -16,6 +16,7 @@
 #include "digest/file_batch.h"
 #include "digest/md5.h"
 #include "platform/os/files.h"
+#include "platform/os/folders.h"
 #include "platform/os/text_encoding.h"
 
 struct ListCheck::State {
@@ -157,17 +158,13 @@ private:
         ChecksumListReader reader(settings_.listName, bytes.Reader());
         std::size_t entry = 0;
         for (ChecksumLine line; !Stopped() && reader.Next(line);) {
-            if (line.kind == ChecksumLine::Kind::Improper) {
+            if (line.kind == ChecksumLine::Kind::Improper || !IsEntry(line.name)) {
                 Publish({Kind::Improper, 0, reader.LineNumber(), {}, {}, 0});
                 continue;
             }
             ListOutcome listed{Kind::Listed, entry++, reader.LineNumber(), std::move(line.name), {}, 0};
-            try {
-                listed.size = static_cast<std::uint64_t>(
-                    platform::ReadOnlyRegularFile(platform::DecodeFileName(FilePath(settings_.folder, listed.name)))
-                        .Size());
-            } catch (const platform::EFileError&) {
-            }
+            // Its size from a stat of the name: no open for each of a million entries.
+            listed.size = platform::DescribePath(platform::DecodeFileName(FilePath(settings_.folder, listed.name))).size;
             Publish(std::move(listed));
         }
         announced_ = true;

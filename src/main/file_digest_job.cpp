@@ -4,6 +4,8 @@
 #include <mutex>
 #include <stop_token>
 
+#include "digest/failure_reason.h"
+
 // One check: its stop, and the job it speaks to until the job lets it go. The check's thread holds
 // it too, so that a thread let go still finds it whenever its last system call returns.
 struct FileDigestJob::Run : DigestProgress {
@@ -66,10 +68,10 @@ std::uint64_t FileDigestJob::Start(const QString& fileName) {
         FileCheck check;
         try {
             check = CheckFile(fileName, run.get());
-        } catch (const std::exception& error) {
+        } catch (...) {
             check.outcome = FileCheck::Outcome::CannotRead;
             check.path = fileName;
-            check.reason = QString::fromLocal8Bit(error.what());
+            check.reason = QString::fromStdString(ReasonOf(std::current_exception()));
         }
         run->Tell([&](FileDigestJob& to) { emit to.finished(run->number, check); });
     });

@@ -2,6 +2,7 @@
 #include "main/list_check_window.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -73,6 +74,12 @@ ListCheckWindow::ListCheckWindow(const QString& list, QWidget* parent) : QWidget
         if (!finished_) Stop();
     });
     connect(&refresh_, &QTimer::timeout, this, &ListCheckWindow::TakeOutcomes);
+    // Destroyed by another client rather than closed: no window is left, so the work stops and the
+    // program ends, as after a close.
+    platform::WhenDestroyedByOthers(this, [this] {
+        if (!finished_) Stop();
+        QCoreApplication::quit();
+    });
 
     ListCheckSettings settings;
     settings.source = ListCheckSettings::Source::RegularFileOnly;

@@ -2,6 +2,7 @@
 #include "main/sum_window.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QHeaderView>
@@ -11,7 +12,9 @@
 #include <algorithm>
 #include <atomic>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/language.h"
@@ -19,6 +22,7 @@
 #include "common/status_color.h"
 #include "common/texts.h"
 #include "digest/checksum_format.h"
+#include "digest/failure_reason.h"
 #include "digest/file_sums.h"
 #include "platform/os/files.h"
 #include "platform/os/text_encoding.h"
@@ -30,22 +34,48 @@ constexpr char kListName[] = "MD5SUMS";
 
 QString Shown(const std::string& name) { return QString::fromStdU16String(platform::DecodeFileName(name)); }
 
+#if defined(_WIN32)
+constexpr char kSeparators[] = "/\\";
+#else
+constexpr char kSeparators[] = "/";
+#endif
+
+bool EndsInSeparator(const std::string& path) {
+    return !path.empty() && std::string_view(kSeparators).find(path.back()) != std::string_view::npos;
+}
+
+// The folder of an absolute path; the root ("/", "C:\\") is its own.
+std::string FolderOf(const std::string& path) {
+    const std::size_t last = path.find_last_of(kSeparators);
+    if (last == std::string::npos) return path;
+    return last == path.find_first_of(kSeparators) ? path.substr(0, last + 1) : path.substr(0, last);
+}
+
+// `path` relative to `folder`, or nothing when the folder does not hold it.
+std::optional<std::string> Within(const std::string& folder, const std::string& path) {
+    if (path.size() <= folder.size() || path.compare(0, folder.size(), folder) != 0) return std::nullopt;
+    if (EndsInSeparator(folder)) return path.substr(folder.size());
+    if (std::string_view(kSeparators).find(path[folder.size()]) == std::string_view::npos) return std::nullopt;
+    return path.substr(folder.size() + 1);
+}
+
 // The folder the list is written into and the names in it: a folder named alone is listed
 // whole; a selection from the folder that holds it (or, for names in several folders, from the
 // innermost folder that holds them all).
 std::pair<std::string, std::vector<std::string>> FolderAndNames(const QStringList& given) {
     std::vector<std::string> paths;
-    for (const QString& name : given) paths.push_back(platform::EncodeFileName(platform::AbsolutePath(name.toStdU16String())));
+    for (const QString& name : given) {
+        paths.push_back(platform::EncodeFileName(platform::AbsolutePath(name.toStdU16String())));
+    }
     if (paths.size() == 1 && platform::KindOfFile(platform::DecodeFileName(paths[0])) == platform::FileKind::Folder) {
         return {paths[0], {""}};
     }
-    const auto parent = [](const std::string& path) { return path.substr(0, std::max<std::size_t>(path.rfind('/'), 1)); };
-    std::string folder = paths.empty() ? std::string("/") : parent(paths[0]);
+    std::string folder = paths.empty() ? std::string("/") : FolderOf(paths[0]);
     for (const std::string& path : paths) {
-        while (folder != "/" && path.compare(0, folder.size() + 1, folder + "/") != 0) folder = parent(folder);
+        for (std::string outer; !Within(folder, path) && (outer = FolderOf(folder)) != folder;) folder = outer;
     }
     std::vector<std::string> names;
-    for (const std::string& path : paths) names.push_back(path.substr(folder == "/" ? 1 : folder.size() + 1));
+    for (const std::string& path : paths) names.push_back(Within(folder, path).value_or(path));
     return {folder, names};
 }
 
@@ -75,6 +105,7 @@ struct SumWindow::Run : SumSink {
     std::vector<Failure> failures;  // not yet shown
     std::size_t told = 0;
     std::size_t listed = 0;
+    bool broken = false;  // the work ended early on an error of its own
 
     void Work() {
         try {
@@ -84,9 +115,12 @@ struct SumWindow::Run : SumSink {
             for (const SumItem& item : items) totalBytes += item.size;
             walked = true;
             DigestSumItems(items, folder, *this, &bytesDone, &stop);
-        } catch (const std::exception& error) {
+        } catch (...) {
+            // Out of memory, a thread that could not start: told, and no list is written from
+            // what was digested before.
             const std::lock_guard guard(lock);
-            failures.push_back({folder, error.what()});
+            failures.push_back({folder, ReasonOf(std::current_exception())});
+            broken = true;
         }
         done = true;
     }
@@ -139,6 +173,12 @@ SumWindow::SumWindow(const QStringList& names, QWidget* parent) : QWidget(parent
         if (!finished_) Stop();
     });
     connect(&refresh_, &QTimer::timeout, this, &SumWindow::TakeOutcomes);
+    // Destroyed by another client rather than closed: no window is left, so the work stops and the
+    // program ends, as after a close.
+    platform::WhenDestroyedByOthers(this, [this] {
+        if (!finished_) Stop();
+        QCoreApplication::quit();
+    });
     Start(names);
 }
 
@@ -160,7 +200,7 @@ void SumWindow::Start(const QStringList& names) {
     run_->folder = folder;
     run_->names = std::move(relative);
     std::string listPath = folder;
-    if (listPath.back() != '/') listPath += '/';
+    if (!EndsInSeparator(listPath)) listPath += '/';
     listPath += kListName;
     listPath_ = Shown(listPath);
     setWindowTitle(platform::ApplicationTitle() + QStringLiteral(" - ") + QFileInfo(listPath_).dir().dirName());
@@ -228,6 +268,10 @@ void SumWindow::Finish() {
     stopOrClose_->setText(ChooseText(swedish, texts::kListClose));
     if (stopped) {
         summary_->setText(ChooseText(swedish, texts::kSumStopped).arg(listed_));
+        return;
+    }
+    if (run_->broken) {
+        summary_->setText(ChooseText(swedish, texts::kSumNotWritten));
         return;
     }
     progress_->setValue(1000);

@@ -372,7 +372,10 @@ Outcome ReplaceFileContents(const std::u16string& path, const std::string& bytes
 
     // The content in a file without a name, which a kill at any moment leaves to the system to
     // take back; it gets the name only once it is whole.
-    const int unnamed = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    // It is named through /proc: without /proc (a bare chroot) the named way below is taken.
+    const bool canBeNamed = ::access("/proc/self/fd", X_OK) == 0;
+    const int unnamed = canBeNamed ? ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600) : -1;
+    if (!canBeNamed) errno = EOPNOTSUPP;
     if (unnamed >= 0) {
         const std::string self = "/proc/self/fd/" + std::to_string(unnamed);
         bool ok = ::fchmod(unnamed, mode) == 0 && WriteAll(unnamed, bytes) && ::fsync(unnamed) == 0;

@@ -38,7 +38,10 @@ FolderEntry Describe(int folder, const char* name, std::u16string shownName) {
 std::vector<FolderEntry> FolderEntries(const std::u16string& folder) {
     const std::string path = EncodeFileName(folder);
     const int descriptor = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (descriptor < 0) throw EFOpenError(AbsolutePath(folder), std::strerror(errno), errno == ENOENT);
+    if (descriptor < 0) {
+        const int error = errno;
+        throw EFOpenError(AbsolutePath(folder), std::strerror(error), error == ENOENT);
+    }
     const std::unique_ptr<DIR, int (*)(DIR*)> listing(::fdopendir(descriptor), ::closedir);
     if (!listing) {
         const int error = errno;
@@ -50,7 +53,8 @@ std::vector<FolderEntry> FolderEntries(const std::u16string& folder) {
         errno = 0;
         const dirent* next = ::readdir(listing.get());
         if (next == nullptr) {
-            if (errno != 0) throw EFOpenError(AbsolutePath(folder), std::strerror(errno));
+            const int error = errno;
+            if (error != 0) throw EFOpenError(AbsolutePath(folder), std::strerror(error));
             return entries;
         }
         if (std::strcmp(next->d_name, ".") == 0 || std::strcmp(next->d_name, "..") == 0) continue;
