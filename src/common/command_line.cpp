@@ -2,6 +2,7 @@
 #include "common/command_line.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "common/language.h"
@@ -199,19 +200,30 @@ private:
                                                        : Refuse(texts::kOptionInvalid, written.mid(1));
     }
 
+    // The first option given that means something only with --check, refused in md5sum's order.
+    bool RefusedCheckOnlyOption() {
+        const CheckOptions& check = result_.check;
+        const std::pair<bool, const char*> checkOnly[] = {{check.ignoreMissing, "--ignore-missing"},
+                                                          {check.status, "--status"},
+                                                          {check.warn, "--warn"},
+                                                          {check.quiet, "--quiet"},
+                                                          {check.strict, "--strict"}};
+        for (const auto& [given, name] : checkOnly) {
+            if (given) {
+                Refuse(texts::kCheckOnlyOption, QLatin1String(name));
+                return true;
+            }
+        }
+        return false;
+    }
+
     // What md5sum refuses once every option is read, in its order.
     void Misplaced() {
-        const CheckOptions& check = result_.check;
-        if (static_cast<int>(check_) + static_cast<int>(checkWindow_) + static_cast<int>(sum_) + static_cast<int>(sumWindow_) > 1) {
+        if (static_cast<int>(check_) + static_cast<int>(checkWindow_) + static_cast<int>(sum_) +
+                static_cast<int>(sumWindow_) > 1) {
             return Refuse(texts::kTasksTogether);
         }
-        if (sum_ || sumWindow_) {
-            if (check.ignoreMissing) return Refuse(texts::kCheckOnlyOption, QStringLiteral("--ignore-missing"));
-            if (check.status) return Refuse(texts::kCheckOnlyOption, QStringLiteral("--status"));
-            if (check.warn) return Refuse(texts::kCheckOnlyOption, QStringLiteral("--warn"));
-            if (check.quiet) return Refuse(texts::kCheckOnlyOption, QStringLiteral("--quiet"));
-            if (check.strict) return Refuse(texts::kCheckOnlyOption, QStringLiteral("--strict"));
-        }
+        if ((sum_ || sumWindow_) && RefusedCheckOnlyOption()) return;
         if (sum_) {
             if (tag_ && text_) return Refuse(texts::kTagWithText);
             result_.task = CommandLine::Task::Sum;
@@ -234,11 +246,7 @@ private:
         // This program makes no sums on the command line: md5sum's options for making them mean
         // nothing without --check.
         if (firstDigestOnlyOption_) return RefuseUnknown(*firstDigestOnlyOption_);
-        if (check.ignoreMissing) return Refuse(texts::kCheckOnlyOption, QStringLiteral("--ignore-missing"));
-        if (check.status) return Refuse(texts::kCheckOnlyOption, QStringLiteral("--status"));
-        if (check.warn) return Refuse(texts::kCheckOnlyOption, QStringLiteral("--warn"));
-        if (check.quiet) return Refuse(texts::kCheckOnlyOption, QStringLiteral("--quiet"));
-        if (check.strict) return Refuse(texts::kCheckOnlyOption, QStringLiteral("--strict"));
+        if (RefusedCheckOnlyOption()) return;
         if (checkWindow_) result_.task = CommandLine::Task::CheckWindow;
     }
 

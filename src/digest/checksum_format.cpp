@@ -11,24 +11,22 @@ std::string LowercaseHex(const MD5Digest& digest) {
     return hex;
 }
 
+std::string EscapedName(std::string_view name) {
+    std::string escaped;
+    for (const char c : name) {
+        switch (c) {
+            case '\\': escaped += "\\\\"; break;
+            case '\n': escaped += "\\n"; break;
+            case '\r': escaped += "\\r"; break;
+            default: escaped += c;
+        }
+    }
+    return escaped;
+}
+
 std::string ChecksumLineText(const MD5Digest& digest, std::string_view name, const ChecksumLineStyle& style) {
     const bool escape = !style.zero && name.find_first_of("\\\n\r") != std::string_view::npos;
-    std::string shownName;
-    if (escape) {
-        for (const char c : name) {
-            if (c == '\\') {
-                shownName += "\\\\";
-            } else if (c == '\n') {
-                shownName += "\\n";
-            } else if (c == '\r') {
-                shownName += "\\r";
-            } else {
-                shownName += c;
-            }
-        }
-    } else {
-        shownName = name;
-    }
+    const std::string shownName = escape ? EscapedName(name) : std::string(name);
     std::string line = escape ? "\\" : "";
     if (style.tag) {
         line += "MD5 (" + shownName + ") = " + LowercaseHex(digest);

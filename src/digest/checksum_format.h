@@ -16,6 +16,10 @@ struct ChecksumLineStyle {
 // The 32 lowercase hexadecimal digits.
 std::string LowercaseHex(const MD5Digest& digest);
 
+// The name with '\\', '\n' and '\r' written as "\\\\", "\\n" and "\\r", as md5sum writes a name
+// that holds one of them (after a backslash that starts the line).
+std::string EscapedName(std::string_view name);
+
 // The whole line with its end. A name holding '\\', '\n' or '\r' is written with those escaped
 // ("\\\\", "\\n", "\\r") and the line starts with a backslash, so any name reads back whole.
 std::string ChecksumLineText(const MD5Digest& digest, std::string_view name, const ChecksumLineStyle& style);

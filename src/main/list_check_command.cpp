@@ -13,6 +13,7 @@
 #include "common/command_output.h"
 #include "common/language.h"
 #include "common/texts.h"
+#include "digest/checksum_format.h"
 #include "digest/list_check.h"
 #include "platform/os/text_encoding.h"
 
@@ -28,15 +29,8 @@ std::string Counted(std::uintmax_t count, const TextPair& one, const TextPair& m
 // breaks, carriage returns and backslashes), and marked by a leading backslash.
 std::string Shown(const std::string& name) {
     if (name.find('\n') == std::string::npos) return name;
-    std::string shown = "\\";
-    for (const char c : name) {
-        switch (c) {
-            case '\n': shown += "\\n"; break;
-            case '\r': shown += "\\r"; break;
-            case '\\': shown += "\\\\"; break;
-            default: shown += c;
-        }
-    }
+    std::string shown(1, '\\');
+    shown += EscapedName(name);
     return shown;
 }
 

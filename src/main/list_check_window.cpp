@@ -135,15 +135,11 @@ void ListCheckWindow::TakeOutcomes() {
     } while (more && !outcomes.empty() && std::chrono::steady_clock::now() < lookEnds);
     rows_->ShowChanges();
     if (listRead_ || !more) {
-        const bool swedish = IsSwedish();
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
         const std::uint64_t done = check_->BytesDone();
-        const double mebibytes = static_cast<double>(done) / (1 << 20);
         progress_->setValue(
             totalBytes_ == 0 ? 0 : static_cast<int>(1000.0 * static_cast<double>(done) / static_cast<double>(totalBytes_)));
-        summary_->setText(ChooseText(swedish, texts::kListProgress)
-                              .arg(NumberText(mebibytes, 1), NumberText(static_cast<double>(totalBytes_) / (1 << 20), 1),
-                                   NumberText(seconds > 0 ? mebibytes / seconds : 0.0, 0)));
+        summary_->setText(ProgressText(done, totalBytes_, seconds));
     }
     if (!more) ShowEnd();
 }

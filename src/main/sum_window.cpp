@@ -244,12 +244,10 @@ void SumWindow::TakeOutcomes() {
         const std::vector<SumItem>& items = run_->items;
         current_->setText(told < items.size() ? Shown(items[told].name) : QString());
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
-        const double total = static_cast<double>(run_->totalBytes);
-        const double mebibytes = static_cast<double>(run_->bytesDone.load()) / (1 << 20);
-        progress_->setValue(total == 0 ? 0 : static_cast<int>(1000.0 * static_cast<double>(run_->bytesDone.load()) / total));
-        summary_->setText(ChooseText(swedish, texts::kListProgress)
-                              .arg(NumberText(mebibytes, 1), NumberText(total / (1 << 20), 1),
-                                   NumberText(seconds > 0 ? mebibytes / seconds : 0.0, 0)));
+        const std::uint64_t done = run_->bytesDone.load();
+        const std::uint64_t total = run_->totalBytes;
+        progress_->setValue(total == 0 ? 0 : static_cast<int>(1000.0 * static_cast<double>(done) / static_cast<double>(total)));
+        summary_->setText(ProgressText(done, total, seconds));
     }
     if (done) Finish();
 }
