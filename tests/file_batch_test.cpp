@@ -5,10 +5,7 @@
 // process keeps its own.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <poll.h>
 #include <sched.h>
-#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -32,6 +29,9 @@
 #include "digest/file_batch.h"
 #include "digest/md5_lanes.h"
 #include "platform/os/process_limits.h"
+#if defined(ZORV_STALL_FS)
+#include "stall_fs.h"
+#endif
 
 // Allocations of this size and more fail while it is set: the lanes' buffers (64 KiB each), not
 // the small allocations of the callbacks.
@@ -293,84 +293,40 @@ TEST(DigestFileBatch, EachCoreItsOwnFileAtTheEnd) {
     EXPECT_NE(doneOn[0], doneOn[1]);
 }
 
-// The stalling file system (stalling_fs), mounted in a folder of its own by a process of its own.
-class StallingFileSystem {
-public:
-    StallingFileSystem() {
-        int toHelper[2], fromHelper[2];
-        if (::pipe2(toHelper, O_CLOEXEC) != 0 || ::pipe2(fromHelper, O_CLOEXEC) != 0) return;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, toHelper[0], 0);
-        posix_spawn_file_actions_adddup2(&actions, fromHelper[1], 1);
-        const std::string mountPoint = folder_.path().toStdString();
-        char* arguments[] = {const_cast<char*>(STALLING_FS), const_cast<char*>(mountPoint.c_str()), nullptr};
-        if (::posix_spawn(&helper_, STALLING_FS, &actions, nullptr, arguments, environ) != 0) helper_ = 0;
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(toHelper[0]);
-        ::close(fromHelper[1]);
-        commands_ = toHelper[1];
-        events_ = fromHelper[0];
-        mounted_ = helper_ != 0 && WaitFor("mounted");
-    }
-
-    ~StallingFileSystem() {
-        ::close(commands_);  // the helper lets every read go, detaches the mount and ends
-        if (helper_ != 0) ::waitpid(helper_, nullptr, 0);
-        ::close(events_);
-    }
-
-    bool Mounted() const { return mounted_; }
-    std::u16string Path() const { return folder_.filePath("stalled").toStdU16String(); }
-    bool WaitUntilStalled() { return WaitFor("stalled"); }
-    bool WaitUntilClosed() { return WaitFor("closed"); }
-    void Release() { (void)!::write(commands_, "release\n", 8); }
-
-private:
-    // Until the helper says `event`; false when it says something else first, ends, or is
-    // silent for a minute (the test would hang otherwise).
-    bool WaitFor(const std::string& event) {
-        std::string line;
-        for (char c = 0; c != '\n';) {
-            pollfd ready{events_, POLLIN, 0};
-            if (::poll(&ready, 1, 60000) != 1 || ::read(events_, &c, 1) != 1) return false;
-            if (c != '\n') line += c;
-        }
-        return line == event;
-    }
-
-    QTemporaryDir folder_;
-    pid_t helper_ = 0;
-    int commands_ = -1, events_ = -1;
-    bool mounted_ = false;
-};
-
+#if defined(ZORV_STALL_FS)  // where libfuse3 is: the tests' own file system (stall_fs.h)
 // A stop while a worker waits in a read that does not return: the batch returns all the same,
 // and the worker left behind, once its read returns, touches nothing of the caller's, which a
 // window closing may have freed by then.
 TEST(DigestFileBatchStop, ReturnsWhileAReadHangs) {
-    StallingFileSystem system;
-    if (!system.Mounted()) GTEST_SKIP() << "no FUSE here (/dev/fuse and the right to mount)";
+    QTemporaryDir served;
+    QFile stalled(served.filePath("stalled.bin"));
+    ASSERT_TRUE(stalled.open(QIODevice::WriteOnly));
+    stalled.write(Bytes(1 << 20, 7));
+    stalled.close();
+    StallFs fs(served.path().toStdString());
+    if (!fs.Mounted()) GTEST_SKIP() << "no FUSE mount here (/dev/fuse, fusermount3)";
+    fs.StallReadAt("stalled.bin", 4 * 64 * 1024);  // past the first pieces: the file is under way
     Batch others(20);
     auto stop = std::make_unique<std::atomic<bool>>(false);
     auto bytes = std::make_unique<std::atomic<std::uint64_t>>(0);
     std::atomic<int> touchedAfterReturn{0};
     std::size_t next = 0;
+    const std::u16string stalledPath = QString::fromStdString(fs.Path("stalled.bin")).toStdU16String();
     auto batch = std::make_unique<FileBatch>();
     batch->next = [&](std::size_t& id, std::u16string& path) {
         if (next > others.Size()) return FileBatch::Next::NoMore;
         id = next++;
-        path = id == 0 ? system.Path() : others.Path(id - 1);
+        path = id == 0 ? stalledPath : others.Path(id - 1);
         return FileBatch::Next::File;
     };
     batch->done = [](std::size_t, const FileBatchResult&) {};
     batch->bytesDone = bytes.get();
     batch->stop = stop.get();
     auto returned = std::async(std::launch::async, [&] { DigestFileBatch(*batch, 2); });
-    ASSERT_TRUE(system.WaitUntilStalled());
+    ASSERT_TRUE(fs.WaitFor("stalled stalled.bin"));
     *stop = true;
     if (returned.wait_for(std::chrono::minutes(1)) != std::future_status::ready) {
-        system.Release();
+        fs.Release();
         FAIL() << "the batch waits for the read";
     }
     // What the caller had is gone, or would tell it was used.
@@ -379,10 +335,14 @@ TEST(DigestFileBatchStop, ReturnsWhileAReadHangs) {
     std::atomic<std::uint64_t> lateBytes{0};
     batch->bytesDone = &lateBytes;
     stop.reset();
-    system.Release();
-    ASSERT_TRUE(system.WaitUntilClosed());
+    fs.Release();
+    // The worker left behind lets go of the file once its read returns, having read no further.
+    const auto closed = fs.WaitFor("closed stalled.bin ");
+    ASSERT_TRUE(closed);
+    EXPECT_EQ(std::stoll(*closed), 5 * 64 * 1024);
     EXPECT_EQ(touchedAfterReturn.load(), 0);
     EXPECT_EQ(lateBytes.load(), 0u);
 }
+#endif
 
 }  // namespace
