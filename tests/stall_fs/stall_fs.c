@@ -10,6 +10,8 @@
 // Events, one line each on the descriptor EVENTS_FD: "stalled NAME OFFSET" when a read stalls,
 // "mounted" once it serves, "closed NAME END" when the last descriptor of a served file is closed,
 // with the end of the furthest read served since the last open (one reader at a time).
+// When EVENTS_FD is a pipe whose reader ends (the test died, say while a read stalled), the mount
+// is detached and the server ends: nothing is left mounted, nor waits for a test that is gone.
 #define FUSE_USE_VERSION 31
 #define _GNU_SOURCE
 
@@ -22,7 +24,10 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <poll.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -177,6 +182,25 @@ static const struct fuse_operations kOperations = {
     .init = Start,
 };
 
+static const char* mountPoint;
+
+// Waits for the end of the events' reader, then detaches the mount and ends the server.
+static void* WatchTheReader(void* unused) {
+    (void)unused;
+    struct pollfd reader = {.fd = events, .events = 0, .revents = 0};
+    while (poll(&reader, 1, -1) < 0 || !(reader.revents & (POLLERR | POLLHUP | POLLNVAL))) {
+    }
+    if (umount2(mountPoint, MNT_DETACH) != 0) {
+        const pid_t child = fork();
+        if (child == 0) {
+            execlp("fusermount3", "fusermount3", "-uz", mountPoint, (char*)NULL);
+            _exit(127);
+        }
+        if (child > 0) waitpid(child, NULL, 0);
+    }
+    _exit(0);
+}
+
 int main(int argc, char** argv) {
     if (argc < 4) {
         fputs("usage: stall_fs SOURCE EVENTS_FD MOUNTPOINT [fuse options]\n", stderr);
@@ -188,6 +212,13 @@ int main(int argc, char** argv) {
         return 1;
     }
     events = atoi(argv[2]);
+    mountPoint = argv[3];
+    struct stat eventsKind;
+    pthread_t watcher;
+    if (fstat(events, &eventsKind) == 0 && S_ISFIFO(eventsKind.st_mode) &&
+        pthread_create(&watcher, NULL, WatchTheReader, NULL) == 0) {
+        pthread_detach(watcher);
+    }
     // fuse_main sees: program, mount point, its options; in the foreground, one thread per request,
     // so that a release is heard while a read stalls.
     char* fuseArguments[64] = {argv[0], argv[3], "-f"};
