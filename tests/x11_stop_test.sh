@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # The program ends while its read is stalled, on a real X server and the tests' own file system:
-# after Ctrl+Q typed, and after another client destroys its window (xdotool windowclose, which
-# destroys rather than asks). Each event, then the state after it: the process has exited.
+# the main window after Ctrl+Q typed, and the main window, the list window (--check-window) and the
+# make-list window (--sum-window), which have no key that closes them, after another client
+# destroys the window (xdotool windowclose, which destroys rather than asks). Each event, then the state after it: the process has exited.
 # Usage: x11_stop_test.sh PROGRAM STALL_FS. Exit status 77 (skipped) where FUSE cannot mount.
 set -euo pipefail
 program=$1
@@ -25,6 +26,10 @@ trap finish EXIT
 
 mkdir "$folder/files" "$folder/mount"
 truncate -s 4M "$folder/files/stalled.iso"
+echo "b5cfa9d6c8febd618f91ac2843d50a1c  stalled.iso" >"$folder/files/stalled.md5"
+# The make-list window's folder: a link to the stalled file, and the list would be written there.
+mkdir "$folder/sums"
+ln -s "$folder/mount/stalled.iso" "$folder/sums/stalled.iso"
 exec 4>"$folder/events"
 "$stall_fs" "$folder/files" 4 "$folder/mount" 2>"$folder/stall_fs.log" &
 fs=$!
@@ -60,13 +65,24 @@ find_window() {
 }
 
 stalls=0
-for event in "ctrl+q" "windowclose"; do
+for row in "main window, ctrl+q" "main window, windowclose" "list window, windowclose" "make-list window, windowclose"; do
+  window_kind=${row%%, *}
+  event=${row#*, }
   echo "stalled.iso $((1 << 20))" >"$folder/mount/.stall"
-  QT_QPA_PLATFORM=xcb "$program" /ENGLISH "$folder/mount/stalled.iso" &
+  if [[ $window_kind == "main window" ]]; then
+    QT_QPA_PLATFORM=xcb "$program" /ENGLISH "$folder/mount/stalled.iso" &
+    title='0x[0-9a-f]+ "Zorv-MD5 [^"]* - [0-9]+ %\.\.\."'
+  elif [[ $window_kind == "list window" ]]; then
+    QT_QPA_PLATFORM=xcb "$program" /ENGLISH --check-window "$folder/mount/stalled.md5" &
+    title='0x[0-9a-f]+ "Zorv-MD5 [^"]* - stalled\.md5"'
+  else
+    QT_QPA_PLATFORM=xcb "$program" /ENGLISH --sum-window "$folder/sums" &
+    title='0x[0-9a-f]+ "Zorv-MD5 [^"]* - sums"'
+  fi
   pid=$!
   stalls=$((stalls + 1))
-  wait_event $stalls '^stalled stalled.iso' || { echo "FAIL ($event): the read never stalled" >&2; exit 1; }
-  window=$(find_window '0x[0-9a-f]+ "Zorv-MD5 [^"]* - [0-9]+ %\.\.\."')
+  wait_event $stalls '^stalled stalled.iso' || { echo "FAIL ($row): the read never stalled" >&2; exit 1; }
+  window=$(find_window "$title")
   case $event in
     ctrl+q)
       timeout 20 xdotool windowfocus --sync "$window"
@@ -80,11 +96,12 @@ for event in "ctrl+q" "windowclose"; do
     sleep 0.05
   done
   if kill -0 "$pid" 2>/dev/null; then
-    echo "FAIL ($event): the program lives on while its read is stalled" >&2
+    echo "FAIL ($row): the program lives on while its read is stalled" >&2
     exit 1
   fi
-  wait "$pid" || { echo "FAIL ($event): the program ended with status $?" >&2; exit 1; }
+  wait "$pid" || { echo "FAIL ($row): the program ended with status $?" >&2; exit 1; }
   pid=
   echo go >"$folder/mount/.release"
-  echo "ok: $event ended the program during a stalled read"
+  [[ ! -e $folder/sums/MD5SUMS ]] || { echo "FAIL ($row): a list was written" >&2; exit 1; }
+  echo "ok: $row ended the program during a stalled read"
 done
