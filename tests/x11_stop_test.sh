@@ -12,14 +12,16 @@ folder=$(mktemp -d)
 pid=
 fs=
 server=
+# Every step runs whatever the one before did: a failed step here would end the trap (errexit) and
+# leave the file system and the X server holding CTest's output.
 finish() {
-  [[ -n $pid ]] && kill "$pid" 2>/dev/null
+  [[ -z $pid ]] || kill "$pid" 2>/dev/null || true
   if [[ -n $fs ]]; then
     echo go >"$folder/mount/.release" 2>/dev/null || true
     fusermount3 -u "$folder/mount" 2>/dev/null || fusermount3 -uz "$folder/mount" 2>/dev/null || true
     wait "$fs" 2>/dev/null || true
   fi
-  [[ -n $server ]] && kill "$server" 2>/dev/null
+  [[ -z $server ]] || kill "$server" 2>/dev/null || true
   rm -rf "$folder"
 }
 trap finish EXIT
