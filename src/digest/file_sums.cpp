@@ -150,6 +150,12 @@ public:
 
 private:
     void TellReady() {
+        const std::size_t first = nextToTell_;
+        TellInOrder();
+        if (nextToTell_ != first) sink_.Told();
+    }
+
+    void TellInOrder() {
         for (; nextToTell_ < last_; ++nextToTell_) {
             const SumItem& item = items_[nextToTell_];
             std::optional<FileBatchResult>& result = results_[nextToTell_ - first_];
@@ -202,6 +208,7 @@ bool DigestSumItems(const std::vector<SumItem>& items, const std::string& base, 
             } else {
                 sink.Failed(items[first], reason);
             }
+            sink.Told();
             ++first;
             continue;
         }

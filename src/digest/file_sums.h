@@ -43,6 +43,8 @@ public:
     // A file whose size at the end is not what was read: it changed meanwhile.
     virtual void Changed(const SumItem& item) = 0;
     virtual void Skipped(const SumItem& item) = 0;
+    // After each run of items told together: what was told may leave a buffer now.
+    virtual void Told() {}
 };
 
 // Digests the items (their names taken from `base` as above) and tells the sink of each in order,

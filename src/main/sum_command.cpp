@@ -18,8 +18,10 @@ public:
 
     void Digested(const SumItem& item, const MD5Digest& digest) override {
         output_.Write(ChecksumLineText(digest, item.name, style_));
-        output_.Flush();
     }
+    // The lines of the files done so far leave the buffer together, so an interrupted run keeps
+    // what it finished, without a write for every small file.
+    void Told() override { output_.Flush(); }
     void Failed(const SumItem& item, const std::string& reason) override {
         failed_ = true;
         Tell(item.name, reason);
