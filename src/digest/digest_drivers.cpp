@@ -118,8 +118,8 @@ FileDigestResult FileDigest(const QString& path, MD5Digest& digest, DigestProgre
             MappedUpdate u{&context, bytes, static_cast<std::int32_t>(count)};
             if (!platform::ReadMapped(UpdateFromMapping, &u)) throw platform::EReadError::Changed(file->Path());
         };
-        // The pages are brought into the mapping on the other core, so that the digest takes no
-        // page faults of its own.
+        // The pages are brought into the mapping on the other core: a file not in the cache is
+        // fetched from the disk while the digest runs, not in turn with it.
         PagesAhead pages(file, size, listener ? listener->StopToken() : std::stop_token());
         while (position < size) {
             const auto count = static_cast<std::size_t>(std::min<std::int64_t>(kMappedPiece, size - position));

@@ -111,8 +111,8 @@ std::optional<ReadAhead::Piece> ReadAhead::Next() {
 }
 
 namespace {
-// Brought in at a time: a multiple of any page size, and small enough that a stop waits for no
-// more (the call is not waited for, but the pages it brings are not read).
+// Brought in at a time: a multiple of any page size. A stop does not wait for it: a helper still
+// bringing pages in is let go.
 constexpr std::int64_t kPagesAtATime = 2 * 1024 * 1024;
 // How far ahead of the digest: enough that the digest never catches up, little enough that the
 // pages brought in stay in the processor's page tables and the system's cache.
