@@ -118,12 +118,16 @@ FileDigestResult FileDigest(const QString& path, MD5Digest& digest, DigestProgre
             MappedUpdate u{&context, bytes, static_cast<std::int32_t>(count)};
             if (!platform::ReadMapped(UpdateFromMapping, &u)) throw platform::EReadError::Changed(file->Path());
         };
+        // The pages are brought into the mapping on the other core: a file not in the cache is
+        // fetched from the disk while the digest runs, not in turn with it.
+        PagesAhead pages(file, size, listener ? listener->StopToken() : std::stop_token());
         while (position < size) {
             const auto count = static_cast<std::size_t>(std::min<std::int64_t>(kMappedPiece, size - position));
             const std::int64_t sizeAfter = progress.active() ? file->Size() : 0;
             if (!DigestPiece(progress, position, mapped + position, count, sizeAfter, update)) {
                 return FileDigestResult::Cancelled;
             }
+            pages.Reached(position);
         }
         // What was added meanwhile is read on, to the end the reads find.
         file->SkipTo(position);

@@ -109,3 +109,77 @@ std::optional<ReadAhead::Piece> ReadAhead::Next() {
     if (slot.error) std::rethrow_exception(slot.error);
     return Piece{slot.bytes.get(), slot.count, slot.sizeAfter};
 }
+
+namespace {
+// Brought in at a time: a multiple of any page size. A stop does not wait for it: a helper still
+// bringing pages in is let go.
+constexpr std::int64_t kPagesAtATime = 2 * 1024 * 1024;
+// How far ahead of the digest: enough that the digest never catches up, little enough that the
+// pages brought in stay in the processor's page tables and the system's cache.
+constexpr std::int64_t kPagesWindow = 8 * kPagesAtATime;
+}  // namespace
+
+struct PagesAhead::Shared {
+    Shared(std::shared_ptr<platform::ReadOnlyRegularFile> file, std::int64_t size) : file(std::move(file)), size(size) {}
+
+    const std::shared_ptr<platform::ReadOnlyRegularFile> file;  // holds the mapping
+    const std::int64_t size;
+    std::mutex mutex;
+    std::condition_variable_any changed;
+    std::int64_t reached = 0;
+    std::int64_t awaited = 0;  // the position the helper waits for the digest to pass
+    bool waiting = false;
+    bool bringing = false;     // bringing pages in, outside the lock
+};
+
+PagesAhead::PagesAhead(std::shared_ptr<platform::ReadOnlyRegularFile> file, std::int64_t size, std::stop_token stop)
+    : shared_(std::make_shared<Shared>(std::move(file), size)) {
+    helper_ = std::jthread([shared = shared_](std::stop_token helperStop) { BringIn(shared, helperStop); });
+    if (stop.stop_possible()) onStop_.emplace(stop, [this] { helper_.request_stop(); });
+}
+
+PagesAhead::~PagesAhead() {
+    onStop_.reset();
+    helper_.request_stop();
+    bool inCall = false;
+    {
+        const std::lock_guard lock(shared_->mutex);
+        inCall = shared_->bringing;
+    }
+    // A helper inside the call is let go with the file and its mapping; it ends as the call returns.
+    if (inCall) helper_.detach();
+}
+
+void PagesAhead::Reached(std::int64_t position) {
+    Shared& s = *shared_;
+    bool wake = false;
+    {
+        const std::lock_guard lock(s.mutex);
+        s.reached = position;
+        // The helper is woken only when it can go on, not at each piece.
+        wake = s.waiting && position > s.awaited;
+    }
+    if (wake) s.changed.notify_one();
+}
+
+void PagesAhead::BringIn(const std::shared_ptr<Shared>& shared, const std::stop_token& stop) {
+    Shared& s = *shared;
+    for (std::int64_t done = 0; done < s.size; done += kPagesAtATime) {
+        {
+            std::unique_lock lock(s.mutex);
+            s.awaited = done - kPagesWindow;
+            s.waiting = true;
+            s.changed.wait(lock, stop, [&s, done] { return done < s.reached + kPagesWindow; });
+            s.waiting = false;
+            if (stop.stop_requested()) return;
+            s.bringing = true;
+        }
+        const bool brought = s.file->Populate(done, kPagesAtATime);
+        {
+            const std::lock_guard lock(s.mutex);
+            s.bringing = false;
+        }
+        // Not brought (a file cut short, say): the digest fetches its pages itself.
+        if (!brought) return;
+    }
+}

@@ -47,3 +47,27 @@ private:
     std::jthread reader_;
     std::optional<std::stop_callback<std::function<void()>>> onStop_;
 };
+
+// The pages of a mapped file brought into the mapping ahead of its digest, on a thread of its own:
+// the digest then reads them without page faults, and the system's share of the work (and any wait
+// for the disk) falls on the other core. Only for mappings, which are made on local storage alone.
+// A stop is heard at once: no bringing in starts after it, and one under way is not waited for.
+class PagesAhead {
+public:
+    // Starts at once from the file's start; `size` is the mapping's.
+    PagesAhead(std::shared_ptr<platform::ReadOnlyRegularFile> file, std::int64_t size, std::stop_token stop = {});
+    ~PagesAhead();
+    PagesAhead(const PagesAhead&) = delete;
+    PagesAhead& operator=(const PagesAhead&) = delete;
+
+    // The digest has come `position` bytes into the file: the pages a window beyond are brought in.
+    void Reached(std::int64_t position);
+
+private:
+    struct Shared;
+    static void BringIn(const std::shared_ptr<Shared>& shared, const std::stop_token& stop);
+
+    std::shared_ptr<Shared> shared_;
+    std::jthread helper_;
+    std::optional<std::stop_callback<std::function<void()>>> onStop_;
+};

@@ -44,6 +44,11 @@ public:
     // system cannot map it (then it is read). Unmapped with the object. Read the mapping only
     // through ReadMapped: a file cut short meanwhile takes pages from under it.
     const unsigned char* Map(std::int64_t size);
+    // Brings `size` bytes of the mapping from `offset` (a multiple of the page size) into it ahead
+    // of their reading, from the disk if need be, so that reading them takes no page fault. False
+    // when a page no longer exists (a file cut short there): the reading then meets it itself.
+    // Safe from SIGBUS, as ReadMapped.
+    bool Populate(std::int64_t offset, std::int64_t size);
 
 private:
     std::u16string absolutePath_;

@@ -9,6 +9,7 @@
 #include <sys/vfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <climits>
@@ -175,6 +176,36 @@ bool ReadMapped(void (*read)(void* context), void* context) {
     read(context);
     mappedReadReturn = nullptr;
     return true;
+}
+
+namespace {
+
+struct PagesToTouch {
+    const unsigned char* start;
+    std::size_t length;
+    std::size_t pageSize;
+};
+
+void TouchPages(void* context) {
+    const auto* pages = static_cast<const PagesToTouch*>(context);
+    unsigned char sum = 0;
+    for (std::size_t offset = 0; offset < pages->length; offset += pages->pageSize) {
+        sum ^= static_cast<const volatile unsigned char*>(pages->start)[offset];
+    }
+    static_cast<void>(sum);
+}
+
+}  // namespace
+
+bool ReadOnlyRegularFile::Populate(std::int64_t offset, std::int64_t size) {
+    if (!mapping_ || offset < 0 || offset >= mappedSize_ || size <= 0) return false;
+    static const auto pageSize = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    // A read of each page faults it in as the digest would, with the pages around it that the
+    // system maps at once (a whole large folio of the page cache): cheaper than MADV_POPULATE_READ,
+    // which takes the pages one by one. A page cut off meanwhile ends the touching, not the program.
+    PagesToTouch pages{static_cast<const unsigned char*>(mapping_) + offset,
+                       static_cast<std::size_t>(std::min(size, mappedSize_ - offset)), pageSize};
+    return ReadMapped(TouchPages, &pages);
 }
 
 std::size_t ReadOnlyRegularFile::Read(void* buffer, std::size_t size) {

@@ -84,6 +84,8 @@ bool ReadOnlyRegularFile::SizeIsNominal() const { return false; }
 // Not mapped on Windows: a page lost under a mapping there is an exception of its own kind.
 const unsigned char* ReadOnlyRegularFile::Map(std::int64_t /*size*/) { return nullptr; }
 
+bool ReadOnlyRegularFile::Populate(std::int64_t /*offset*/, std::int64_t /*size*/) { return false; }
+
 bool ReadMapped(void (*read)(void* context), void* context) {
     read(context);
     return true;
