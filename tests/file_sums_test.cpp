@@ -39,9 +39,10 @@ protected:
     }
 
     // Each item as "kind name".
-    std::vector<std::string> Walked(const std::vector<std::string>& names, bool walk = true) const {
+    std::vector<std::string> Walked(const std::vector<std::string>& names, bool walk = true,
+                                    bool readStreams = true) const {
         std::vector<std::string> shown;
-        for (const SumItem& item : SumItems(names, folder_.path().toStdString(), walk)) {
+        for (const SumItem& item : SumItems(names, folder_.path().toStdString(), walk, nullptr, readStreams)) {
             static const char* const kKinds[] = {"file", "stream", "folder", "skipped", "unlistable"};
             shown.push_back(std::string(kKinds[static_cast<int>(item.kind)]) + " " + item.name);
         }
@@ -95,6 +96,8 @@ TEST_F(FileSums, SpecialEntries) {
         {"a missing name", {"nothing here"}, true, {"file nothing here"}},
     };
     for (const auto& c : cases) EXPECT_EQ(Walked(c.names, c.walk), c.items) << c.row;
+    // A click in a file manager must not hang: a FIFO named is skipped, "-" is a file's name.
+    EXPECT_EQ(Walked({"tree/fifo", "-"}, true, false), (std::vector<std::string>{"skipped tree/fifo", "file -"}));
     ::close(listening);
 }
 

@@ -25,10 +25,11 @@ std::string Joined(const std::string& folder, const std::string& name) {
 
 class Walk {
 public:
-    Walk(const std::string& base, bool walk, const std::atomic<bool>* stop) : base_(base), walk_(walk), stop_(stop) {}
+    Walk(const std::string& base, bool walk, const std::atomic<bool>* stop, bool readStreams)
+        : base_(base), walk_(walk), stop_(stop), readStreams_(readStreams) {}
 
     void Named(const std::string& name) {
-        if (name == "-") {
+        if (name == "-" && readStreams_) {
             items_.push_back({SumItem::Kind::Stream, name, 0, {}});
             return;
         }
@@ -42,7 +43,7 @@ public:
                 }
                 break;
             case FileKind::Special:
-                items_.push_back({SumItem::Kind::Stream, name, 0, {}});
+                items_.push_back({readStreams_ ? SumItem::Kind::Stream : SumItem::Kind::Skipped, name, 0, {}});
                 break;
             default:  // a file, or a name whose open will say what is wrong with it
                 items_.push_back({SumItem::Kind::File, name, entry.size, {}});
@@ -87,6 +88,7 @@ private:
     const std::string& base_;
     const bool walk_;
     const std::atomic<bool>* stop_;
+    const bool readStreams_;
     std::vector<SumItem> items_;
 };
 
@@ -189,8 +191,8 @@ private:
 }  // namespace
 
 std::vector<SumItem> SumItems(const std::vector<std::string>& names, const std::string& base, bool walk,
-                              const std::atomic<bool>* stop) {
-    Walk walker(base, walk, stop);
+                              const std::atomic<bool>* stop, bool readStreams) {
+    Walk walker(base, walk, stop, readStreams);
     for (const std::string& name : names) {
         if (Stopped(stop)) break;
         walker.Named(name);

@@ -29,9 +29,12 @@ struct SumItem {
 // empty) stand for. With `walk`, a folder gives every file under it: each folder's entries in the
 // byte order of their names, a subfolder's files at its place in that order. Links to folders are
 // not followed (so a loop cannot hang the walk); links to files are, as md5sum follows them. A
-// folder named itself (or through a link) is walked. Stops early when `stop` is set.
+// folder named itself (or through a link) is walked. Stops early when `stop` is set. With
+// `readStreams`, "-" is standard input and a FIFO or device named is read as it comes, as md5sum
+// reads them; without it (a click in a file manager must not hang) "-" is a file's name and a
+// FIFO or device named is skipped.
 std::vector<SumItem> SumItems(const std::vector<std::string>& names, const std::string& base, bool walk,
-                              const std::atomic<bool>* stop = nullptr);
+                              const std::atomic<bool>* stop = nullptr, bool readStreams = true);
 
 // Hears each item's outcome, in the items' order, on the thread that runs DigestSumItems.
 class SumSink {

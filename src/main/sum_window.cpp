@@ -109,7 +109,7 @@ struct SumWindow::Run : SumSink {
 
     void Work() {
         try {
-            items = SumItems(names, folder, true, &stop);
+            items = SumItems(names, folder, true, &stop, false);
             items.erase(std::remove_if(items.begin(), items.end(), [](const SumItem& item) { return item.name == kListName; }),
                         items.end());
             for (const SumItem& item : items) totalBytes += item.size;
