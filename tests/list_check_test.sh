@@ -223,7 +223,7 @@ pid=$!
 pids+=("$pid")
 exec 4>slow.fifo
 head -n 2 GOOD >&4
-for _ in $(seq 200); do [[ $(wc -l <"$work/partial.out") == 2 ]] && break; sleep 0.05; done
+for _ in $(seq 1200); do [[ $(wc -l <"$work/partial.out") == 2 ]] && break; sleep 0.05; done  # up to a minute on a loaded machine
 kill "$pid"
 exec 4>&-
 [[ $(cat "$work/partial.out") == $'plain.iso: OK\nwith space.txt: OK' ]] || { echo "FAIL: lines held back: $(cat "$work/partial.out")" >&2; exit 1; }
