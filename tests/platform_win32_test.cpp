@@ -212,8 +212,10 @@ std::string RegQuery(const char* key) {
 }
 
 TEST(Win32Registry, VerbKeysWrittenOverwrittenAndRemovedWithAllBeneath) {
-    ASSERT_TRUE(platform::AddFileManagerVerb({u"Zorv-&MD5!", u"Zorv-MD5 &list!"}, {}, u"C:\\Old Place\\zorv-md5.exe").empty());
-    ASSERT_TRUE(platform::AddFileManagerVerb({u"&MD5!", u"MD5-&lista!"}, {}, u"C:\\Program Files\\Zorv MD5\\zorv-md5.exe").empty());
+    const platform::VerbCaptions english{u"Zorv-&MD5!", u"Zorv-MD5 &list!", u"Zorv-MD5 &make list!"};
+    const platform::VerbCaptions swedish{u"&MD5!", u"MD5-&lista!", u"MD5 &gör lista!"};
+    ASSERT_TRUE(platform::AddFileManagerVerb(english, {}, u"C:\\Old Place\\zorv-md5.exe").problems.empty());
+    ASSERT_TRUE(platform::AddFileManagerVerb(swedish, {}, u"C:\\Program Files\\Zorv MD5\\zorv-md5.exe").problems.empty());
     EXPECT_EQ(DefaultValue(L"*\\shell\\MD5"), L"&MD5!");
     EXPECT_EQ(DefaultValue(L"*\\shell\\MD5\\command"), L"\"C:\\Program Files\\Zorv MD5\\zorv-md5.exe\" \"%1\"");
     EXPECT_NE(RegQuery("*\\shell\\MD5\\command").find("REG_SZ    \"C:\\Program Files\\Zorv MD5\\zorv-md5.exe\" \"%1\""),
@@ -227,10 +229,10 @@ TEST(Win32Registry, VerbKeysWrittenOverwrittenAndRemovedWithAllBeneath) {
                                 nullptr, &extra, nullptr),
               ERROR_SUCCESS);
     ::RegCloseKey(extra);
-    ASSERT_TRUE(platform::RemoveFileManagerVerb({}).empty());
+    ASSERT_TRUE(platform::RemoveFileManagerVerb({}).problems.empty());
     EXPECT_FALSE(KeyExists(L"*\\shell\\MD5"));
     EXPECT_TRUE(KeyExists(L"*\\shell"));
-    EXPECT_TRUE(platform::RemoveFileManagerVerb({}).empty()) << "nothing to remove is no failure";
+    EXPECT_TRUE(platform::RemoveFileManagerVerb({}).problems.empty()) << "nothing to remove is no failure";
 }
 
 }  // namespace
