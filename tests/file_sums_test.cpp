@@ -42,7 +42,7 @@ protected:
     std::vector<std::string> Walked(const std::vector<std::string>& names, bool walk = true,
                                     bool readStreams = true) const {
         std::vector<std::string> shown;
-        for (const SumItem& item : SumItems(names, folder_.path().toStdString(), walk, nullptr, readStreams)) {
+        for (const SumItem& item : SumItems(names, folder_.path().toStdString(), walk, {}, readStreams)) {
             static const char* const kKinds[] = {"file", "stream", "folder", "skipped", "unlistable"};
             shown.push_back(std::string(kKinds[static_cast<int>(item.kind)]) + " " + item.name);
         }

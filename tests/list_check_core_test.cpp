@@ -17,6 +17,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "digest/digest_drivers.h"
 #include "digest/list_check.h"
 #include "platform/os/file_error.h"
 
@@ -93,21 +94,24 @@ TEST_F(ListCheckTest, OutcomesInTheListsOrder) {
         EXPECT_EQ(outcomes[5].reason, "Is a directory");
         EXPECT_EQ(check.BytesDone(), (std::uint64_t{64} << 20) + 3 + 3 + 3);
     }
-    // Announced first, with the sizes, the improper line once.
+    // Announced first, with the sizes and the digests the list gives, the improper line once,
+    // then the end of the announcement.
     ListCheckSettings settings;
     settings.listName = Path("MD5SUMS");
     settings.folder = folder_.path().toStdString();
     settings.announce = true;
     ListCheck check(settings);
     const std::vector<ListOutcome> outcomes = All(check);
-    ASSERT_EQ(outcomes.size(), 9u + 8u);
+    ASSERT_EQ(outcomes.size(), 9u + 1u + 8u);
     EXPECT_EQ((Seen{outcomes[0].kind, outcomes[0].name, outcomes[0].line}), (Seen{Kind::Listed, "large", 1}));
     EXPECT_EQ(outcomes[0].size, std::uint64_t{64} << 20);
+    EXPECT_EQ(DigestToHex(outcomes[1].expected).toLower().toStdString(), kAbc);
     EXPECT_EQ(outcomes[2].kind, Kind::Improper);
     EXPECT_EQ((Seen{outcomes[4].kind, outcomes[4].name, outcomes[4].entry}), (Seen{Kind::Listed, "missing", 3}));
+    EXPECT_EQ(outcomes[9].kind, Kind::AllListed);
     std::vector<Seen> after(expected);
     after.erase(after.begin() + 2);
-    EXPECT_EQ(Seeing({outcomes.begin() + 9, outcomes.end()}), after);
+    EXPECT_EQ(Seeing({outcomes.begin() + 10, outcomes.end()}), after);
 }
 
 // A slow file first and thousands of long names behind it, taken by a slow front end: what

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <optional>
+#include <span>
 
 #include "digest/checksum_list.h"
 #include "digest/file_batch.h"
@@ -16,7 +17,7 @@ namespace {
 
 using platform::FileKind;
 
-bool Stopped(const std::atomic<bool>* stop) { return stop != nullptr && stop->load(std::memory_order_relaxed); }
+bool Stopped(const std::stop_token& stop) { return stop.stop_requested(); }
 
 std::string Joined(const std::string& folder, const std::string& name) {
     if (folder.empty()) return name;
@@ -25,7 +26,7 @@ std::string Joined(const std::string& folder, const std::string& name) {
 
 class Walk {
 public:
-    Walk(const std::string& base, bool walk, const std::atomic<bool>* stop, bool readStreams)
+    Walk(const std::string& base, bool walk, const std::stop_token& stop, bool readStreams)
         : base_(base), walk_(walk), stop_(stop), readStreams_(readStreams) {}
 
     void Named(const std::string& name) {
@@ -87,14 +88,14 @@ private:
 
     const std::string& base_;
     const bool walk_;
-    const std::atomic<bool>* stop_;
+    const std::stop_token& stop_;
     const bool readStreams_;
     std::vector<SumItem> items_;
 };
 
 // Standard input or a FIFO, read as it comes on this thread: its end cannot be known beforehand.
 std::optional<MD5Digest> StreamDigest(const std::string& path, std::string& reason, std::atomic<std::uint64_t>* bytesDone,
-                                      const std::atomic<bool>* stop) {
+                                      const std::stop_token& stop) {
     std::FILE* stream = path == "-" ? stdin : std::fopen(path.c_str(), "rb");
     if (stream == nullptr) {
         reason = std::strerror(errno);
@@ -129,25 +130,21 @@ class Segment {
 public:
     Segment(const std::vector<SumItem>& items, std::size_t first, std::size_t last, const std::string& base, SumSink& sink)
         : items_(items), first_(first), last_(last), base_(base), sink_(sink), results_(last - first),
-          nextToHand_(first), nextToTell_(first) {}
+          nextToTell_(first) {}
 
-    void Run(std::atomic<std::uint64_t>* bytesDone, const std::atomic<bool>* stop) {
-        FileBatch batch;
-        batch.next = [this](std::size_t& id, std::u16string& path) {
-            while (nextToHand_ < last_ && items_[nextToHand_].kind != SumItem::Kind::File) ++nextToHand_;
-            if (nextToHand_ == last_) return FileBatch::Next::NoMore;
-            id = nextToHand_++;
-            path = platform::DecodeFileName(FilePath(base_, items_[id].name));
-            return FileBatch::Next::File;
-        };
-        batch.done = [this](std::size_t id, const FileBatchResult& result) {
-            results_[id - first_] = result;
-            TellReady();
-        };
-        batch.bytesDone = bytesDone;
-        batch.stop = stop;
+    void Run(std::atomic<std::uint64_t>* bytesDone, const std::stop_token& stop) {
+        FileBatch batch(
+            [this](std::span<const FileBatchResult> results) {
+                for (const FileBatchResult& result : results) results_[result.id - first_] = result;
+                TellReady();
+            },
+            stop, bytesDone);
         TellReady();
-        DigestFileBatch(batch);
+        for (std::size_t id = first_; id < last_; ++id) {
+            if (items_[id].kind != SumItem::Kind::File) continue;
+            if (!batch.Add(id, platform::DecodeFileName(FilePath(base_, items_[id].name)))) break;
+        }
+        batch.Finish();
     }
 
 private:
@@ -184,14 +181,13 @@ private:
     const std::string& base_;
     SumSink& sink_;
     std::vector<std::optional<FileBatchResult>> results_;
-    std::size_t nextToHand_;
     std::size_t nextToTell_;
 };
 
 }  // namespace
 
 std::vector<SumItem> SumItems(const std::vector<std::string>& names, const std::string& base, bool walk,
-                              const std::atomic<bool>* stop, bool readStreams) {
+                              const std::stop_token& stop, bool readStreams) {
     Walk walker(base, walk, stop, readStreams);
     for (const std::string& name : names) {
         if (Stopped(stop)) break;
@@ -201,7 +197,7 @@ std::vector<SumItem> SumItems(const std::vector<std::string>& names, const std::
 }
 
 bool DigestSumItems(const std::vector<SumItem>& items, const std::string& base, SumSink& sink,
-                    std::atomic<std::uint64_t>* bytesDone, const std::atomic<bool>* stop) {
+                    std::atomic<std::uint64_t>* bytesDone, const std::stop_token& stop) {
     for (std::size_t first = 0; first < items.size() && !Stopped(stop);) {
         if (items[first].kind == SumItem::Kind::Stream) {
             std::string reason;

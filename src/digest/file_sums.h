@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -34,7 +35,7 @@ struct SumItem {
 // reads them; without it (a click in a file manager must not hang) "-" is a file's name and a
 // FIFO or device named is skipped.
 std::vector<SumItem> SumItems(const std::vector<std::string>& names, const std::string& base, bool walk,
-                              const std::atomic<bool>* stop = nullptr, bool readStreams = true);
+                              const std::stop_token& stop = {}, bool readStreams = true);
 
 // Hears each item's outcome, in the items' order, on the thread that runs DigestSumItems.
 class SumSink {
@@ -54,4 +55,4 @@ public:
 // as soon as those before it are told. Bytes digested are added to `bytesDone` as the digests go.
 // Returns false when `stop` ended it early.
 bool DigestSumItems(const std::vector<SumItem>& items, const std::string& base, SumSink& sink,
-                    std::atomic<std::uint64_t>* bytesDone = nullptr, const std::atomic<bool>* stop = nullptr);
+                    std::atomic<std::uint64_t>* bytesDone = nullptr, const std::stop_token& stop = {});

@@ -155,6 +155,13 @@ void ListCheckWindow::Show(const ListOutcome& outcome, std::vector<std::string>&
             newRows.push_back(outcome.name);
             totalBytes_ += outcome.size;
             return;
+        case Kind::AllListed:
+            // Every entry is a row and the bytes to do are known: the bar moves from the first
+            // file's first bytes on.
+            rows_->AddRows(newRows);
+            newRows.clear();
+            listRead_ = true;
+            return;
         case Kind::Improper: ++improper_; return;
         case Kind::ListUnreadable:
             listError_ = ChooseText(swedish, texts::kListUnreadableList) + QString::fromStdString(outcome.reason);
@@ -186,12 +193,6 @@ void ListCheckWindow::Show(const ListOutcome& outcome, std::vector<std::string>&
             reason = ChooseText(swedish, texts::kFileChanged);
             ++counts_[kUnreadable];
             break;
-    }
-    // The first file's outcome comes after every entry was announced.
-    if (!listRead_) {
-        rows_->AddRows(newRows);
-        newRows.clear();
-        listRead_ = true;
     }
     rows_->SetStatus(outcome.entry, status, reason);
 }

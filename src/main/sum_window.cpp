@@ -13,6 +13,7 @@
 #include <atomic>
 #include <mutex>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -93,7 +94,7 @@ struct SumWindow::Run : SumSink {
 
     std::string folder;
     std::vector<std::string> names;
-    std::atomic<bool> stop{false};
+    std::stop_source stop;
     std::atomic<bool> walked{false};
     std::atomic<bool> done{false};
     std::atomic<std::uint64_t> bytesDone{0};
@@ -109,12 +110,12 @@ struct SumWindow::Run : SumSink {
 
     void Work() {
         try {
-            items = SumItems(names, folder, true, &stop, false);
+            items = SumItems(names, folder, true, stop.get_token(), false);
             items.erase(std::remove_if(items.begin(), items.end(), [](const SumItem& item) { return item.name == kListName; }),
                         items.end());
             for (const SumItem& item : items) totalBytes += item.size;
             walked = true;
-            DigestSumItems(items, folder, *this, &bytesDone, &stop);
+            DigestSumItems(items, folder, *this, &bytesDone, stop.get_token());
         } catch (...) {
             // Out of memory, a thread that could not start: told, and no list is written from
             // what was digested before.
@@ -183,14 +184,14 @@ SumWindow::SumWindow(const QStringList& names, QWidget* parent) : QWidget(parent
 }
 
 SumWindow::~SumWindow() {
-    run_->stop = true;
+    run_->stop.request_stop();
     // Nothing is written after a stop, and the worker owns what it touches: it may be left inside
     // a read that does not return (a hung network mount) without keeping the program alive.
     if (worker_.joinable()) worker_.detach();
 }
 
 void SumWindow::closeEvent(QCloseEvent* event) {
-    run_->stop = true;
+    run_->stop.request_stop();
     QWidget::closeEvent(event);
 }
 
@@ -210,7 +211,7 @@ void SumWindow::Start(const QStringList& names) {
 }
 
 void SumWindow::Stop() {
-    run_->stop = true;
+    run_->stop.request_stop();
     Finish();
 }
 
@@ -257,7 +258,7 @@ void SumWindow::Finish() {
     refresh_.stop();
     finished_ = true;
     const bool swedish = IsSwedish();
-    const bool stopped = run_->stop;
+    const bool stopped = run_->stop.stop_requested();
     if (!stopped) {
         if (worker_.joinable()) worker_.join();
         TakeOutcomes();

@@ -39,7 +39,7 @@ public:
     // Whether the stated size says nothing of the content: files of the kernel's pseudo file
     // systems (/proc, /sys) state 0 or 4096 bytes whatever they hold.
     bool SizeIsNominal() const;
-    const std::u16string& Path() const { return absolutePath_; }  // absolute
+    const std::u16string& Path() const;  // absolute
     // The file's first `size` bytes mapped read-only, to be read without a copy; null where the
     // system cannot map it (then it is read). Unmapped with the object. Read the mapping only
     // through ReadMapped: a file cut short meanwhile takes pages from under it.
@@ -51,13 +51,17 @@ public:
     bool Populate(std::int64_t offset, std::int64_t size);
 
 private:
-    std::u16string absolutePath_;
+    // Made absolute only when asked for (an error names it): a list of a million small files
+    // asks the system for the current folder a million times otherwise.
+    mutable std::u16string absolutePath_;
+    mutable bool madeAbsolute_ = false;
     void* mapping_ = nullptr;
     std::int64_t mappedSize_ = 0;
 #if defined(_WIN32)
     void* handle_;
 #else
     int descriptor_;
+    unsigned long long device_ = 0;  // of its file system, to know that system again without asking
 #endif
 };
 
@@ -68,6 +72,10 @@ class ReadOnlyStream {
 public:
     // Throws EFOpenError naming the absolute path and the system's reason.
     explicit ReadOnlyStream(const std::u16string& path);
+    // The process's standard input, read as it comes (what a pipe has, at once) and never closed;
+    // its errors name it "-".
+    struct StandardInput {};
+    explicit ReadOnlyStream(StandardInput);
     ~ReadOnlyStream();
     ReadOnlyStream(const ReadOnlyStream&) = delete;
     ReadOnlyStream& operator=(const ReadOnlyStream&) = delete;
@@ -77,6 +85,7 @@ public:
 
 private:
     std::u16string absolutePath_;
+    bool owned_ = true;
 #if defined(_WIN32)
     void* handle_;
 #else

@@ -88,20 +88,31 @@ std::u16string AbsolutePath(const std::u16string& path) {
     return cleaned.empty() ? u"/" : cleaned;
 }
 
-ReadOnlyRegularFile::ReadOnlyRegularFile(const std::u16string& path) : absolutePath_(AbsolutePath(path)) {
+ReadOnlyRegularFile::ReadOnlyRegularFile(const std::u16string& path) : absolutePath_(path) {
     // O_NONBLOCK: opening a FIFO put in the file's place must not wait for a writer.
     descriptor_ = ::open(EncodeFileName(path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (descriptor_ < 0) {
         const int error = errno;
-        throw EFOpenError(absolutePath_, Reason(error), error == ENOENT || error == ENOTDIR);
+        throw EFOpenError(Path(), Reason(error), error == ENOENT || error == ENOTDIR);
     }
     struct stat info {};
     if (::fstat(descriptor_, &info) != 0 || !S_ISREG(info.st_mode)) {
         const int error = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
         ::close(descriptor_);
-        throw EFOpenError(absolutePath_, Reason(error));
+        throw EFOpenError(Path(), Reason(error));
     }
-    ::fcntl(descriptor_, F_SETFL, ::fcntl(descriptor_, F_GETFL) & ~O_NONBLOCK);
+    device_ = info.st_dev;
+    // Reads wait again, as for any file: F_SETFL changes only the status flags, and of those
+    // the open set only O_NONBLOCK.
+    ::fcntl(descriptor_, F_SETFL, 0);
+}
+
+const std::u16string& ReadOnlyRegularFile::Path() const {
+    if (!madeAbsolute_) {
+        absolutePath_ = AbsolutePath(absolutePath_);
+        madeAbsolute_ = true;
+    }
+    return absolutePath_;
 }
 
 ReadOnlyRegularFile::~ReadOnlyRegularFile() {
@@ -212,7 +223,8 @@ std::size_t ReadOnlyRegularFile::Read(void* buffer, std::size_t size) {
     for (;;) {
         const ssize_t n = ::read(descriptor_, buffer, size);
         if (n >= 0) return static_cast<std::size_t>(n);
-        if (errno != EINTR) throw EReadError(absolutePath_, Reason(errno));
+        const int error = errno;  // before Path() may change it
+        if (error != EINTR) throw EReadError(Path(), Reason(error));
     }
 }
 
@@ -224,7 +236,11 @@ ReadOnlyStream::ReadOnlyStream(const std::u16string& path) : absolutePath_(Absol
     }
 }
 
-ReadOnlyStream::~ReadOnlyStream() { ::close(descriptor_); }
+ReadOnlyStream::ReadOnlyStream(StandardInput) : absolutePath_(u"-"), owned_(false), descriptor_(STDIN_FILENO) {}
+
+ReadOnlyStream::~ReadOnlyStream() {
+    if (owned_) ::close(descriptor_);
+}
 
 std::size_t ReadOnlyStream::Read(void* buffer, std::size_t size) {
     for (;;) {
@@ -235,7 +251,10 @@ std::size_t ReadOnlyStream::Read(void* buffer, std::size_t size) {
 }
 
 void ReadOnlyRegularFile::SkipTo(std::int64_t offset) {
-    if (::lseek(descriptor_, static_cast<off_t>(offset), SEEK_SET) < 0) throw EReadError(absolutePath_, Reason(errno));
+    if (::lseek(descriptor_, static_cast<off_t>(offset), SEEK_SET) < 0) {
+        const int error = errno;
+        throw EReadError(Path(), Reason(error));
+    }
 }
 
 std::int64_t ReadOnlyRegularFile::Size() const {
@@ -244,8 +263,17 @@ std::int64_t ReadOnlyRegularFile::Size() const {
 }
 
 bool ReadOnlyRegularFile::SizeIsNominal() const {
+    // The answer for the file system asked last on this thread: a list of many files on one
+    // system asks once (fstatfs sums counters over every processor on ext4).
+    thread_local struct {
+        bool known = false;
+        unsigned long long device = 0;
+        bool nominal = false;
+    } last;
+    if (last.known && last.device == device_) return last.nominal;
     struct statfs system {};
     if (::fstatfs(descriptor_, &system) != 0) return false;
+    bool nominal = false;
     switch (system.f_type) {
         case PROC_SUPER_MAGIC:
         case SYSFS_MAGIC:
@@ -254,10 +282,13 @@ bool ReadOnlyRegularFile::SizeIsNominal() const {
         case SECURITYFS_MAGIC:
         case CGROUP_SUPER_MAGIC:
         case CGROUP2_SUPER_MAGIC:
-            return true;
+            nominal = true;
+            break;
         default:
-            return false;
+            break;
     }
+    last = {true, device_, nominal};
+    return nominal;
 }
 
 FileKind KindOfFile(const std::u16string& path) {

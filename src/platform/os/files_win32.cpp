@@ -37,6 +37,8 @@ ReadOnlyRegularFile::ReadOnlyRegularFile(const std::u16string& path) : absoluteP
 
 ReadOnlyRegularFile::~ReadOnlyRegularFile() { ::CloseHandle(handle_); }
 
+const std::u16string& ReadOnlyRegularFile::Path() const { return absolutePath_; }
+
 std::size_t ReadOnlyRegularFile::Read(void* buffer, std::size_t size) {
     DWORD count = 0;
     if (!::ReadFile(handle_, buffer, static_cast<DWORD>(size), &count, nullptr)) {
@@ -54,7 +56,12 @@ ReadOnlyStream::ReadOnlyStream(const std::u16string& path) : absolutePath_(Absol
     }
 }
 
-ReadOnlyStream::~ReadOnlyStream() { ::CloseHandle(handle_); }
+ReadOnlyStream::ReadOnlyStream(StandardInput)
+    : absolutePath_(u"-"), owned_(false), handle_(::GetStdHandle(STD_INPUT_HANDLE)) {}
+
+ReadOnlyStream::~ReadOnlyStream() {
+    if (owned_) ::CloseHandle(handle_);
+}
 
 std::size_t ReadOnlyStream::Read(void* buffer, std::size_t size) {
     DWORD count = 0;
