@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -330,6 +331,56 @@ TEST(DigestFileBatchStop, ReturnsWhileAReadHangs) {
     EXPECT_EQ(std::stoll(*closed), 5 * 64 * 1024);
     EXPECT_EQ(touchedAfterReturn->load(), 0);
     EXPECT_EQ(bytes.load(), bytesAtReturn);
+}
+
+// How often each of this process's threads but the calling one has blocked so far (a thread that
+// sleeps through an interval does not add to it; one that polls adds at each look).
+std::map<std::string, long long> BlockingsOfOtherThreads() {
+    std::map<std::string, long long> blockings;
+    const std::string self = std::to_string(::gettid());
+    for (const QString& task : QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        if (task.toStdString() == self) continue;
+        std::ifstream status("/proc/self/task/" + task.toStdString() + "/status");
+        for (std::string line; std::getline(status, line);) {
+            if (line.rfind("voluntary_ctxt_switches:", 0) == 0) blockings[task.toStdString()] = std::stoll(line.substr(24));
+        }
+    }
+    return blockings;
+}
+
+// While the one file's read stalls, the other workers have nothing to do and sleep: in some
+// stretch of this thread's own work (a digest of 64 MiB) not one of the batch's threads wakes,
+// where a poll of any period shorter than that stretch wakes each of them in every one.
+TEST(DigestFileBatchStop, IdleWorkersSleepWhileAReadStalls) {
+    QTemporaryDir served;
+    QFile stalled(served.filePath("stalled.bin"));
+    ASSERT_TRUE(stalled.open(QIODevice::WriteOnly));
+    stalled.write(Bytes(1 << 20, 3));
+    stalled.close();
+    StallFs fs(served.path().toStdString());
+    if (!fs.Mounted()) GTEST_SKIP() << "no FUSE mount here (/dev/fuse, fusermount3)";
+    fs.StallReadAt("stalled.bin", 4 * 64 * 1024);
+    const std::u16string path = QString::fromStdString(fs.Path("stalled.bin")).toStdU16String();
+    std::vector<FileBatchResult> results;
+    auto returned = std::async(std::launch::async, [&] {
+        FileBatch batch([&](std::span<const FileBatchResult> done) { results.assign(done.begin(), done.end()); }, {},
+                        nullptr, 8);
+        batch.Add(0, path);
+        batch.Finish();
+    });
+    ASSERT_TRUE(fs.WaitFor("stalled stalled.bin"));
+    const QByteArray work(64 << 20, 'w');
+    bool quiet = false;
+    for (int stretch = 0; stretch < 10 && !quiet; ++stretch) {  // the first may see the workers settle
+        const auto before = BlockingsOfOtherThreads();
+        StringDigest(work);
+        quiet = BlockingsOfOtherThreads() == before;
+    }
+    fs.Release();
+    returned.wait();
+    EXPECT_TRUE(quiet) << "a thread of the batch woke in every stretch";
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(DigestToHex(results[0].digest).toStdString(), DigestToHex(StringDigest(Bytes(1 << 20, 3))).toStdString());
 }
 #endif
 
