@@ -141,16 +141,16 @@ private:
         return state_.outcomes.WaitForRoom(self_.Stop());
     }
 
-    // An outcome read from the list, placed in the order at the next Hand: finished, or to be
-    // finished by the digest of the file at `path`.
-    void Read(ListOutcome outcome) {
+    // An outcome read from the list, kept until the next Hand places it in the order: finished,
+    // or to be finished by the digest of the file at `path`.
+    void Keep(ListOutcome outcome) {
         readBytes_ += Cost(outcome);
         readFinished_.push_back(true);
         read_.push_back(std::move(outcome));
     }
-    void Read(ListOutcome outcome, std::u16string path) {
+    void Keep(ListOutcome outcome, std::u16string path) {
         readFiles_.push_back({read_.size(), std::move(path)});
-        Read(std::move(outcome));
+        Keep(std::move(outcome));
         readFinished_.back() = false;
     }
 
@@ -171,22 +171,25 @@ private:
     // Every entry with its size, and every improper line, before any digest.
     void Announce() {
         ListBytes bytes(settings_, self_);
-        ChecksumListReader reader(settings_.listName, [&bytes](char* buffer, std::size_t size) { return bytes.Read(buffer, size); });
+        // The rows so far go to the front end before each read of the list.
+        ChecksumListReader reader(settings_.listName, [this, &bytes](char* buffer, std::size_t size) {
+            return Hand() ? bytes.Read(buffer, size) : 0;
+        });
         std::size_t entry = 0;
         for (ChecksumLine line; !Stopped() && reader.Next(line);) {
             if (!Room()) return;
             if (line.kind == ChecksumLine::Kind::Improper || !IsEntry(line.name)) {
-                Read({Kind::Improper, 0, reader.LineNumber(), {}, {}, 0, {}});
+                Keep({Kind::Improper, 0, reader.LineNumber(), {}, {}, 0, {}});
                 continue;
             }
             ListOutcome listed{Kind::Listed, entry++, reader.LineNumber(), std::move(line.name), {}, 0, line.expected};
             // Its size from a stat of the name: no open for each of a million entries.
             const std::u16string path = platform::DecodeFileName(FilePath(settings_.folder, listed.name));
             self_.Blocking([&] { listed.size = platform::DescribePath(path).size; });
-            Read(std::move(listed));
+            Keep(std::move(listed));
         }
         if (Stopped()) return;
-        Read({Kind::AllListed, 0, 0, {}, {}, 0, {}});
+        Keep({Kind::AllListed, 0, 0, {}, {}, 0, {}});
         Hand();
         announced_ = true;
     }
@@ -204,7 +207,7 @@ private:
         // A list that cannot be read on ends the stream, after the outcomes of what was read.
         std::exception_ptr readFailure;
         try {
-            Read(reader);
+            ReadLines(reader);
             Hand();
         } catch (const LeavableThread::LeftBehind&) {
             throw;
@@ -216,14 +219,15 @@ private:
         if (readFailure) std::rethrow_exception(readFailure);
     }
 
-    void Read(ChecksumListReader& reader) {
+    void ReadLines(ChecksumListReader& reader) {
         std::size_t entries = 0;
         for (ChecksumLine line; !Stopped() && reader.Next(line);) {
             if (!Room()) break;
+            // An entry's kind comes with its digest (Done).
             ListOutcome outcome{Kind::Improper, entries, reader.LineNumber(), std::move(line.name), {}, 0, line.expected};
             if (line.kind == ChecksumLine::Kind::Improper || !IsEntry(outcome.name)) {
                 // Told once: already, when the entries were announced.
-                if (!announced_) Read({Kind::Improper, 0, outcome.line, {}, {}, 0, {}});
+                if (!announced_) Keep({Kind::Improper, 0, outcome.line, {}, {}, 0, {}});
                 continue;
             }
             ++entries;
@@ -232,11 +236,11 @@ private:
                 // standard input at its end). The files before it go on meanwhile.
                 if (!Hand()) break;
                 DigestStandardInput(outcome);
-                if (!Stopped()) Read(std::move(outcome));
+                if (!Stopped()) Keep(std::move(outcome));
                 continue;
             }
             std::u16string path = platform::DecodeFileName(FilePath(settings_.folder, outcome.name));
-            Read(std::move(outcome), std::move(path));
+            Keep(std::move(outcome), std::move(path));
         }
     }
 

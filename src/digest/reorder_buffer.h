@@ -7,6 +7,7 @@
 // million long names behind one slow file cost a few megabytes, not a million records.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
@@ -37,11 +38,9 @@ public:
         producerWaits_ = false;
         return !stop.stop_requested();
     }
-    // Whether `more` bytes of outcomes may still be placed without passing the bound.
-    bool HasRoom(std::size_t more = 0) const {
-        const std::lock_guard guard(lock_);
-        return bytes_ + more < bound_;
-    }
+    // Whether `more` bytes of outcomes may still be placed without passing the bound; without
+    // the lock, for a look at each line of a list.
+    bool HasRoom(std::size_t more = 0) const { return bytesNow_.load(std::memory_order_relaxed) + more < bound_; }
 
     // The next outcome in the order; its place, from 0, to finish it by when it is not finished.
     std::size_t Place(Outcome outcome, bool finished) {
@@ -49,6 +48,7 @@ public:
         bytes_ += cost_(outcome);
         slots_.push_back({std::move(outcome), finished});
         if (finished) Release();
+        bytesNow_.store(bytes_, std::memory_order_relaxed);
         return base_ + slots_.size() - 1;
     }
     // The next outcomes in the order, moved from `outcomes`, with one lock for all of them:
@@ -61,6 +61,7 @@ public:
             slots_.push_back({std::move(outcomes[i]), finished[i]});
         }
         Release();
+        bytesNow_.store(bytes_, std::memory_order_relaxed);
         return first;
     }
 
@@ -70,6 +71,7 @@ public:
         const std::lock_guard guard(lock_);
         FinishOne(place, finish);
         Release();
+        bytesNow_.store(bytes_, std::memory_order_relaxed);
     }
     // The same for several at once, told to the consumer together: finish(i, outcome) for places[i].
     template <class Change>
@@ -79,6 +81,7 @@ public:
             FinishOne(places[i], [&](Outcome& outcome) { finish(i, outcome); });
         }
         Release();
+        bytesNow_.store(bytes_, std::memory_order_relaxed);
     }
 
     // The stream ends after the finished run at the front and then `last`, if given; what is not
@@ -98,6 +101,7 @@ public:
             }
         }
         ended_ = true;
+        bytesNow_.store(bytes_, std::memory_order_relaxed);
         consumer_.notify_one();
         room_.notify_all();
     }
@@ -108,7 +112,7 @@ public:
     // last outcome has been taken.
     bool Take(std::vector<Outcome>& outcomes, std::chrono::milliseconds wait) {
         std::unique_lock guard(lock_);
-        if (ready_ == 0 && !ended_) {
+        if (ready_ == 0 && !ended_ && wait.count() > 0) {
             consumerWaits_ = true;
             consumer_.wait_for(guard, wait, [this] { return ready_ > 0 || ended_; });
             consumerWaits_ = false;
@@ -153,6 +157,7 @@ private:
             slots_.pop_front();
             ++base_;
         }
+        bytesNow_.store(bytes_, std::memory_order_relaxed);
         if (producerWaits_ && bytes_ < bound_) room_.notify_all();
         return more;
     }
@@ -166,6 +171,7 @@ private:
     std::size_t base_ = 0;
     std::size_t ready_ = 0;
     std::size_t bytes_ = 0;
+    std::atomic<std::size_t> bytesNow_{0};  // bytes_, for HasRoom
     bool ended_ = false;
     bool consumerWaits_ = false;
     bool producerWaits_ = false;
