@@ -333,13 +333,12 @@ TEST(DigestFileBatchStop, ReturnsWhileAReadHangs) {
     EXPECT_EQ(bytes.load(), bytesAtReturn);
 }
 
-// How often each of this process's threads but the calling one has blocked so far (a thread that
-// sleeps through an interval does not add to it; one that polls adds at each look).
-std::map<std::string, long long> BlockingsOfOtherThreads() {
+// How often each of this process's threads has blocked so far (a thread that sleeps through an
+// interval does not add to it; one that polls adds at each look), but for those in `others`.
+std::map<std::string, long long> BlockingsOfThreads(const std::map<std::string, long long>& others = {}) {
     std::map<std::string, long long> blockings;
-    const std::string self = std::to_string(::gettid());
     for (const QString& task : QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        if (task.toStdString() == self) continue;
+        if (others.count(task.toStdString()) != 0) continue;
         std::ifstream status("/proc/self/task/" + task.toStdString() + "/status");
         for (std::string line; std::getline(status, line);) {
             if (line.rfind("voluntary_ctxt_switches:", 0) == 0) blockings[task.toStdString()] = std::stoll(line.substr(24));
@@ -361,6 +360,7 @@ TEST(DigestFileBatchStop, IdleWorkersSleepWhileAReadStalls) {
     if (!fs.Mounted()) GTEST_SKIP() << "no FUSE mount here (/dev/fuse, fusermount3)";
     fs.StallReadAt("stalled.bin", 4 * 64 * 1024);
     const std::u16string path = QString::fromStdString(fs.Path("stalled.bin")).toStdU16String();
+    const auto others = BlockingsOfThreads();  // this one, and any a sanitizer runs
     std::vector<FileBatchResult> results;
     auto returned = std::async(std::launch::async, [&] {
         FileBatch batch([&](std::span<const FileBatchResult> done) { results.assign(done.begin(), done.end()); }, {},
@@ -372,9 +372,9 @@ TEST(DigestFileBatchStop, IdleWorkersSleepWhileAReadStalls) {
     const QByteArray work(64 << 20, 'w');
     bool quiet = false;
     for (int stretch = 0; stretch < 10 && !quiet; ++stretch) {  // the first may see the workers settle
-        const auto before = BlockingsOfOtherThreads();
+        const auto before = BlockingsOfThreads(others);
         StringDigest(work);
-        quiet = BlockingsOfOtherThreads() == before;
+        quiet = BlockingsOfThreads(others) == before;
     }
     fs.Release();
     returned.wait();
