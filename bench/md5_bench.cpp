@@ -6,7 +6,8 @@
 // - A 1 GiB file in the page cache: the window's path (the program started on the file, as the
 //   file manager's verb starts it, until the "Information" box shows), FileDigest without a
 //   window (as md5file), md5sum and `openssl dgst -md5`; wall and CPU time. Where the time goes:
-//   fetching the file alone, and the engine alone at its measured speed.
+//   fetching the file alone, and the engine alone at its measured speed. The peak resident
+//   memory of the window's path and of FileDigest beyond what the process held before.
 // - The same file read from the disk, after the page cache is dropped (root only).
 // - The memo holding 50 MB of text: a paste and keystrokes, and the program's own work per
 //   change (in a process of its own, for its peak memory).
@@ -300,6 +301,14 @@ void CompareFiles(const QString& path) {
     }
     std::printf("  the window's user-interface thread: %.3f s CPU, %.1f%% of the digest's\n",
                 std::max(0.0, cases[0].best.uiCpu), 100 * std::max(0.0, cases[0].best.uiCpu) / cases[0].best.cpu);
+    // The digest holds a window of the file in memory, whatever the file's size, not the file.
+    for (int i : {0, 1}) {
+        ResetPeak();
+        const long before = StatusKiB("VmRSS:");
+        cases[i].run();
+        std::printf("  %s: peak resident memory %ld KiB beyond the %ld KiB before it\n", cases[i].name,
+                    StatusKiB("VmHWM:") - before, before);
+    }
 
     if (qEnvironmentVariableIsSet("ZORV_BENCH_CACHED_ONLY")) return;
     constexpr int kDiskRounds = 2;

@@ -119,7 +119,8 @@ FileDigestResult FileDigest(const QString& path, MD5Digest& digest, DigestProgre
             if (!platform::ReadMapped(UpdateFromMapping, &u)) throw platform::EReadError::Changed(file->Path());
         };
         // The pages are brought into the mapping on the other core: a file not in the cache is
-        // fetched from the disk while the digest runs, not in turn with it.
+        // fetched from the disk while the digest runs, not in turn with it. Those digested are let
+        // go of, so that the program holds a window of the file in its memory, not the file.
         PagesAhead pages(file, size, listener ? listener->StopToken() : std::stop_token());
         while (position < size) {
             const auto count = static_cast<std::size_t>(std::min<std::int64_t>(kMappedPiece, size - position));

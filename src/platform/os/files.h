@@ -49,6 +49,10 @@ public:
     // when a page no longer exists (a file cut short there): the reading then meets it itself.
     // Safe from SIGBUS, as ReadMapped.
     bool Populate(std::int64_t offset, std::int64_t size);
+    // Lets go of `size` bytes of the mapping from `offset` (a multiple of the page size) once they
+    // are read: they no longer count in the program's memory and stay in the system's cache, where
+    // the system takes them back as it takes any cached file. Read again, they are mapped again.
+    void Release(std::int64_t offset, std::int64_t size);
 
 private:
     std::u16string absolutePath_;

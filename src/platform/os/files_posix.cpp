@@ -208,6 +208,13 @@ bool ReadOnlyRegularFile::Populate(std::int64_t offset, std::int64_t size) {
     return ReadMapped(TouchPages, &pages);
 }
 
+void ReadOnlyRegularFile::Release(std::int64_t offset, std::int64_t size) {
+    if (!mapping_ || offset < 0 || offset >= mappedSize_ || size <= 0) return;
+    // Only the mapping's page-table entries go; the page cache keeps the pages.
+    ::madvise(static_cast<unsigned char*>(mapping_) + offset, static_cast<std::size_t>(std::min(size, mappedSize_ - offset)),
+              MADV_DONTNEED);
+}
+
 std::size_t ReadOnlyRegularFile::Read(void* buffer, std::size_t size) {
     for (;;) {
         const ssize_t n = ::read(descriptor_, buffer, size);

@@ -86,6 +86,8 @@ const unsigned char* ReadOnlyRegularFile::Map(std::int64_t /*size*/) { return nu
 
 bool ReadOnlyRegularFile::Populate(std::int64_t /*offset*/, std::int64_t /*size*/) { return false; }
 
+void ReadOnlyRegularFile::Release(std::int64_t /*offset*/, std::int64_t /*size*/) {}
+
 bool ReadMapped(void (*read)(void* context), void* context) {
     read(context);
     return true;
