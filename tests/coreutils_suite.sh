@@ -65,10 +65,9 @@ for argument in "$@"; do
     -*c*) sum=() ;;
   esac
 done
-"$program" "${sum[@]}" "$@" 2> >(sed -u -e 's/^zorv-md5: /md5sum: /' -e "s/'zorv-md5 --help'/'md5sum --help'/" >&2)
-status=$?
-wait $!
-exit $status
+{ "$program" "${sum[@]}" "$@" 2>&1 1>&3 3>&- |
+  sed -u -e 's/^zorv-md5: /md5sum: /' -e "s/'zorv-md5 --help'/'md5sum --help'/" >&2; } 3>&1
+exit "${PIPESTATUS[0]}"
 EOF
 } > "$run/src/md5sum"
 chmod +x "$run/src/md5sum"
