@@ -99,7 +99,9 @@ if strace -o /dev/null true 2>/dev/null; then
   md5sum "$deep"/* >DEEP
   for command in "--sum $deep/*" "-c DEEP"; do
     # shellcheck disable=SC2086 # the names are words of the command
-    strace -f -qq -e trace=write -e signal=none -xx -s 65536 -o writes "$program" $command | cat >/dev/null
+    # (LeakSanitizer cannot run under a tracer.)
+    ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 \
+      strace -f -qq -e trace=write -e signal=none -xx -s 65536 -o writes "$program" $command | cat >/dev/null
     python3 - writes <<'PYTHON' || fail "zorv-md5 ${command%% *} cuts its lines between writes"
 import re, sys
 for line in open(sys.argv[1]):
