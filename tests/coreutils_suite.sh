@@ -170,6 +170,6 @@ fi
 if ((differing)); then
   echo "coreutils md5sum suite, $seconds s: every other case passed; those marked DIFFERS differ as the README says"
 else
-  echo "coreutils md5sum suite, $seconds s: every case passed${skipped:+}"
+  echo "coreutils md5sum suite, $seconds s: every case passed"
 fi
 exit 0
