@@ -167,7 +167,9 @@ if ((skipped)) && [[ ${CI:-} == true ]]; then
   echo "coreutils md5sum suite, $seconds s: FAILED: on CI every case must run, and some were skipped"
   exit 1
 fi
-if ((differing)); then
+if ((skipped)); then
+  echo "coreutils md5sum suite, $seconds s: every case that ran passed; those marked SKIPPED did not run"
+elif ((differing)); then
   echo "coreutils md5sum suite, $seconds s: every other case passed; those marked DIFFERS differ as the README says"
 else
   echo "coreutils md5sum suite, $seconds s: every case passed"
