@@ -15,6 +15,7 @@
 #include "digest/checksum_list.h"
 #include "digest/file_batch.h"
 #include "digest/md5.h"
+#include "digest/stream_read.h"
 #include "platform/os/files.h"
 #include "platform/os/folders.h"
 #include "platform/os/text_encoding.h"
@@ -58,7 +59,7 @@ public:
             if (given_) return given_(buffer, size);
             if (file_) return file_->Read(buffer, size);
             if (stream_) return stream_->Read(buffer, size);
-            const std::size_t count = std::fread(buffer, 1, size, stdin);
+            const std::size_t count = ReadStreamPiece(stdin, buffer, size);
             if (count == 0 && std::ferror(stdin)) {
                 const int error = errno;
                 std::clearerr(stdin);
@@ -224,7 +225,7 @@ private:
         MD5Init(context);
         char piece[65536];
         std::size_t count;
-        while ((count = std::fread(piece, 1, sizeof piece, stdin)) != 0) {
+        while ((count = ReadStreamPiece(stdin, piece, sizeof piece)) != 0) {
             MD5Update(context, reinterpret_cast<const std::uint8_t*>(piece), static_cast<std::int32_t>(count));
             state_.bytesDone += count;
         }
