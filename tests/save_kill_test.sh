@@ -38,8 +38,10 @@ done
 
 # The verb's script is given its mode before it has its name: no change of mode comes after the
 # first naming, so a kill at any moment leaves no script that cannot run.
+# (This probe runs to its end under the tracer, where LeakSanitizer cannot work.)
 rm -rf "$folder/save" && mkdir "$folder/save"
-strace -qq -o "$folder/calls" -e trace=chmod,fchmod,fchmodat,link,linkat,rename,renameat,renameat2 \
+ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 \
+  strace -qq -o "$folder/calls" -e trace=chmod,fchmod,fchmodat,link,linkat,rename,renameat,renameat2 \
   "$probe" "$folder/save/script" "#!/bin/sh" 755
 if ! awk '/^(link|rename)/ { named = 1 } named && /chmod/ { late = 1 } END { exit late }' "$folder/calls" ||
    [[ $(stat -c %a "$folder/save/script") != 755 ]]; then
