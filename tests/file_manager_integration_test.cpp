@@ -102,8 +102,8 @@ private slots:
     }
 
     // What only Thunar's file can be, in the box with the file's path, in the user's language:
-    // an action of ours the user changed (it stays theirs), a document type of its own, a second
-    // name (a hard link). Each is left as it was.
+    // an action of ours the user changed (it stays theirs), entities in its document type, a
+    // second name (a hard link). Each is left as it was.
     void thunarFileLeftAsItWasIsTold() {
         QTemporaryDir folder;
         const QByteArray config = qgetenv("XDG_CONFIG_HOME");
@@ -137,8 +137,8 @@ private slots:
             {"a document type", head + "<!DOCTYPE actions [<!ENTITY x \"\">]>\n<actions>&x;</actions>\n", false,
              "/ENGLISH", false,
              "Integration with the file managers has been removed, except for the parts below:\n\nThunar: " + uca +
-                 ": The file declares a document type of its own (<!DOCTYPE> with declarations), which Thunar never "
-                 "writes, so it was left as it was."},
+                 ": The file's document type (<!DOCTYPE>) declares entities or names a DTD, which Thunar does not "
+                 "read, so it was left as it was."},
             {"a second name", head + "<actions>\n</actions>\n", true, "/SWEDISH", true,
              "Integreringen med filhanterarna har lagts till/uppdaterats, utom delarna nedan:\n\nThunar: " + uca +
                  ": Filen har flera namn (hårda länkar), som en ny fil i dess ställe skulle skilja från den, och "

@@ -22,6 +22,16 @@
 #include "platform/os/thunar_actions.h"
 #include "read_all.h"
 
+// The document type of the uca.xml that Thunar installs for the system: elements and attributes
+// declared, with no default value and no entity.
+constexpr const char* kSystemsDocumentType =
+    "<!DOCTYPE actions [\n  <!ELEMENT actions (action)+>\n"
+    "  <!ELEMENT action (icon|patterns|name|unique-id|command|description|directories|audio-files|image-files|"
+    "other-files|text-files|video-files)*>\n"
+    "  <!ELEMENT name (#PCDATA)>\n  <!ATTLIST name xml:lang CDATA #IMPLIED>\n  <!ELEMENT unique-id (#PCDATA)>\n"
+    "  <!ELEMENT startup-notify EMPTY>\n  <!ELEMENT directories EMPTY>\n]>\n\n"
+    "<!--\n  Default thunar-uca configuration file, which gets installed system-wide.\n-->\n\n";
+
 // Failures show names as text.
 void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
 
@@ -386,7 +396,7 @@ TEST_F(FileManagerVerbTest, ListVerbOnlyOnChecksumLists) {
 // editor, which writes no comment) is the user's and stays, without our actions.
 TEST_F(FileManagerVerbTest, ThunarKeepsTheSystemsActions) {
     const QByteArray system =
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<actions>\n"
+        QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n") + kSystemsDocumentType + "<actions>\n"
         "<action>\n\t<name>Open Terminal Here</name>\n\t<unique-id>1-1</unique-id>\n\t<command>exo-open %f</command>\n</action>\n"
         "<action>\n\t<name>Find</name>\n\t<unique-id>1-2</unique-id>\n\t<command>catfish %f</command>\n</action>\n"
         "</actions>\n";
@@ -470,6 +480,7 @@ TEST(ThunarActions, AddThenRemoveGivesBackEveryLayout) {
         {"our id as CDATA", head + "<actions>\n<action><unique-id><![CDATA[zorv-md5-verb]]></unique-id><command>mine %f</command></action>\n</actions>\n", 1},
         {"our id, then another", head + "<actions>\n<action><unique-id>zorv-md5-verb</unique-id><unique-id>1-6</unique-id></action>\n</actions>\n", 1},
         {"a document type that declares nothing", head + "<!DOCTYPE actions>\n<actions>\n" + mine + "\n</actions>\n", 1},
+        {"the system's document type", head + kSystemsDocumentType + "<actions>\n" + mine + "\n</actions>\n", 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.layout);
@@ -497,21 +508,27 @@ TEST(ThunarActions, AddThenRemoveGivesBackEveryLayout) {
     };
     const std::string without = head + "<actions>\n" + mine + "\n</actions>\n";
     const auto with = [&](const std::string& action) { return head + "<actions>\n" + mine + "\n" + action + "</actions>\n"; };
+    // A document type that gives our fields attributes by default, which Thunar's reader never sees.
+    const std::string defaults = "<!DOCTYPE actions [<!ATTLIST command shell CDATA \"sh\">]>\n";
+    const auto typed = [&](std::string file) { return file.insert(head.size(), defaults); };
     const struct {
         const char* held;
         std::string file;
         std::string changedName;  // empty: ours as we wrote it
+        bool typed;               // under the document type that gives attributes by default
     } holding[] = {
-        {"ours as Thunar's editor writes it back", with(replaced("&apos;/opt/it&apos;\\&apos;&apos;s&apos;", "&#39;/opt/it&#39;\\&#39;&#39;s&#39;")), ""},
+        {"ours as Thunar's editor writes it back", with(replaced("&apos;/opt/it&apos;\\&apos;&apos;s&apos;", "&#39;/opt/it&#39;\\&#39;&#39;s&#39;")), "", false},
         {"ours from another place, in the other language",
-         with(platform::ThunarAction(id, "FoU <MD5>", "'/usr/old/zorv-md5' %f", "icon", "*")), ""},
-        {"ours indented on a line of its own", head + "<actions>\n" + mine + "\n  " + element.substr(0, element.size() - 1) + "  \n</actions>\n", ""},
-        {"ours with its command changed", with(replaced(" %f</command>", " --extra %f</command>")), "R&D <MD5>"},
-        {"ours with its patterns changed", with(replaced("<patterns>*</patterns>", "<patterns>*.iso</patterns>")), "R&D <MD5>"},
-        {"ours renamed", with(replaced("R&amp;D &lt;MD5&gt;", "Mine now")), "Mine now"},
-        {"ours with startup notification", with(replaced("\t<audio-files/>", "\t<startup-notify/>\n\t<audio-files/>")), "R&D <MD5>"},
-        {"ours with a comment in its id", with(replaced("zorv-md5-verb", "zorv-md5<!-- mine -->-verb")), "R&D <MD5>"},
-        {"ours with a CDATA section", with(replaced("<submenu></submenu>", "<submenu><![CDATA[]]></submenu>")), "R&D <MD5>"},
+         with(platform::ThunarAction(id, "FoU <MD5>", "'/usr/old/zorv-md5' %f", "icon", "*")), "", false},
+        {"ours indented on a line of its own", head + "<actions>\n" + mine + "\n  " + element.substr(0, element.size() - 1) + "  \n</actions>\n", "", false},
+        {"ours with its command changed", with(replaced(" %f</command>", " --extra %f</command>")), "R&D <MD5>", false},
+        {"ours with its patterns changed", with(replaced("<patterns>*</patterns>", "<patterns>*.iso</patterns>")), "R&D <MD5>", false},
+        {"ours renamed", with(replaced("R&amp;D &lt;MD5&gt;", "Mine now")), "Mine now", false},
+        {"ours with startup notification", with(replaced("\t<audio-files/>", "\t<startup-notify/>\n\t<audio-files/>")), "R&D <MD5>", false},
+        {"ours with a comment in its id", with(replaced("zorv-md5-verb", "zorv-md5<!-- mine -->-verb")), "R&D <MD5>", false},
+        {"ours with a name for another language", with(replaced("<name>", "<name xml:lang=\"de\">")), "R&D <MD5>", false},
+        {"ours with a CDATA section", with(replaced("<submenu></submenu>", "<submenu><![CDATA[]]></submenu>")), "R&D <MD5>", false},
+        {"ours under a document type that gives attributes by default", typed(with(element)), "", true},
     };
     for (const auto& h : holding) {
         SCOPED_TRACE(h.held);
@@ -519,8 +536,8 @@ TEST(ThunarActions, AddThenRemoveGivesBackEveryLayout) {
         const platform::ThunarEdit removed = platform::WithoutThunarAction(h.file, ours);
         ASSERT_FALSE(added.Refused() || removed.Refused()) << added.problem << removed.problem;
         if (h.changedName.empty()) {
-            EXPECT_EQ(added.file, with(element));
-            EXPECT_EQ(removed.file, without);
+            EXPECT_EQ(added.file, h.typed ? typed(with(element)) : with(element));
+            EXPECT_EQ(removed.file, h.typed ? typed(without) : without);
             EXPECT_TRUE(added.changed.empty() && removed.changed.empty());
         } else {
             EXPECT_EQ(added.file, h.file);

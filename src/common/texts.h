@@ -309,10 +309,10 @@ inline constexpr TextPair kVerbFileNotUtf8{u"Filen är skriven i %1, inte i UTF-
                                            u"The file is written in %1, not in UTF-8, so it was left as it was."};
 // Thunar's uca.xml left as it was: what only Thunar's file can be. %1: the action's name.
 inline constexpr TextPair kVerbFileDocumentType{
-    u"Filen deklarerar en egen dokumenttyp (<!DOCTYPE> med deklarationer), vilket Thunar aldrig skriver, och "
+    u"Filens dokumenttyp (<!DOCTYPE>) deklarerar entiteter eller namnger en DTD, vilket Thunar inte läser, och "
     u"lämnades orörd.",
-    u"The file declares a document type of its own (<!DOCTYPE> with declarations), which Thunar never writes, so it "
-    u"was left as it was."};
+    u"The file's document type (<!DOCTYPE>) declares entities or names a DTD, which Thunar does not read, so it was "
+    u"left as it was."};
 inline constexpr TextPair kVerbFileSeveralNames{
     u"Filen har flera namn (hårda länkar), som en ny fil i dess ställe skulle skilja från den, och lämnades "
     u"orörd.",

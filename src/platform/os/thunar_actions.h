@@ -40,8 +40,8 @@ struct ThunarEdit {
     std::string file;      // the new content, unless the file is refused (Refused())
     std::string problem;   // the parser's reason: not well-formed, or a root other than <actions>
     std::string encoding;  // the file is written in this encoding, not in UTF-8, and is not read
-    // The file declares a document type with declarations of its own (an internal subset or an
-    // external DTD): its entities could hide or make up actions, and Thunar never writes one.
+    // The file's document type declares entities or names a DTD: its entities could hide or make
+    // up actions, and Thunar's reader knows none (the system's uca.xml declares elements only).
     bool documentType = false;
     // The names, as Thunar shows them, of our actions that are no longer as we wrote them: they
     // stay as they are, and Add puts no action of that id beside them.

@@ -64,7 +64,7 @@ class LayoutReader {
 public:
     explicit LayoutReader(XML_Parser parser) : parser_(parser) {}
 
-    void Start(const char* name, const char** attributes) {
+    void Start(const char* name) {
         ++depth_;
         if (depth_ == 1) rootIsActions_ = std::strcmp(name, "actions") == 0;
         if (depth_ == 2 && rootIsActions_ && std::strcmp(name, "action") == 0) {
@@ -74,7 +74,8 @@ public:
             actionStartTag_ = static_cast<std::size_t>(XML_GetCurrentByteCount(parser_));
         }
         if (!inAction_ || depth_ < 2) return;
-        if (attributes[0] != nullptr || depth_ > 3) action_.plain = false;
+        // Only attributes in the file count, not those a document type gives by default.
+        if (XML_GetSpecifiedAttributeCount(parser_) > 0 || depth_ > 3) action_.plain = false;
         if (depth_ == 3) action_.fields.push_back({name, {}});
     }
 
@@ -114,9 +115,10 @@ public:
         NotAsWritten();
     }
 
-    // A document type that declares anything: the parse ends there, before any entity is read.
-    void DocumentType(bool declares) {
-        if (!declares) return;
+    // An entity declared, or a DTD named that could declare them (and that expat does not read):
+    // the parse ends there, before any entity is used. Thunar's reader knows no entities, and the
+    // declarations of elements and attributes in the system's uca.xml change nothing.
+    void RefuseDocumentType() {
         layout_.documentType = true;
         XML_StopParser(parser_, XML_FALSE);
     }
@@ -156,8 +158,7 @@ Layout ReadLayout(const std::string& file) {
     LayoutReader reader(parser.get());
     XML_SetUserData(parser.get(), &reader);
     XML_SetElementHandler(
-        parser.get(),
-        [](void* data, const char* name, const char** attributes) { ReaderOf(data)->Start(name, attributes); },
+        parser.get(), [](void* data, const char* name, const char**) { ReaderOf(data)->Start(name); },
         [](void* data, const char*) { ReaderOf(data)->End(); });
     XML_SetCharacterDataHandler(parser.get(), [](void* data, const char* text, int length) {
         ReaderOf(data)->Text(text, length);
@@ -168,10 +169,11 @@ Layout ReadLayout(const std::string& file) {
     });
     XML_SetCdataSectionHandler(
         parser.get(), [](void* data) { ReaderOf(data)->Cdata(true); }, [](void* data) { ReaderOf(data)->Cdata(false); });
-    XML_SetStartDoctypeDeclHandler(parser.get(),
-                                   [](void* data, const char*, const char* system, const char*, int subset) {
-                                       ReaderOf(data)->DocumentType(system != nullptr || subset != 0);
-                                   });
+    XML_SetStartDoctypeDeclHandler(parser.get(), [](void* data, const char*, const char* system, const char*, int) {
+        if (system != nullptr) ReaderOf(data)->RefuseDocumentType();
+    });
+    XML_SetEntityDeclHandler(parser.get(), [](void* data, const char*, int, const char*, int, const char*, const char*,
+                                              const char*, const char*) { ReaderOf(data)->RefuseDocumentType(); });
     // Parsed in pieces: the length of one call is an int.
     constexpr std::size_t kPiece = 1 << 20;
     bool parsed = true;
