@@ -17,11 +17,19 @@ failures=0
 compared=0
 
 # Runs both with the same standard input and arguments; any difference is told and counted.
-compare() {  # standard input, then the arguments after the program's name
+compare() {  # standard input ("<&-" for none), then the arguments after the program's name
   local input=$1 expected_status=0 actual_status=0
   shift
-  md5sum "$@" <"$input" >"$work/expected.out" 2>"$work/expected.err" || expected_status=$?
-  "$program" "$@" <"$input" >"$work/actual.out" 2>"$work/actual.err" || actual_status=$?
+  if [[ $input == "<&-" ]]; then
+    md5sum "$@" <&- >"$work/expected.out" 2>"$work/expected.err" || expected_status=$?
+    "$program" "$@" <&- >"$work/actual.out" 2>"$work/actual.err" || actual_status=$?
+    # md5sum's last word, that it could not close the standard input it never had: this program
+    # holds /dev/null there from its start, which closes without a fault.
+    sed -i '${/^md5sum: standard input: Bad file descriptor$/d}' "$work/expected.err"
+  else
+    md5sum "$@" <"$input" >"$work/expected.out" 2>"$work/expected.err" || expected_status=$?
+    "$program" "$@" <"$input" >"$work/actual.out" 2>"$work/actual.err" || actual_status=$?
+  fi
   same "$expected_status" "$actual_status" "$*"
 }
 same() {  # the two statuses, then what was run
@@ -158,6 +166,12 @@ compare /dev/null -c -b GOOD
 compare /dev/null -c --text GOOD
 for option in --quiet --status --warn -w --strict --ignore-missing; do compare /dev/null "$option" GOOD; done
 compare /dev/null -c 'my list'
+# Without a standard input, a "-" entry cannot be read: the list, opened meanwhile, must not take
+# its place (its own tail, or nothing, would match the entry's digest).
+printf '%s  plain.iso\n%s  -\n' "$plain" "$empty" >DASH
+compare '<&-' -c DASH
+compare '<&-' -c --status DASH
+compare '<&-' -c --quiet DASH GOOD DASH
 compare /dev/null -c $'list\nname'
 
 # A list as a process substitution (/dev/fd/N) and as a FIFO: read like standard input. Each

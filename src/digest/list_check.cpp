@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "digest/checksum_list.h"
+#include "digest/failure_reason.h"
 #include "digest/file_batch.h"
 #include "digest/md5.h"
 #include "digest/stream_read.h"
@@ -88,12 +89,10 @@ ListOutcome Ending(const ListCheckSettings& settings, std::exception_ptr error) 
             const platform::FileKind kind = platform::KindOfFile(platform::DecodeFileName(settings.listName));
             if (kind == platform::FileKind::Folder || kind == platform::FileKind::Special) outcome.kind = Kind::ListNotAFile;
         }
-    } catch (const std::exception& other) {
-        outcome.kind = Kind::Failed;
-        outcome.reason = other.what();
     } catch (...) {
+        // In the system's words ("Cannot allocate memory"), never an exception's name.
         outcome.kind = Kind::Failed;
-        outcome.reason = "unknown exception";
+        outcome.reason = ReasonOf(error);
     }
     return outcome;
 }
