@@ -69,6 +69,8 @@ TEST(ChecksumListParser, EveryFormOfLine) {
         {"BSD tag, a tab", {"MD5\t(a) = " + abc}, Kind::Improper, ""},
         {"BSD tag, blank after the digest", {"MD5 (a) = " + abc + " "}, Kind::Improper, ""},
         {"BSD tag, empty name", {"MD5 () = " + abc}, Kind::Entry, ""},
+        {"BSD tag, a NUL after the digest", {"MD5 (a) = " + abc + std::string(1, '\0') + "x"}, Kind::Entry, "a"},
+        {"BSD tag, a NUL inside the digest", {"MD5 (a) = " + abc.substr(0, 31) + std::string(1, '\0') + "2"}, Kind::Improper, ""},
         {"name ends at a NUL", {abc + "  a" + std::string(1, '\0') + "b"}, Kind::Entry, "a"},
         {"NUL in an escaped name", {"\\" + abc + "  a" + std::string(1, '\0') + "b"}, Kind::Improper, ""},
         {"one blank, one character", {abc + " *"}, Kind::Entry, "*"},

@@ -1,5 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The left column: choosing a file (Browse, a drop, the command line), the digest with its progress, errors and stops.
+#include <QScopeGuard>
+
+#include "common/command_line.h"
+#include "platform/os/user_locale.h"
 #include "window_test_fixture.h"
 
 class FileDigestWorkflowTest : public WindowTestFixture {
@@ -254,17 +258,45 @@ private slots:
         QCOMPARE(w->focusWidget(), w->btnCalculate);
     }
 
+    // The command line as main() hands it down: one that asks for no mode is the window's, whose
+    // first argument that names an existing file is digested; nothing else is refused or said.
+    void commandLineDigestsTheFirstExistingFile_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("digested");  // empty: the window opens at rest
+        QTest::newRow("missing, switch, folder, two files")
+            << QStringList{"missing", "/english", ".", "first file with spaces.txt", "second"} << "first file with spaces.txt";
+        QTest::newRow("an unknown short option first") << QStringList{"-x", "second"} << "second";
+        QTest::newRow("an unknown long option first") << QStringList{"--foo", "second", "/english"} << "second";
+        QTest::newRow("an unknown option after") << QStringList{"second", "-x"} << "second";
+        QTest::newRow("a file named like Qt's option") << QStringList{"-reverse"} << "-reverse";
+        QTest::newRow("a file named like -c") << QStringList{"-c.txt", "/ENGLISH"} << "-c.txt";
+        QTest::newRow("md5sum's options for making sums") << QStringList{"--tag", "-t", "second"} << "second";
+        QTest::newRow("a minus is no switch") << QStringList{"-SWEDISH"} << "";
+        QTest::newRow("no file at all") << QStringList{"missing", "--foo", "."} << "";
+    }
+
     void commandLineDigestsTheFirstExistingFile() {
-        const QString first = MakeFile("first file with spaces.txt", "abc");
-        const QString second = MakeFile("second", "other");
-        ModalAnswerer answerer;
-        answerer.Press(QMessageBox::Ok);
-        auto w = Open({folder_.filePath("missing"), "/english", folder_.path(), first, second});
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, digested);
+        for (const char* name : {"first file with spaces.txt", "second", "-reverse", "-c.txt"}) MakeFile(name, "abc");
+        const QString before = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(folder_.path()));
+        const auto back = qScopeGuard([&before] { QDir::setCurrent(before); });
+        const CommandLine commandLine = ParseCommandLine(arguments, platform::LocaleIdentifier());
+        QCOMPARE(commandLine.task, CommandLine::Task::Window);
+        ModalAnswerer answerer;  // a box where none is planned fails the test
+        if (!digested.isEmpty()) answerer.Press(QMessageBox::Ok);
+        auto w = Open(commandLine.operands);
+        if (digested.isEmpty()) {
+            QCOMPARE(w->txtFileName->Text(), QString());
+            QVERIFY(w->Resting());
+            return;
+        }
         QTRY_COMPARE(answerer.seen.size(), 1);
         QCOMPARE(answerer.seen[0].caption, QStringLiteral("Information"));
-        QCOMPARE(w->txtFileName->Text(), first);
+        QCOMPARE(w->txtFileName->Text(), digested);
         QCOMPARE(w->txtMD5Value->Text(), kAbcDigest);
-        QCOMPARE(w->windowTitle(), QStringLiteral("Zorv-MD5 " ZORV_VERSION));
+        if (commandLine.swedish == false) QCOMPARE(w->windowTitle(), QStringLiteral("Zorv-MD5 " ZORV_VERSION));
         QCOMPARE(w->focusWidget(), w->txtMD5Value);
     }
 
@@ -275,8 +307,9 @@ private slots:
         answerer.Press(QMessageBox::Ok);
         const QString named = folder_.filePath(QStringLiteral("caf\uFFFD.bin"));
         // The box comes before the window is ever active: Open would wait for that in vain.
-        SetCommandLine({"/english", named, folder_.path()});
-        auto w = std::make_unique<TfrmMainTestAccess>();
+        const QStringList arguments{"/english", named, folder_.path()};
+        SetLanguageSwitch(LanguageSwitchOf(arguments));
+        auto w = std::make_unique<TfrmMainTestAccess>(arguments);
         w->show();
         QTRY_COMPARE(answerer.seen.size(), 1);
         QCOMPARE(answerer.seen[0].caption, QStringLiteral("Error"));
@@ -441,8 +474,8 @@ private slots:
     void closingDuringTheCommandLineDigestStopsAtOnce() {
         const QString path = MakeFile("large from the command line", QByteArray(4 << 20, 'z'));
         ModalAnswerer answerer;
-        SetCommandLine({path});
-        TfrmMainTestAccess window;
+        SetLanguageSwitch(std::nullopt);
+        TfrmMainTestAccess window({path});
         QVERIFY(window.Resting());  // nothing runs inside the constructor
         QuitAtProgress quit(&window, 1);
         window.show();

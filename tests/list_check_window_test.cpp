@@ -8,7 +8,7 @@
 
 #include <cerrno>
 
-#include "common/command_line.h"
+#include "common/language.h"
 #include "digest/digest_drivers.h"
 #include "main/list_check_window.h"
 #include "private_home.h"
@@ -54,7 +54,7 @@ private slots:
         QFETCH(QString, language);
         QFETCH(QStringList, statuses);
         QFETCH(QString, totals);
-        SetCommandLine({language});
+        SetLanguageSwitch(LanguageSwitchOf({language}));
         Make("good.bin", "abc");
         Make("bad.bin", "abd");
         const QString list = Make("MD5SUMS", QByteArray("900150983cd24fb0d6963f7d28e17f72  good.bin\n"
@@ -95,7 +95,7 @@ private slots:
 
     void stopOrEscapeEndsTheCheck() {
         QFETCH(bool, escape);
-        SetCommandLine({"/ENGLISH"});
+        SetLanguageSwitch(false);
         ListCheckWindow window(LargeList());
         window.show();
         if (escape) {
@@ -119,7 +119,7 @@ private slots:
     // A list of 100,000 lines: nothing of it is read on the user-interface thread, so the window
     // shows before the first row; then every row, the failures alone on request, End at once.
     void longListShowsAtOnceAndFiltersItsFailures() {
-        SetCommandLine({"/ENGLISH"});
+        SetLanguageSwitch(false);
         Make("here.bin", "abc");
         QByteArray lines;
         for (int i = 0; i < 100000; ++i) {
@@ -158,7 +158,7 @@ private slots:
     void someFilesHereSaySoPlainly() {
         QFETCH(QString, language);
         QFETCH(QString, summary);
-        SetCommandLine({language});
+        SetLanguageSwitch(LanguageSwitchOf({language}));
         Make("image.iso", "abc");
         ListCheckWindow window(Make("SUMS", "900150983cd24fb0d6963f7d28e17f72  other.iso\n"
                                             "900150983cd24fb0d6963f7d28e17f72  image.iso\n"
@@ -189,7 +189,7 @@ private slots:
         QFETCH(QString, language);
         QFETCH(QString, list);
         QFETCH(QString, summary);
-        SetCommandLine({language});
+        SetLanguageSwitch(LanguageSwitchOf({language}));
         QVERIFY(mkfifo(QFile::encodeName(folder_.filePath("fifo.md5")).constData(), 0600) == 0 || errno == EEXIST);
         QDir(folder_.path()).mkpath("folder.md5");
         ListCheckWindow window(folder_.filePath(list));

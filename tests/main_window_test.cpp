@@ -230,7 +230,7 @@ private slots:
     }
 
     void messageBoxDefaults() {
-        SetCommandLine({"/SWEDISH"});
+        SetLanguageSwitch(true);
         ModalAnswerer answerer;
         answerer.Press(QMessageBox::Ok);
         answerer.Press(QMessageBox::Ok);
@@ -254,7 +254,7 @@ private slots:
         QCOMPARE(answerer.seen[0].buttonTexts, QStringList{"OK"});
         QCOMPARE(QSet<QString>(answerer.seen[2].buttonTexts.begin(), answerer.seen[2].buttonTexts.end()),
                  (QSet<QString>{"&Ja", "&Nej"}));
-        SetCommandLine({"/ENGLISH"});
+        SetLanguageSwitch(false);
         answerer.Press(QMessageBox::No);
         QVERIFY(!ConfirmBox(nullptr, QString(), QString()));
         QCOMPARE(answerer.seen[4].caption, QStringLiteral("Confirm"));

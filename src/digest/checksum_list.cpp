@@ -88,7 +88,9 @@ ChecksumLine ChecksumListParser::Parse(std::string_view line) {
         if (equals == tagged.size() || tagged[equals] != '=') return {};
         std::size_t digits = equals + 1;
         while (digits < tagged.size() && IsBlank(tagged[digits])) ++digits;
-        const auto digest = DigestFromHex(tagged.substr(digits));
+        // The digits end the line, or a NUL does: md5sum reads the line as a C string there.
+        const std::string_view hex = tagged.substr(digits);
+        const auto digest = DigestFromHex(hex.substr(0, hex.find('\0')));
         auto name = Named(tagged.substr(0, close), escaped);
         if (!digest || !name) return {};
         return Entry(*digest, std::move(*name));

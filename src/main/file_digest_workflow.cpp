@@ -118,19 +118,11 @@ void TfrmMain::WMDigestProgress(std::intptr_t wParam, std::intptr_t lParam) {
 void TfrmMain::txtMD5ValueCompareChange() { RunComparisonRule(txtMD5Value, txtMD5ValueCompare, lblStatus); }
 
 // The first argument that names an existing file is digested once the event loop runs, with
-// the window shown. When none does, the first name is taken all the same, so that Calculate says
-// the file is missing (a file manager may hand over a name it could not decode) rather than nothing.
+// the window shown (NameToDigestAtStart says which, and when a name of no file is taken).
 void TfrmMain::CommandLineStart() {
-    QString firstName;
-    for (const QString& argument : ProgramCommandLine().operands) {
-        if (firstName.isEmpty()) firstName = argument;
-        if (platform::FileExists(argument.toStdU16String())) {
-            firstName = argument;
-            break;
-        }
-    }
-    if (firstName.isEmpty()) return;
-    txtFileName->SetText(firstName);
+    const QString name = NameToDigestAtStart(arguments_);
+    if (name.isEmpty()) return;
+    txtFileName->SetText(name);
     QMetaObject::invokeMethod(btnCalculate, &QPushButton::click, Qt::QueuedConnection);
 }
 

@@ -7,6 +7,8 @@
 #include <QPainter>
 #include <QScreen>
 
+#include <utility>
+
 #include "common/etched_lines.h"
 #include "common/language.h"
 #include "common/texts.h"
@@ -88,7 +90,7 @@ QPushButton* GlyphButton(QWidget* parent, const char* name, int left, int top, c
 
 }  // namespace
 
-TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent) {
+TfrmMain::TfrmMain(QStringList arguments, QWidget* parent) : QMainWindow(parent), arguments_(std::move(arguments)) {
     Q_INIT_RESOURCE(resources);  // the pictures live in a static library
     setObjectName(QStringLiteral("frmMain"));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |

@@ -11,6 +11,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QPushButton>
+#include <QStringList>
 
 #include <cstdint>
 
@@ -22,8 +23,9 @@ class FileDigestJob;
 class TfrmMain : public QMainWindow {
     Q_OBJECT
 public:
-    // Builds the window from its layout (Swedish captions), then runs FormCreate.
-    explicit TfrmMain(QWidget* parent = nullptr);
+    // Builds the window from its layout (Swedish captions), then runs FormCreate, whose
+    // command-line start reads `arguments` (the program's, after its own path, as given).
+    explicit TfrmMain(QStringList arguments = {}, QWidget* parent = nullptr);
     ~TfrmMain() override;
 
 protected:
@@ -107,6 +109,7 @@ private:
     // Focus with the caret after the last character and nothing selected.
     static void PutCaretAfterText(platform::TEdit* field);
 
+    const QStringList arguments_;
     QWidget* client_;
     Mode mode_ = Mode::AtRest;
     FileDigestJob* digestJob_;
