@@ -237,7 +237,7 @@ void TfrmMain::FollowPalette() {
 
 void TfrmMain::changeEvent(QEvent* event) {
     // The scheme changed (a dark one chosen while the program runs): the fields follow it.
-    if (event->type() == QEvent::ApplicationPaletteChange) FollowPalette();
+    if (event->type() == QEvent::PaletteChange) FollowPalette();
     QMainWindow::changeEvent(event);
 }
 
