@@ -152,7 +152,7 @@ inline constexpr TextPair kFileValueToolTip{u"F5 sparar det som NAMN.MD5 bredvid
 inline constexpr TextPair kFileValueCompareToolTip{u"F5 läser in NAMN.MD5", u"F5 loads NAME.MD5"};
 inline constexpr TextPair kCalculateToolTip{u"Escape stoppar", u"Escape stops"};
 // Shown greyed in the empty digest field after Escape, until the next file or digest.
-inline constexpr TextPair kDigestStopped{u"Stoppad med Escape: inget MD5-värde.", u"Stopped with Escape: no digest."};
+inline constexpr TextPair kDigestStopped{u"Stoppad med Escape: inget värde.", u"Stopped with Escape: no digest."};
 
 // The message boxes' captions and texts where the caller gives none.
 inline constexpr TextPair kInformationCaption{u"Information", u"Information"};

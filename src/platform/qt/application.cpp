@@ -11,6 +11,7 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QScopeGuard>
+#include <QSplitter>
 #include <QTranslator>
 #include <QTreeView>
 
@@ -114,9 +115,16 @@ bool ExecuteOpenDialog(QWidget* parent, const QString& title, const QString& fil
     // name takes the rest.
     if (auto* files = dialog.findChild<QTreeView*>(QStringLiteral("treeView"))) {
         if (auto* model = dialog.findChild<QFileSystemModel*>(QStringLiteral("qt_filesystem_model"))) {
-            QObject::connect(model, &QFileSystemModel::directoryLoaded, files, [files] {
+            auto* splitter = dialog.findChild<QSplitter*>(QStringLiteral("splitter"));
+            QObject::connect(model, &QFileSystemModel::directoryLoaded, files, [files, splitter] {
                 files->header()->setSectionResizeMode(0, QHeaderView::Stretch);
                 for (int column = 1; column < files->header()->count(); ++column) files->resizeColumnToContents(column);
+                // The places beside them as wide as "Computer" and a folder's name need.
+                if (QList<int> sizes = splitter ? splitter->sizes() : QList<int>(); sizes.size() == 2 && sizes[0] < 150) {
+                    sizes[1] -= 150 - sizes[0];
+                    sizes[0] = 150;
+                    splitter->setSizes(sizes);
+                }
             });
         }
         dialog.resize(dialog.sizeHint().expandedTo(QSize(760, 460)));
