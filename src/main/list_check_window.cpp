@@ -58,6 +58,8 @@ ListCheckWindow::ListCheckWindow(const QString& list, QWidget* parent) : QWidget
     detail_->setWordWrap(true);
     detail_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     detail_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    // Room for a name and its status from the start, so the list does not shrink once one is selected.
+    detail_->setMinimumHeight(2 * detail_->fontMetrics().lineSpacing());
     failuresOnly_ = new QCheckBox(ChooseText(swedish, texts::kListFailuresOnly), this);
     failuresOnly_->setObjectName(QStringLiteral("chkFailuresOnly"));
     progress_ = new QProgressBar(this);
