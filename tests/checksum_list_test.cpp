@@ -13,6 +13,7 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <tuple>
 #include <vector>
 
 #include "digest/checksum_list.h"
@@ -135,6 +136,8 @@ TEST(ChecksumListReader, LongestLineIsExact) {
         EXPECT_EQ(line.kind, c.kind) << c.row;
         if (c.kind == Kind::Entry) {
             EXPECT_EQ(line.name.size(), c.length - digest.size()) << c.row;
+        } else {
+            EXPECT_EQ(reader.LineText(), "\n") << c.row << ": too long to be kept";
         }
         if (*c.end) {
             ASSERT_TRUE(reader.Next(line)) << c.row;
@@ -145,19 +148,21 @@ TEST(ChecksumListReader, LongestLineIsExact) {
 }
 
 // NAME.MD5 holds the digest of NAME; ".md5" names no file and makes no entry (its name would
-// be empty).
+// be empty). Each line is given as it stands too, for the user to see an improper one.
 TEST(ChecksumListReader, OnlyDigestIsTheEntryOfTheListsSubject) {
     const struct {
         const char* row;
         const char* listName;
         std::string content;
-        std::vector<std::pair<Kind, std::string>> lines;
+        std::vector<std::tuple<Kind, std::string, std::string>> lines;  // kind, name, line
     } cases[] = {
-        {"NAME.MD5", "dir/image.iso.MD5", kAbc, {{Kind::Entry, "image.iso"}}},
-        {"NAME.MD5, line end", "image.iso.md5", std::string(kAbc) + "\r\n", {{Kind::Entry, "image.iso"}}},
-        {"a second line", "image.iso.md5", std::string(kAbc) + "\n#\n", {{Kind::Improper, ""}}},
-        {"no subject", "./.md5", kAbc, {{Kind::Improper, ""}}},
-        {"not the program's own", "MD5SUMS", kAbc, {{Kind::Improper, ""}}},
+        {"NAME.MD5", "dir/image.iso.MD5", kAbc, {{Kind::Entry, "image.iso", kAbc}}},
+        {"NAME.MD5, line end", "image.iso.md5", std::string(kAbc) + "\r\n", {{Kind::Entry, "image.iso", kAbc}}},
+        {"a second line", "image.iso.md5", std::string(kAbc) + "\n#\n", {{Kind::Improper, "", kAbc}}},
+        {"a second, improper line", "image.iso.md5", std::string(kAbc) + "\nx\n",
+         {{Kind::Improper, "", kAbc}, {Kind::Improper, "", "x"}}},
+        {"no subject", "./.md5", kAbc, {{Kind::Improper, "", kAbc}}},
+        {"not the program's own", "MD5SUMS", kAbc, {{Kind::Improper, "", kAbc}}},
     };
     for (const auto& c : cases) {
         std::size_t at = 0;
@@ -167,8 +172,8 @@ TEST(ChecksumListReader, OnlyDigestIsTheEntryOfTheListsSubject) {
             at += count;
             return count;
         });
-        std::vector<std::pair<Kind, std::string>> lines;
-        for (ChecksumLine line; reader.Next(line);) lines.emplace_back(line.kind, line.name);
+        std::vector<std::tuple<Kind, std::string, std::string>> lines;
+        for (ChecksumLine line; reader.Next(line);) lines.emplace_back(line.kind, line.name, reader.LineText());
         EXPECT_EQ(lines, c.lines) << c.row;
     }
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The left column: choosing a file (Browse, a drop, the command line), the digest with its progress, errors and stops.
 #include <QScopeGuard>
+#include <QTreeView>
 
 #include "common/command_line.h"
 #include "platform/os/user_locale.h"
@@ -199,26 +200,55 @@ private slots:
 
     void browseChoosesOrChangesNothing() {
         const QString path = MakeFile("chosen.bin", "abc");
+        MakeFile("disc.iso", "");
         auto w = Open({"/SWEDISH"});
         w->txtMD5Value->SetText(kAbcDigest);
         ModalAnswerer answerer;
         QStringList buttons;
+        QString folder, lookIn;
         answerer.Then([&](QWidget* dialog) {
             for (auto* button : dialog->findChildren<QPushButton*>()) buttons << button->text();
+            folder = static_cast<QFileDialog*>(dialog)->directory().path();
+            lookIn = dialog->findChild<QLabel*>("lookInLabel")->text();
             static_cast<QDialog*>(dialog)->reject();
         });
         w->btnBrowseClick();
         QCOMPARE(w->txtMD5Value->Text(), kAbcDigest);
         QCOMPARE(buttons, (QStringList{"&Öppna", "Avbryt"}));  // Qt's catalogue, and our Cancel
-        QString title;
+        QCOMPARE(folder, QDir::currentPath());  // no file named yet
+        // Qt's texts that its Swedish catalogue lacks.
+        QCOMPARE(lookIn, QStringLiteral("Leta i:"));
+        QCOMPARE(QCoreApplication::translate("QFileSystemModel", "Computer"), QStringLiteral("Dator"));
+        QCOMPARE(QCoreApplication::translate("QAbstractFileIconProvider", "Folder", "All other platforms"),
+                 QStringLiteral("Mapp"));
+        QString title, chosen;
+        bool swedishTypes = false, typesFit = false;
         answerer.Then([&](QWidget* widget) {
             auto* dialog = qobject_cast<QFileDialog*>(widget);
             title = dialog->windowTitle();
+            folder = dialog->directory().path();
+            chosen = dialog->findChild<QLineEdit*>("fileNameEdit")->text();
+            swedishTypes = QLocale().language() == QLocale::Swedish;  // the file types' language
+            // Once the folder is read, the type column holds "rå cd-skivavbild" whole.
+            auto* files = dialog->findChild<QTreeView*>("treeView");
+            typesFit = QTest::qWaitFor([&] {
+                const QModelIndexList disc = files->model()->match(files->model()->index(0, 0, files->rootIndex()),
+                                                                   Qt::DisplayRole, "disc.iso", 1, Qt::MatchExactly);
+                if (disc.isEmpty()) return false;
+                const QString type = disc[0].siblingAtColumn(2).data().toString();
+                return !type.isEmpty() && files->columnWidth(2) > files->fontMetrics().horizontalAdvance(type);
+            });
             TypeIntoFileDialog(dialog, path);
         });
         Type(w->txtMD5ValueCompare, "x");
+        w->txtFileName->SetText(path);
         w->btnBrowseClick();
         QCOMPARE(title, QStringLiteral("Bläddra..."));
+        QCOMPARE(folder, folder_.path());  // where the named file lies, with it chosen
+        QCOMPARE(chosen, QStringLiteral("chosen.bin"));
+        QVERIFY(swedishTypes);
+        QVERIFY(typesFit);
+        QVERIFY(QLocale().language() != QLocale::Swedish);
         QCOMPARE(w->txtFileName->Text(), path);
         QCOMPARE(w->txtMD5Value->Text(), QString());
         QCOMPARE(w->txtMD5ValueCompare->Text(), QString());
@@ -241,6 +271,7 @@ private slots:
         w->btnBrowseClick();
         QCOMPARE(filters, QStringList{"All files (*.*) (*)"});
         QCOMPARE(buttons, (QStringList{"&Open", "Cancel"}));  // English again after a Swedish window
+        QCOMPARE(QCoreApplication::translate("QFileDialog", "Look in:"), QStringLiteral("Look in:"));
         QCOMPARE(w->txtFileName->Text(), folder_.filePath("no-dot-in-name"));
     }
 
@@ -432,6 +463,8 @@ private slots:
         QVERIFY(w->isVisible());
         QCOMPARE(answerer.seen.size(), 0);
         QCOMPARE(w->txtMD5Value->Text(), QString());
+        // The empty field says why, greyed, until the next digest.
+        QCOMPARE(w->txtMD5Value->placeholderText(), QStringLiteral("Stopped with Escape: no digest."));
         QCOMPARE(w->windowTitle(), QStringLiteral("Zorv-MD5 " ZORV_VERSION));
         QVERIFY(w->btnCalculate->isEnabled() && w->txtText->isEnabled());
         QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
@@ -444,6 +477,7 @@ private slots:
         w->btnCalculateClick();
         QCOMPARE(answerer.seen.size(), 1);
         QCOMPARE(w->txtMD5Value->Text().size(), 32);
+        QCOMPARE(w->txtMD5Value->placeholderText(), QString());
     }
 
     // Alt+C presses Calculate and clicks it 100 ms later: Escape in between stops that digest.

@@ -25,6 +25,7 @@
 
 #include "common/command_line.h"
 #include "common/comparison.h"
+#include "common/numbers.h"
 #include "common/etched_lines.h"
 #include "common/language.h"
 #include "common/status_color.h"
@@ -103,6 +104,7 @@ TEST(FormatSeconds, HundredthsRoundedHalfUpAcrossTheWrap) {
     for (const auto& c : cases) EXPECT_EQ(FormatSeconds(c.start, c.end), QLatin1String(c.text)) << c.end;
 }
 
+// The seconds of the main window, and every other window's numbers, whatever the language.
 TEST(FormatSeconds, UsesTheUsersDecimalSeparator) {
     const QByteArray saved[] = {qgetenv("LC_ALL"), qgetenv("LC_NUMERIC"), qgetenv("LANG")};
     const struct {
@@ -119,10 +121,18 @@ TEST(FormatSeconds, UsesTheUsersDecimalSeparator) {
         qputenv("LC_NUMERIC", c.numeric);
         qputenv("LANG", c.lang);
         EXPECT_EQ(FormatSeconds(0, 1235), QLatin1String(c.text)) << c.all << "|" << c.numeric << "|" << c.lang;
+        const QChar separator = QLatin1Char(c.text[1]);
+        for (const char* language : {"/SWEDISH", "/ENGLISH"}) {
+            SetLanguageSwitch(LanguageSwitchOf({QString::fromLatin1(language)}));
+            EXPECT_EQ(NumberText(1234.5, 2), QStringLiteral("1234") + separator + QStringLiteral("50")) << language;
+            QString progress = language[1] == 'S' ? QStringLiteral("1#5 av 5#0 MiB, 3 MiB/s") : QStringLiteral("1#5 of 5#0 MiB, 3 MiB/s");
+            EXPECT_EQ(ProgressText(3 << 19, 5 << 20, 0.5), progress.replace(QLatin1Char('#'), separator)) << language;
+        }
     }
     qputenv("LC_ALL", saved[0]);
     qputenv("LC_NUMERIC", saved[1]);
     qputenv("LANG", saved[2]);
+    SetLanguageSwitch(std::nullopt);
 }
 
 TEST(ClampValue, LimitsToTheRange) {

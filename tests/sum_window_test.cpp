@@ -97,7 +97,7 @@ private slots:
     }
 
     // Files far larger than what is digested before the stop: the progress shows, Stop or Escape
-    // ends it at once, and no list is written.
+    // ends it at once, and no list is written; Escape then closes the window.
     void stopOrEscapeWritesNothing_data() {
         QTest::addColumn<bool>("escape");
         QTest::newRow("Stop") << false;
@@ -128,6 +128,12 @@ private slots:
         QVERIFY(window.Finished());
         QVERIFY2(Summary(window).startsWith("Stopped. "), qPrintable(Summary(window)));
         QVERIFY(!QFile::exists(window.ListPath()));
+        // Once ended, Escape closes the window, as a dialog's does; it bears the program's icon.
+        QVERIFY(!window.windowIcon().isNull());
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QTest::keyClick(&window, Qt::Key_Escape);
+        QVERIFY(!window.isVisible());
     }
 };
 

@@ -186,6 +186,14 @@ inline constexpr TextPair kTextValueDescription{u"Textens MD5-värde.", u"The te
 inline constexpr TextPair kTextValueCompareDescription{u"Det förväntade MD5-värdet för texten.",
                                                        u"The expected MD5 digest of the text."};
 
+// What the keys do, told where the pointer rests (NAME: the file's name).
+inline constexpr TextPair kFileValueToolTip{u"F5 sparar det som NAMN.MD5 bredvid filen",
+                                            u"F5 saves it as NAME.MD5 beside the file"};
+inline constexpr TextPair kFileValueCompareToolTip{u"F5 läser in NAMN.MD5", u"F5 loads NAME.MD5"};
+inline constexpr TextPair kCalculateToolTip{u"Escape stoppar", u"Escape stops"};
+// Shown greyed in the empty digest field after Escape, until the next file or digest.
+inline constexpr TextPair kDigestStopped{u"Stoppad med Escape: inget värde.", u"Stopped with Escape: no digest."};
+
 // The message boxes' captions and texts where the caller gives none.
 inline constexpr TextPair kInformationCaption{u"Information", u"Information"};
 inline constexpr TextPair kErrorCaption{u"Fel", u"Error"};
@@ -198,6 +206,46 @@ inline constexpr TextPair kOkButton{u"OK", u"OK"};
 inline constexpr TextPair kYesButton{u"&Ja", u"&Yes"};
 inline constexpr TextPair kNoButton{u"&Nej", u"&No"};
 inline constexpr TextPair kCancelButton{u"Avbryt", u"Cancel"};
+
+// Qt's own texts that its Swedish catalogue of Qt 6.4 ("qt_sv", written for Qt 4) lacks, or words
+// otherwise than the program does, in Qt's context for them; the English is Qt's own, word for
+// word. The rest of Qt's texts come from that catalogue.
+struct QtText {
+    const char* context;
+    TextPair text;
+};
+inline constexpr QtText kQtTexts[] = {
+    {"QPlatformTheme", kOkButton},
+    {"QPlatformTheme", kCancelButton},
+    {"QPlatformTheme", kYesButton},
+    {"QPlatformTheme", kNoButton},
+    {"QFileDialog", {u"Leta i:", u"Look in:"}},
+    {"QFileDialog", {u"Filer", u"Files"}},
+    {"QFileDialog", {u"Sidopanel", u"Sidebar"}},
+    {"QFileDialog", {u"Platser och bokmärken", u"List of places and bookmarks"}},
+    {"QFileDialog", {u"Gå tillbaka", u"Go back"}},
+    {"QFileDialog", {u"Gå framåt", u"Go forward"}},
+    {"QFileDialog", {u"Överordnad mapp", u"Parent Directory"}},
+    {"QFileDialog", {u"Gå till den överordnade mappen", u"Go to the parent directory"}},
+    {"QFileDialog", {u"Skapa en ny mapp", u"Create a New Folder"}},
+    {"QFileDialog", {u"Byt till listvy", u"Change to list view mode"}},
+    {"QFileDialog", {u"Byt till detaljerad vy", u"Change to detail view mode"}},
+    {"QFileDialog", {u"&Ny mapp", u"&New Folder"}},
+    {"QFileDialog", {u"&Välj", u"&Choose"}},
+    {"QFileDialog", {u"Alla filer (*)", u"All files (*)"}},
+    {"QFileDialog", {u"Senaste platser", u"Recent Places"}},
+    {"QFileDialog", {u"Ta bort", u"Remove"}},
+    {"QFileDialog", {u"Visa ", u"Show "}},
+    {"QFileDialog", {u"Ta bort", u"Delete"}},
+    {"QFileDialog", {u"Är du säker på att du vill ta bort '%1'?", u"Are you sure you want to delete '%1'?"}},
+    {"QFileSystemModel", {u"Dator", u"Computer"}},
+    {"QAbstractFileIconProvider", {u"Enhet", u"Drive"}},
+    {"QAbstractFileIconProvider", {u"Fil", u"File"}},
+    {"QAbstractFileIconProvider", {u"Mapp", u"Folder"}},
+    {"QAbstractFileIconProvider", {u"Filmapp", u"File Folder"}},
+    {"QAbstractFileIconProvider", {u"Genväg", u"Shortcut"}},
+    {"QAbstractFileIconProvider", {u"Okänd", u"Unknown"}},
+};
 
 // About.
 inline constexpr TextPair kAboutTitlePrefix{u"Om", u"About"};
@@ -273,6 +321,9 @@ inline constexpr TextPair kListOk{u"OK", u"OK"};
 inline constexpr TextPair kListMismatch{u"Fel MD5-värde", u"Wrong digest"};
 inline constexpr TextPair kListMissing{u"Saknas", u"Missing"};
 inline constexpr TextPair kListUnreadable{u"Kan inte läsas", u"Cannot be read"};
+// A line of the list that names no file with an MD5 digest (%1: its number), shown beside it.
+inline constexpr TextPair kListImproper{u"Rad %1: inget MD5-värde", u"Line %1: no MD5 digest"};
+inline constexpr TextPair kListLineTooLong{u"(en rad på över 1 MiB)", u"(a line of over 1 MiB)"};
 inline constexpr TextPair kListStop{u"&Stoppa", u"&Stop"};
 inline constexpr TextPair kListClose{u"&Stäng", u"&Close"};
 inline constexpr TextPair kListProgress{u"%1 av %2 MiB, %3 MiB/s", u"%1 of %2 MiB, %3 MiB/s"};

@@ -175,7 +175,7 @@ std::optional<std::string> SubjectFileName(std::string_view listName) {
 
 bool ChecksumListReader::Next(ChecksumLine& line) {
     for (;;) {
-        std::string text;
+        std::string& text = lineText_;
         if (havePending_) {
             text = std::move(pending_);
             havePending_ = false;
@@ -185,6 +185,7 @@ bool ChecksumListReader::Next(ChecksumLine& line) {
             // The list's one line is the 32 digits alone: NAME.MD5, the digest of NAME.
             line = {ChecksumLine::Kind::Entry, *onlyLineDigest_, *SubjectFileName(listName_)};
             onlyLineDigest_.reset();
+            text = std::move(onlyLineText_);
             lineNumber_ = 1;
             ++entries_;
             return true;
@@ -196,6 +197,7 @@ bool ChecksumListReader::Next(ChecksumLine& line) {
             pending_ = std::move(text);
             havePending_ = true;
             onlyLineDigest_.reset();
+            text = std::move(onlyLineText_);
             line = {};
             lineNumber_ = 1;
             ++improper_;
@@ -206,7 +208,10 @@ bool ChecksumListReader::Next(ChecksumLine& line) {
         if (line.kind == ChecksumLine::Kind::Skipped) continue;
         if (line.kind == ChecksumLine::Kind::Improper) {
             if (lineCount_ == 1 && SubjectFileName(listName_)) {
-                if ((onlyLineDigest_ = DigestFromHex(text))) continue;  // held until the list's end
+                if ((onlyLineDigest_ = DigestFromHex(text))) {
+                    onlyLineText_ = text;
+                    continue;  // held until the list's end
+                }
             }
             ++improper_;
             return true;

@@ -40,6 +40,7 @@ void TfrmMain::SetMode(Mode mode) {
 
 void TfrmMain::ChooseFile(const QString& fileName) {
     txtFileName->SetText(fileName);
+    txtMD5Value->setPlaceholderText(QString());
     txtMD5Value->SetText(QString());
     txtMD5ValueCompare->SetText(QString());
     ShowComparisonStatus(txtMD5ValueCompare, lblStatus, ComparisonStatus::Neutral);
@@ -47,8 +48,9 @@ void TfrmMain::ChooseFile(const QString& fileName) {
 }
 
 void TfrmMain::btnBrowseClick() {
-    QString fileName;
-    if (platform::ExecuteOpenDialog(this, odOpenDialogTitle, odOpenDialogFilter, fileName)) ChooseFile(fileName);
+    // The dialog opens where the file named so far lies.
+    QString fileName = txtFileName->Text();
+    if (platform::ExecuteOpenDialog(this, odOpenDialogTitle, odOpenDialogFilter, IsSwedish(), fileName)) ChooseFile(fileName);
 }
 
 void TfrmMain::btnCalculateClick() {
@@ -63,6 +65,7 @@ void TfrmMain::btnCalculateClick() {
         ErrorBox(this, FileCheckMessage(refused, IsSwedish()), QString());
         return;
     }
+    txtMD5Value->setPlaceholderText(QString());
     txtMD5Value->SetText(QString());
     txtMD5ValueCompare->SetText(QString());
     ShowComparisonStatus(txtMD5ValueCompare, lblStatus, ComparisonStatus::Neutral);
@@ -76,9 +79,11 @@ void TfrmMain::actStopDigestExecute() {
         stopBeforeClick_ = btnCalculate->isDown();
         return;
     }
-    // At rest at once: the digest is let go, whatever its read is doing, and says nothing more.
+    // At rest at once: the digest is let go, whatever its read is doing, and says nothing more
+    // than a greyed word in the empty field where its digest would have been.
     digestJob_->Stop();
     SetMode(Mode::AtRest);
+    txtMD5Value->setPlaceholderText(ChooseText(IsSwedish(), texts::kDigestStopped));
     txtFileName->setFocus();
 }
 

@@ -31,6 +31,7 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
     // Another client destroyed the window (not a request to close it).
     void FormDestroyedByOthers();
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -96,8 +97,11 @@ private:
     void ConnectHandlers();
     void SetTabOrder();
     void SetEnglishCaptions();
-    // Each field named by its label (its buddy) and described in the language of the moment.
+    // Each field named by its label (its buddy) and described in the language of the moment, and
+    // the keys told in tooltips.
     void DescribeFields();
+    // The read-only digest fields' colours, from the scheme of the moment.
+    void FollowPalette();
     void CommandLineStart();
     // The controls a file digest disables.
     QList<QWidget*> BusySet() const;
