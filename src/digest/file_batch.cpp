@@ -240,8 +240,10 @@ private:
         }
         Lane& lane = *lanes_[busy_];
         try {
+            // A copy of the caller's opener, which the caller may free while this worker is in it.
+            const auto open = shared_->batch->open;
             Blocking([&] {
-                lane.file = std::make_unique<platform::ReadOnlyRegularFile>(path);
+                lane.file = open ? open(id, path) : std::make_unique<platform::ReadOnlyRegularFile>(path);
                 lane.size = lane.file->SizeIsNominal() ? 0 : static_cast<std::uint64_t>(lane.file->Size());
             });
         } catch (const platform::EFileError& error) {
