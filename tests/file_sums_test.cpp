@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "digest/checksum_format.h"
+#include "digest/list_place.h"
 #include "digest/sum_job.h"
 
 namespace {
@@ -435,6 +436,40 @@ TEST_F(FileSums, AFailureEndsTheStreamWithItsReason) {
     const std::vector<std::string> walked = {"t/a <a>", "t/b <b>"};
     ASSERT_LE(told.size() - 1, walked.size());
     EXPECT_TRUE(std::equal(told.begin(), told.end() - 1, walked.begin()));
+}
+
+// Where the make-list window writes its list, for what was chosen in a file manager.
+TEST(PlaceOfList, FolderAndNames) {
+    using Names = std::vector<std::string>;
+    const struct {
+        const char* row;
+        Names paths;
+        bool soleIsFolder;
+        std::string_view separators;
+        std::string folder;
+        Names names;
+    } cases[] = {
+        {"a folder alone, listed whole into itself", {"/home/u/photos"}, true, "/", "/home/u/photos", {""}},
+        {"a link to a folder alone: the folder the user chose, not the one holding the link", {"/home/u/d/link"}, true, "/",
+         "/home/u/d/link", {""}},
+        {"a file alone", {"/home/u/a.iso"}, false, "/", "/home/u", {"a.iso"}},
+        {"files of one folder, in the order chosen", {"/home/u/b", "/home/u/a"}, false, "/", "/home/u", {"b", "a"}},
+        {"a folder among files: walked from the folder holding them", {"/home/u/sub", "/home/u/a"}, false, "/", "/home/u",
+         {"sub", "a"}},
+        {"files of several folders: their innermost common folder", {"/home/u/x/1", "/home/u/y/z/2"}, false, "/", "/home/u",
+         {"x/1", "y/z/2"}},
+        {"a name that only begins like another folder", {"/home/u/ab/1", "/home/u/a"}, false, "/", "/home/u", {"ab/1", "a"}},
+        {"files at the root", {"/a", "/b/c"}, false, "/", "/", {"a", "b/c"}},
+        {"on Windows, either separator", {"C:\\Users\\u\\a", "C:\\Users\\u/b\\c"}, false, "/\\", "C:\\Users\\u",
+         {"a", "b\\c"}},
+        {"on Windows, the root of a drive", {"C:\\a", "C:\\b"}, false, "/\\", "C:\\", {"a", "b"}},
+        {"on Windows, two drives: no folder holds both", {"C:\\a", "D:\\b"}, false, "/\\", "C:\\", {"a", "D:\\b"}},
+    };
+    for (const auto& c : cases) {
+        const ListPlace place = PlaceOfList(c.paths, c.soleIsFolder, c.separators);
+        EXPECT_EQ(place.folder, c.folder) << c.row;
+        EXPECT_EQ(place.names, c.names) << c.row;
+    }
 }
 
 TEST(ChecksumLineText, AsMd5sumWritesIt) {
