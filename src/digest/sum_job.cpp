@@ -10,6 +10,7 @@
 #include <exception>
 #include <mutex>
 #include <optional>
+#include <system_error>
 #include <utility>
 
 #include "digest/checksum_list.h"
@@ -104,6 +105,11 @@ struct SumJob::State {
         }
         stop = true;
         WakeWalk();
+    }
+
+    bool WalkOver() const {
+        const std::lock_guard guard(placesLock);
+        return walked || stop;
     }
 
     void WakeWalk() {
@@ -294,6 +300,9 @@ void Run(const std::shared_ptr<State>& shared, const std::stop_token& stop) {
         std::jthread digests([&state, &batch] {
             try {
                 DigestFileBatch(batch, state.settings.threads);
+                // It ends before the walk only when none of its workers could go on (no memory
+                // for their lanes): the walk would wait for them for good.
+                if (!state.WalkOver()) throw std::system_error(std::make_error_code(std::errc::not_enough_memory));
             } catch (...) {
                 state.Fail(std::current_exception());
             }
