@@ -21,7 +21,8 @@
 class ListRowsModel : public QAbstractTableModel {
     Q_OBJECT
 public:
-    enum class Status : std::uint8_t { Waiting, Ok, WrongDigest, Missing, Unreadable, Improper };
+    // Skipped: a FIFO, socket or device met in a walk, left out of a list being made.
+    enum class Status : std::uint8_t { Waiting, Ok, WrongDigest, Missing, Unreadable, Improper, Skipped };
     enum Column { kFileColumn, kStatusColumn };
 
     // An entry's name, or an improper line as it stands (bytes, as the list holds them).
@@ -39,7 +40,7 @@ public:
     void SetStatus(std::size_t entry, Status status, const QString& reason = {});
     void ShowChanges();
 
-    // Only the rows with a wrong digest, a missing or an unreadable file, and the improper
+    // Only the rows with a wrong digest, a missing, unreadable or skipped file, and the improper
     // lines; or every row.
     void SetFailuresOnly(bool failuresOnly);
     bool FailuresOnly() const { return failuresOnly_; }
@@ -69,7 +70,8 @@ public:
 
 private:
     static bool IsFailure(Status status) {
-        return status == Status::WrongDigest || status == Status::Missing || status == Status::Unreadable;
+        return status == Status::WrongDigest || status == Status::Missing || status == Status::Unreadable ||
+               status == Status::Skipped;
     }
     std::size_t RowOfEntry(std::size_t entry) const;
     std::size_t ItemOfRow(int row) const;
