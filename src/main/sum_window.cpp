@@ -219,7 +219,8 @@ void SumWindow::Finish() {
     refresh_.stop();
     finished_ = true;
     const bool swedish = IsSwedish();
-    current_->clear();
+    // No file at work any more: its line goes to the rows.
+    current_->hide();
     stopOrClose_->setText(ChooseText(swedish, texts::kListClose));
     if (progress_->maximum() == 0) progress_->setRange(0, 1000);
     files_->ShowEnd();
