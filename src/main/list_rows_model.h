@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
-// The rows of a list check for a view with uniform rows: one compact record per entry and per
-// improper line, the names (and lines) kept once in one buffer and a reason shared by every row
-// that has it, so that a list of a million entries costs a few tens of bytes a row beyond its
-// names. Rows are added in the list's order and the entries given their status as the check goes;
-// the view may show every row or only those that need the user's eye: the failures and the
-// improper lines, still in the list's order.
+// The rows of a list check, or of a list being made, for a view with uniform rows: one compact
+// record per entry and per improper line, the names (and lines) kept once in one buffer and a
+// reason shared by every row that has it, so that a list of a million entries costs a few tens of
+// bytes a row beyond its names. Rows are added in the list's order and the entries given their
+// status as the work goes; the view may show every row or only those that need the user's eye:
+// the failures and the improper lines, still in the list's order.
 #pragma once
 
 #include <QAbstractTableModel>
