@@ -12,6 +12,7 @@
 #include "main/main_window.h"
 #include "main/sum_command.h"
 #include "main/sum_window.h"
+#include "platform/os/console.h"
 #include "platform/os/desktop_dialogs.h"
 #include "platform/os/user_locale.h"
 #include "platform/qt/application.h"
@@ -43,6 +44,10 @@ int main(int argc, char** argv) {
     // Read before QApplication exists: it takes its own options (-style, -platform, ...) from argv.
     SetCommandLine(platform::ArgumentsAsGiven(argc, argv));
     const CommandLine& commandLine = ProgramCommandLine();
+    const bool windowed = commandLine.task == CommandLine::Task::Window ||
+                          commandLine.task == CommandLine::Task::CheckWindow ||
+                          commandLine.task == CommandLine::Task::SumWindow;
+    if (!windowed) platform::ConnectStandardStreams();
     // Answered before Qt starts: no window, and no display needed.
     switch (commandLine.task) {
         case CommandLine::Task::Refused:
