@@ -121,6 +121,10 @@ bool NeedsNoQuotes(const std::string& name, bool utf8) {
         const unsigned char c = static_cast<unsigned char>(name[i]);
         if (c < 0x20 || c == 0x7f) return false;
         if (c < 0x80) {
+#if defined(_WIN32)
+            // The separator and the drive's colon, in every Windows path, need no quotes there.
+            if (c == '\\' || c == ':') continue;
+#endif
             if (std::strchr(" !\"$&'()*;<=>?[\\^`|:", c)) return false;
             if ((c == '#' || c == '~') && i == 0) return false;
             if ((c == '{' || c == '}') && name.size() == 1) return false;
@@ -138,6 +142,9 @@ bool NeedsNoQuotes(const std::string& name, bool utf8) {
 }  // namespace
 
 bool Utf8Locale() {
+#if defined(_WIN32)
+    return true;  // names are written in UTF-8 there, to a console set to it too
+#else
     const char* locale = nullptr;
     for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
         const char* value = std::getenv(variable);
@@ -149,6 +156,7 @@ bool Utf8Locale() {
     if (!locale) return false;
     const QString name = QString::fromLatin1(locale).toLower();
     return name.contains(QLatin1String("utf-8")) || name.contains(QLatin1String("utf8"));
+#endif
 }
 
 std::string QuotedForDiagnostic(const std::string& name, bool utf8) {

@@ -7,12 +7,14 @@
 #include <string>
 #include <string_view>
 
-// Whether the locale's characters are UTF-8, as the C library would decide from the environment.
+// Whether the locale's characters are UTF-8, as the C library would decide from the environment
+// (Windows: always, as the command modes write UTF-8 there, to a console too).
 bool Utf8Locale();
 
 // A name as coreutils quotes it in a diagnostic (quotearg's shell-escape style, ':' quoted too):
 // as it is when nothing in it needs quotes, else 'my file', "it's", 'a'$'\n''b', ''$'\377'. In a
-// UTF-8 locale (`utf8`) printable characters beyond ASCII stand as they are.
+// UTF-8 locale (`utf8`) printable characters beyond ASCII stand as they are. Windows: '\\' and
+// ':', which every path holds, need no quotes.
 std::string QuotedForDiagnostic(const std::string& name, bool utf8);
 
 // Standard output as md5sum's close_stdout sees it: the first failed write is remembered and

@@ -20,7 +20,13 @@ bool Stopped(const std::atomic<bool>* stop) { return stop != nullptr && stop->lo
 
 std::string Joined(const std::string& folder, const std::string& name) {
     if (folder.empty()) return name;
+#if defined(_WIN32)
+    // Windows' own separator, which its tools read in a list; a folder named with '/' keeps it.
+    if (folder.back() == '\\' || folder.back() == '/') return folder + name;
+    return folder + "\\" + name;
+#else
     return folder.back() == '/' ? folder + name : folder + "/" + name;
+#endif
 }
 
 class Walk {
