@@ -26,7 +26,7 @@ start_x11_server "$folder"
 # XDG folders) and without Mono and Gecko, which nothing here needs.
 export WINEPREFIX=$folder/prefix HOME=$folder/home
 export XDG_CONFIG_HOME=$HOME/.config XDG_DATA_HOME=$HOME/.local/share XDG_CACHE_HOME=$HOME/.cache
-export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d" LC_ALL=C.UTF-8
 mkdir -p "$HOME"
 wineboot --init >/dev/null 2>&1
 wineserver -w
@@ -103,6 +103,16 @@ registry() { wine reg query "$1" /s 2>/dev/null | tr -d '\r' | sed '/^$/d'; }
 registry_is() { [[ $(registry "$1") == "$2" ]]; }
 registry_lacks() { ! wine reg query "$1" >/dev/null 2>&1; }
 
+keys_to() {  # TITLE KEY...: keys typed into the window of that title
+  local id
+  id=$(visible_window "$1")
+  [[ -n $id ]] || fail "no window titled $1"
+  shift
+  xdotool windowfocus --sync "$id" 2>/dev/null || true
+  xdotool key --delay 30 "$@"
+}
+no_window() { [[ -z $(visible_window "$1") ]]; }
+
 # Keys go to the box when one is shown, else to the main window.
 keys() {
   local id
@@ -113,8 +123,9 @@ keys() {
   xdotool key --delay 30 "$@"
 }
 
-# The locale is Wine's from LC_ALL (sv_SE.UTF-8 is Windows' 1053, sv_FI.UTF-8 its 2077), which
-# Wine reads even where the C library has no such locale.
+# The locale is Wine's from LC_ALL: C.UTF-8 is Windows' 1033, sv_SE.UTF-8 its 1053 and
+# sv_FI.UTF-8 its 2077, which Wine reads even where the C library has no such locale (it then
+# reads file names as ASCII: the fixtures with other names are used under C.UTF-8 only).
 start() {  # [VARIABLE=VALUE]... [ARGUMENT]...: the program in the folder of the fixtures
   local environment=()
   while [[ ${1:-} == *=* ]]; do environment+=("$1"); shift; done
@@ -152,14 +163,14 @@ abc=900150983CD24FB0D6963F7D28E17F72
 aao=$(printf '\345\344\366' | md5sum | cut -c1-32)
 
 run_table \
-  "start LC_ALL=en_US.UTF-8 big.iso | title_is 'Zorv-MD5 $version - [0-9]+ %\.\.\.'" \
+  "start LC_ALL=C.UTF-8 big.iso | title_is 'Zorv-MD5 $version - [0-9]+ %\.\.\.'" \
   ": | box_is Information" \
   "keys Return | title_is 'Zorv-MD5 $version'" \
   ": | no_box" \
   ": | status_is left neutral" \
   "keys F5 | file_holds '$files/big.iso.MD5' $big" \
   "keys ctrl+q | no_main_window" \
-  "start LC_ALL=en_US.UTF-8 big.iso | box_is Information" \
+  "start LC_ALL=C.UTF-8 big.iso | box_is Information" \
   "keys Return | no_box" \
   "keys F5 | status_is left match" \
   "keys BackSpace | status_is left neutral" \
@@ -223,6 +234,8 @@ windows_names() { sed 's|/|\\|g'; }
 sums=$(cd "$files" && md5sum "${listed[@]}" | windows_names)
 (cd "$files" && md5sum "${listed[@]}" >linux.md5 && md5sum "${listed[@]}" | windows_names >windows.md5)
 checked=$(cd "$files" && md5sum -c linux.md5)
+# The make-list window's MD5SUMS: names relative to the folder, with Windows' separator.
+tree_sums=$(cd "$files/tree" && md5sum "${listed[@]#tree/}" | windows_names)
 printf 'changed\n' >>"$files/tree/zz.txt"
 failed=$(cd "$files" && md5sum -c linux.md5 2>"$folder/md5sum-err") || true
 failed_err=$(sed 's/^md5sum:/zorv-md5:/' "$folder/md5sum-err")
@@ -234,6 +247,8 @@ run_table \
   "run exe --sum tree/sub/two.txt | ran 0 \"\$(cd '$files' && md5sum tree/sub/two.txt)\"" \
   "run com --check windows.md5 | ran 0 \"\$(windows_names <<<\"\$checked\")\"" \
   "run exe --check linux.md5 | ran 0 \"\$checked\"" \
+  "start LC_ALL=C.UTF-8 --sum-window tree | file_holds '$files/tree/MD5SUMS' \"\$tree_sums\"" \
+  "keys_to 'Zorv-MD5 $version - tree' alt+F4 | no_window 'Zorv-MD5 $version - tree'" \
   "printf 'changed\\n' >>'$files/tree/zz.txt' | true" \
   "run com --check linux.md5 | ran 1 \"\$failed\" \"\$failed_err\"" \
   "run com --check windows.md5 | ran 1 \"\$(windows_names <<<\"\$failed\")\" \"\$failed_err\"" \
@@ -275,14 +290,14 @@ zip_holds() {
 run_table \
   ": | zip_holds" \
   "wine '$setup' /S | is_installed" \
-  "running='C:\\Program Files\\Zorv-MD5\\zorv-md5.exe'; start LC_ALL=en_US.UTF-8 | title_is 'Zorv-MD5 $version'" \
+  "running='C:\\Program Files\\Zorv-MD5\\zorv-md5.exe'; start LC_ALL=C.UTF-8 | title_is 'Zorv-MD5 $version'" \
   "keys alt+f a | box_is Information" \
   ": | registry_is 'HKCR\\*\\shell\\MD5' \"\$(verb_registry 'Zorv-&MD5!')\"" \
   "keys Return | no_box" \
   "keys ctrl+q | no_main_window" \
   "uninstall | nothing_left" \
   "wine '$setup' /S | is_installed" \
-  "running=$program; start LC_ALL=en_US.UTF-8 | title_is 'Zorv-MD5 $version'" \
+  "running=$program; start LC_ALL=C.UTF-8 | title_is 'Zorv-MD5 $version'" \
   "keys alt+f a | box_is Information" \
   "keys Return | no_box" \
   "keys ctrl+q | no_main_window" \

@@ -116,6 +116,13 @@ void RestoreCodePages() {
     ::SetConsoleOutputCP(consoleOutputCodePage);
 }
 
+// Ctrl+C and the console's closing end the program without its exit handlers: the code pages
+// are put back first, then the system's own handling ends it.
+BOOL WINAPI RestoreCodePagesOnBreak(DWORD /*event*/) {
+    RestoreCodePages();
+    return FALSE;
+}
+
 }  // namespace
 
 void ConnectStandardStreams() {
@@ -138,6 +145,7 @@ void ConnectStandardStreams() {
         ::SetConsoleCP(CP_UTF8);
         ::SetConsoleOutputCP(CP_UTF8);
         std::atexit(RestoreCodePages);
+        ::SetConsoleCtrlHandler(RestoreCodePagesOnBreak, TRUE);
     }
 }
 
