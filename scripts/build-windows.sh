@@ -109,7 +109,7 @@ mkdir -p "$files"
 for program in zorv-md5.exe zorv-md5.com; do
   x86_64-w64-mingw32-strip -o "$files/$program" "build-windows/src/main/$program"
 done
-cp "$files/zorv-md5.exe" build-windows/zorv-md5.exe
+cp "$files/zorv-md5.exe" "$files/zorv-md5.com" build-windows/
 cp LICENSE "$files/LICENSE.txt"
 cp "$qt/copyright" "$files/Qt-copyright.txt"
 cp /usr/share/common-licenses/LGPL-3 "$files/LGPL-3.txt"

@@ -12,7 +12,7 @@ set -euo pipefail
 build=$(realpath "$1")
 version=$2
 program=$build/zorv-md5.exe
-console_program=$build/package/Zorv-MD5/zorv-md5.com
+console_program=$build/zorv-md5.com
 setup=$build/zorv-md5-$version-setup.exe
 windows_start=$build/tests/windows_start.exe
 
