@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/os/console.h"
+#include "platform/os/system_error_win32.h"
 
 namespace platform {
 namespace {
@@ -42,6 +43,13 @@ HANDLE Inheritable(const wchar_t* device, DWORD access) {
 // so that a long list does not make a box taller than the screen.
 constexpr const wchar_t* kRunAgain = L"ZORV_MD5_RUN_WITH_HANDLES";
 
+// Where not even the run can be started, the box says why.
+[[noreturn]] void Fail() {
+    const std::string reason = SystemErrorText(::GetLastError());
+    ::MessageBoxW(nullptr, Widened(reason).c_str(), L"Zorv-MD5", MB_ICONERROR);
+    std::exit(1);
+}
+
 [[noreturn]] void RunAgain(bool console) {
     constexpr int kLongest = 40;  // lines
     HANDLE handles[3] = {::GetStdHandle(STD_INPUT_HANDLE), ::GetStdHandle(STD_OUTPUT_HANDLE),
@@ -54,7 +62,7 @@ constexpr const wchar_t* kRunAgain = L"ZORV_MD5_RUN_WITH_HANDLES";
         }
     } else {
         SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
-        if (!::CreatePipe(&read, &write, &inherited, 0)) std::exit(1);
+        if (!::CreatePipe(&read, &write, &inherited, 0)) Fail();
         ::SetHandleInformation(read, HANDLE_FLAG_INHERIT, 0);
         if (!Usable(handles[0])) handles[0] = nothing = Inheritable(L"NUL", GENERIC_READ);
         for (int i : {1, 2}) {
@@ -74,7 +82,7 @@ constexpr const wchar_t* kRunAgain = L"ZORV_MD5_RUN_WITH_HANDLES";
     ::SetEnvironmentVariableW(kRunAgain, L"1");
     if (program.empty() || !::CreateProcessW(program.c_str(), ::GetCommandLineW(), nullptr, nullptr, TRUE, 0, nullptr,
                                              nullptr, &startup, &process)) {
-        std::exit(1);
+        Fail();
     }
     // Ctrl+C typed in the console ends the run, which is attached to it too; this one waits.
     if (console) ::SetConsoleCtrlHandler(nullptr, TRUE);
