@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <cctype>
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -310,7 +311,15 @@ std::string Restyled(std::string_view arg, Style style, bool elideOuterQuotes, b
 
 }  // namespace
 
-std::string QuotedForDiagnostic(const std::string& name) { return Restyled(name, Style::ShellEscape, false, true); }
+std::string QuotedForDiagnostic(const std::string& name) {
+#if defined(_WIN32)
+    // Every Windows path holds '\\' and a drive's ':': they alone do not make a name quoted there.
+    std::string slashed = name;
+    std::replace(slashed.begin(), slashed.end(), '\\', '/');
+    if (Restyled(slashed, Style::ShellEscape, false, false) == slashed) return name;
+#endif
+    return Restyled(name, Style::ShellEscape, false, true);
+}
 
 void CommandOutput::Write(std::string_view text) {
     constexpr std::size_t kWholeWrite = 4096;

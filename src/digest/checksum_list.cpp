@@ -5,6 +5,24 @@
 
 namespace {
 
+#if defined(_WIN32)
+// Both part folders on Windows; names this program joins take the first.
+constexpr char kSeparators[] = "\\/";
+#else
+constexpr char kSeparators[] = "/";
+#endif
+
+// A name that does not lie within the folder it is found from. Windows: also "C:\x", "C:x"
+// (on drive C whatever the folder), "\\server\share\x" and "\x" (on the current drive).
+bool IsAbsolute(const std::string& name) {
+#if defined(_WIN32)
+    if (name.size() >= 2 && name[1] == ':') return true;
+    return name.front() == '/' || name.front() == '\\';
+#else
+    return name.front() == '/';
+#endif
+}
+
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
 int HexValue(char c) {
@@ -167,7 +185,7 @@ std::optional<std::string> SignatureFileSubject(std::string_view listName) {
 std::optional<std::string> SubjectFileName(std::string_view listName) {
     const auto subject = SignatureFileSubject(listName);
     if (!subject) return std::nullopt;
-    const std::size_t slash = subject->rfind('/');
+    const std::size_t slash = subject->find_last_of(kSeparators);
     // "folder/.md5" names no file.
     if (slash != std::string::npos && slash + 1 == subject->size()) return std::nullopt;
     return slash == std::string::npos ? *subject : subject->substr(slash + 1);
@@ -222,12 +240,19 @@ bool ChecksumListReader::Next(ChecksumLine& line) {
 }
 
 std::string FolderOfList(const std::string& listName) {
-    const std::size_t slash = listName.rfind('/');
+    const std::size_t slash = listName.find_last_of(kSeparators);
+#if defined(_WIN32)
+    // "C:list.md5" and "C:\list.md5" are in the folders "C:" and "C:\".
+    if (listName.size() > 2 && listName[1] == ':' && (slash == std::string::npos || slash == 2)) {
+        return listName.substr(0, slash == std::string::npos ? 2 : 3);
+    }
+#endif
     if (slash == std::string::npos) return {};
     return listName.substr(0, slash == 0 ? 1 : slash);
 }
 
 std::string FilePath(const std::string& folder, const std::string& name) {
-    if (folder.empty() || name.empty() || name.front() == '/') return name;
-    return folder.back() == '/' ? folder + name : folder + "/" + name;
+    if (folder.empty() || name.empty() || IsAbsolute(name)) return name;
+    return std::string_view(kSeparators).find(folder.back()) != std::string_view::npos ? folder + name
+                                                                                        : folder + kSeparators[0] + name;
 }
