@@ -6,7 +6,8 @@
 // - A 1 GiB file in the page cache: the window's path (the program started on the file, as the
 //   file manager's verb starts it, until the "Information" box shows), FileDigest without a
 //   window (as md5file), md5sum and `openssl dgst -md5`; wall and CPU time. Where the time goes:
-//   fetching the file alone, and the engine alone at its measured speed.
+//   fetching the file alone, and the engine alone at its measured speed. The peak resident
+//   memory of the window's path and of FileDigest beyond what the process held before.
 // - The same file read from the disk, after the page cache is dropped (root only).
 // - The memo holding 50 MB of text: a paste and keystrokes, and the program's own work per
 //   change (in a process of its own, for its peak memory).
@@ -32,7 +33,7 @@
 #include <string>
 #include <vector>
 
-#include "common/command_line.h"
+#include "common/language.h"
 #include "digest/digest_drivers.h"
 #include "digest/md5.h"
 #include "digest/md5_kernels.h"
@@ -136,7 +137,7 @@ struct Timing {
 // The program as the file manager's verb starts it, timed from the window's creation to the
 // "Information" box, which is then closed.
 Timing TimeWindow(const QString& path) {
-    SetCommandLine({QStringLiteral("/ENGLISH"), path});
+    SetLanguageSwitch(false);
     struct BoxWatcher : QObject {
         Clock::time_point shown{};
         double cpuShown = 0;
@@ -159,7 +160,7 @@ Timing TimeWindow(const QString& path) {
     const auto start = Clock::now();
     {
         // As the program start: the window shown, then its event loop, which runs the digest.
-        TfrmMain window;
+        TfrmMain window({path});
         window.show();
         while (watcher.shown == Clock::time_point{}) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
@@ -169,7 +170,7 @@ Timing TimeWindow(const QString& path) {
 
 // The window's own start-up, to be taken off: the same start with no file to digest.
 Timing TimeWindowStartUp() {
-    SetCommandLine({QStringLiteral("/ENGLISH")});
+    SetLanguageSwitch(false);
     const double cpuStart = CpuSeconds(RUSAGE_SELF);
     const double uiCpuStart = CpuSeconds(RUSAGE_THREAD);
     const auto start = Clock::now();
@@ -300,6 +301,14 @@ void CompareFiles(const QString& path) {
     }
     std::printf("  the window's user-interface thread: %.3f s CPU, %.1f%% of the digest's\n",
                 std::max(0.0, cases[0].best.uiCpu), 100 * std::max(0.0, cases[0].best.uiCpu) / cases[0].best.cpu);
+    // The digest holds a window of the file in memory, whatever the file's size, not the file.
+    for (int i : {0, 1}) {
+        ResetPeak();
+        const long before = StatusKiB("VmRSS:");
+        cases[i].run();
+        std::printf("  %s: peak resident memory %ld KiB beyond the %ld KiB before it\n", cases[i].name,
+                    StatusKiB("VmHWM:") - before, before);
+    }
 
     if (qEnvironmentVariableIsSet("ZORV_BENCH_CACHED_ONLY")) return;
     constexpr int kDiskRounds = 2;

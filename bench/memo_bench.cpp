@@ -14,13 +14,6 @@
 #include "samples.h"
 #include "window_access.h"
 
-namespace {
-
-using Clock = std::chrono::steady_clock;
-
-double SecondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
-
-// A field of /proc/self/status in KiB (VmRSS, VmHWM).
 long StatusKiB(const char* field) {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly)) return 0;
@@ -29,6 +22,17 @@ long StatusKiB(const char* field) {
     }
     return 0;
 }
+
+void ResetPeak() {
+    QFile clearRefs(QStringLiteral("/proc/self/clear_refs"));
+    if (clearRefs.open(QIODevice::WriteOnly)) clearRefs.write("5");
+}
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double SecondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
 // Lines of 78 characters from all of ISO 8859-1 that can be typed (no-break space and "å"
 // among them), each ended by CR LF, up to `size` characters.
@@ -47,12 +51,6 @@ QString Text(qsizetype size) {
         }
     }
     return text;
-}
-
-// Lets VmHWM start again from the present resident size (Linux 4.0 and later).
-void ResetPeak() {
-    QFile clearRefs(QStringLiteral("/proc/self/clear_refs"));
-    if (clearRefs.open(QIODevice::WriteOnly)) clearRefs.write("5");
 }
 
 // Runs a command to its end with its output dropped; its exit code, or -1.

@@ -15,11 +15,13 @@
 #include <map>
 #include <mutex>
 #include <span>
+#include <tuple>
 #include <vector>
 
 #include "digest/checksum_list.h"
 #include "digest/digest_drivers.h"
 #include "digest/file_batch.h"
+#include "digest/md5_constants.h"
 #include "digest/md5_lanes.h"
 
 namespace {
@@ -71,6 +73,8 @@ TEST(ChecksumListParser, EveryFormOfLine) {
         {"BSD tag, a tab", {"MD5\t(a) = " + abc}, Kind::Improper, ""},
         {"BSD tag, blank after the digest", {"MD5 (a) = " + abc + " "}, Kind::Improper, ""},
         {"BSD tag, empty name", {"MD5 () = " + abc}, Kind::Entry, ""},
+        {"BSD tag, a NUL after the digest", {"MD5 (a) = " + abc + std::string(1, '\0') + "x"}, Kind::Entry, "a"},
+        {"BSD tag, a NUL inside the digest", {"MD5 (a) = " + abc.substr(0, 31) + std::string(1, '\0') + "2"}, Kind::Improper, ""},
         {"name ends at a NUL", {abc + "  a" + std::string(1, '\0') + "b"}, Kind::Entry, "a"},
         {"NUL in an escaped name", {"\\" + abc + "  a" + std::string(1, '\0') + "b"}, Kind::Improper, ""},
         {"one blank, one character", {abc + " *"}, Kind::Entry, "*"},
@@ -135,6 +139,8 @@ TEST(ChecksumListReader, LongestLineIsExact) {
         EXPECT_EQ(line.kind, c.kind) << c.row;
         if (c.kind == Kind::Entry) {
             EXPECT_EQ(line.name.size(), c.length - digest.size()) << c.row;
+        } else {
+            EXPECT_EQ(reader.LineText(), "\n") << c.row << ": too long to be kept";
         }
         if (*c.end) {
             ASSERT_TRUE(reader.Next(line)) << c.row;
@@ -145,19 +151,21 @@ TEST(ChecksumListReader, LongestLineIsExact) {
 }
 
 // NAME.MD5 holds the digest of NAME; ".md5" names no file and makes no entry (its name would
-// be empty).
+// be empty). Each line is given as it stands too, for the user to see an improper one.
 TEST(ChecksumListReader, OnlyDigestIsTheEntryOfTheListsSubject) {
     const struct {
         const char* row;
         const char* listName;
         std::string content;
-        std::vector<std::pair<Kind, std::string>> lines;
+        std::vector<std::tuple<Kind, std::string, std::string>> lines;  // kind, name, line
     } cases[] = {
-        {"NAME.MD5", "dir/image.iso.MD5", kAbc, {{Kind::Entry, "image.iso"}}},
-        {"NAME.MD5, line end", "image.iso.md5", std::string(kAbc) + "\r\n", {{Kind::Entry, "image.iso"}}},
-        {"a second line", "image.iso.md5", std::string(kAbc) + "\n#\n", {{Kind::Improper, ""}}},
-        {"no subject", "./.md5", kAbc, {{Kind::Improper, ""}}},
-        {"not the program's own", "MD5SUMS", kAbc, {{Kind::Improper, ""}}},
+        {"NAME.MD5", "dir/image.iso.MD5", kAbc, {{Kind::Entry, "image.iso", kAbc}}},
+        {"NAME.MD5, line end", "image.iso.md5", std::string(kAbc) + "\r\n", {{Kind::Entry, "image.iso", kAbc}}},
+        {"a second line", "image.iso.md5", std::string(kAbc) + "\n#\n", {{Kind::Improper, "", kAbc}}},
+        {"a second, improper line", "image.iso.md5", std::string(kAbc) + "\nx\n",
+         {{Kind::Improper, "", kAbc}, {Kind::Improper, "", "x"}}},
+        {"no subject", "./.md5", kAbc, {{Kind::Improper, "", kAbc}}},
+        {"not the program's own", "MD5SUMS", kAbc, {{Kind::Improper, "", kAbc}}},
     };
     for (const auto& c : cases) {
         std::size_t at = 0;
@@ -167,8 +175,8 @@ TEST(ChecksumListReader, OnlyDigestIsTheEntryOfTheListsSubject) {
             at += count;
             return count;
         });
-        std::vector<std::pair<Kind, std::string>> lines;
-        for (ChecksumLine line; reader.Next(line);) lines.emplace_back(line.kind, line.name);
+        std::vector<std::tuple<Kind, std::string, std::string>> lines;
+        for (ChecksumLine line; reader.Next(line);) lines.emplace_back(line.kind, line.name, reader.LineText());
         EXPECT_EQ(lines, c.lines) << c.row;
     }
 }
@@ -199,18 +207,17 @@ TEST_P(LaneKernelTest, EachLaneIsTheOneFileDigest) {
     for (int lane = 0; lane < kernel.lanes; ++lane) {
         messages.push_back(Bytes(kBlocks * 64, lane));
         blocks[lane] = reinterpret_cast<const std::uint8_t*>(messages.back().constData());
-        const std::uint32_t initial[4] = {0x67452301, 0xefcdab89, 0x98badcfe, 0x10325476};
-        for (int w = 0; w < 4; ++w) states.words[w][lane] = initial[w];
+        for (int w = 0; w < 4; ++w) states.words[w][lane] = md5::kInitialState[w];
     }
     // In two calls, as a batch feeds them.
     kernel.kernel(states, blocks, 20);
     for (int lane = 0; lane < kernel.lanes; ++lane) blocks[lane] += 20 * 64;
     kernel.kernel(states, blocks, kBlocks - 20);
     for (int lane = 0; lane < kernel.lanes; ++lane) {
+        std::uint32_t state[4];
+        for (int w = 0; w < 4; ++w) state[w] = states.words[w][lane];
         MD5Context context;
-        MD5Init(context);
-        for (int w = 0; w < 4; ++w) context.State[w] = states.words[w][lane];
-        context.CountLow = kBlocks * 64 * 8;
+        MD5Resume(context, state, kBlocks);
         MD5Digest digest;
         MD5Final(context, digest);
         EXPECT_EQ(Hex(digest), Hex(StringDigest(messages[static_cast<std::size_t>(lane)]))) << "lane " << lane;
@@ -288,7 +295,7 @@ TEST(DigestFileBatch, FileCutShortWhileReadIsChanged) {
             }
         },
         {}, nullptr, 1);
-    std::vector<FileBatchFile> both = {{0, paths[0]}, {1, paths[1]}};
+    std::vector<FileBatchFile> both = {{0, paths[0], {}}, {1, paths[1], {}}};
     ASSERT_TRUE(batch.Add(both));
     batch.Finish();
     ASSERT_EQ(results.size(), 2u);

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <functional>
 #include <vector>
@@ -60,6 +61,22 @@ MD5Digest Unwritten() {
     MD5Digest digest;
     std::fill(std::begin(digest.Bytes), std::end(digest.Bytes), 0x5a);
     return digest;
+}
+
+// A size of /proc/self/status in bytes (VmRSS, VmHWM); -1 where it cannot be had.
+std::int64_t StatusBytes(const char* field) {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(field)) return line.mid(qstrlen(field)).trimmed().split(' ').first().toLongLong() * 1024;
+    }
+    return -1;
+}
+
+// Lets the peak resident size (VmHWM) start again from the present one (Linux 4.0 and later).
+bool ResetPeakResident() {
+    QFile clearRefs(QStringLiteral("/proc/self/clear_refs"));
+    return clearRefs.open(QIODevice::WriteOnly) && clearRefs.write("5") == 1;
 }
 
 TEST_F(FileDigestTest, NotificationSequences) {
@@ -172,22 +189,35 @@ TEST_F(FileDigestTest, FailedReadRaisesInsteadOfDigestingWhatWasRead) {
 }
 
 TEST_F(FileDigestTest, FileThatChangesSizeWhileReadIsAReadFailure) {
-    const QString path = MakeFile("shrinking", Bytes(100 * 4096));
-    ProgressRecorder progress;
-    progress.onProgress = [&](std::int32_t percent) {
-        if (percent == 50) {
-            ASSERT_EQ(::truncate(QFile::encodeName(path).constData(), 4096 * 10), 0);
-        }
+    const struct {
+        int size;
+        int cutTo;
+    } cases[] = {
+        {100 * 4096, 4096 * 10},
+        // Cut short behind the pages brought in ahead, after the pages digested were let go of.
+        {64 << 20, 16 << 20},
+        {64 << 20, (32 << 20) + 4096},
     };
-    MD5Digest digest = Unwritten();
-    try {
-        static_cast<void>(FileDigest(path, digest, &progress));
-        ADD_FAILURE() << "no error raised";
-    } catch (const platform::EReadError& error) {
-        EXPECT_TRUE(error.fileChanged());
-        EXPECT_EQ(error.what(), "Cannot read file \"" + path.toStdString() + "\". The file changed while it was read.");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.size);
+        SCOPED_TRACE(c.cutTo);
+        const QString path = MakeFile("shrinking", Bytes(c.size));
+        ProgressRecorder progress;
+        progress.onProgress = [&](std::int32_t percent) {
+            if (percent == 50) {
+                ASSERT_EQ(::truncate(QFile::encodeName(path).constData(), c.cutTo), 0);
+            }
+        };
+        MD5Digest digest = Unwritten();
+        try {
+            static_cast<void>(FileDigest(path, digest, &progress));
+            ADD_FAILURE() << "no error raised";
+        } catch (const platform::EReadError& error) {
+            EXPECT_TRUE(error.fileChanged());
+            EXPECT_EQ(error.what(), "Cannot read file \"" + path.toStdString() + "\". The file changed while it was read.");
+        }
+        EXPECT_EQ(DigestToHex(digest), DigestToHex(Unwritten()));
     }
-    EXPECT_EQ(DigestToHex(digest), DigestToHex(Unwritten()));
 }
 
 TEST_F(FileDigestTest, FileThatGrowsBeforeTheEndKeepsItsDigest) {
@@ -275,6 +305,25 @@ TEST_F(FileDigestTest, LargeFileOver4GiB) {
     EXPECT_EQ(FileDigest(Path("sparse"), digest, &progress), FileDigestResult::Written);
     EXPECT_EQ(DigestToHex(digest), "E42244B20F3458244FE13FC22C68483B");  // md5sum of the same bytes
     EXPECT_EQ(progress.percents.size(), 102u);
+}
+
+// However large the file, the digest holds only a window of it in the program's memory: a digest
+// of many GiB must not take a desktop's memory, nor show as that many GiB in `top`. A sparse file
+// costs no disk, and its pages in the system's cache count as a written file's do once mapped.
+TEST_F(FileDigestTest, ResidentMemoryStaysBoundedWhateverTheFileSize) {
+    constexpr qint64 size = qint64{1} << 30;
+    QFile file(Path("sparse"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    if (!file.resize(size)) GTEST_SKIP() << "no room for a sparse 1 GiB file";
+    file.close();
+    ASSERT_TRUE(ResetPeakResident());
+    const std::int64_t before = StatusBytes("VmRSS:");
+    ASSERT_GT(before, 0);
+    ProgressRecorder progress;
+    MD5Digest digest = Unwritten();
+    EXPECT_EQ(FileDigest(Path("sparse"), digest, &progress), FileDigestResult::Written);
+    EXPECT_EQ(DigestToHex(digest), "CD573CFAACE07E7949BC0C46028904FF");  // md5sum of 1 GiB of zeros
+    EXPECT_LT(StatusBytes("VmHWM:") - before, std::int64_t{100} << 20) << "peak resident bytes beyond those before";
 }
 
 TEST(ProgressPercent, RoundsHalfToEven) {

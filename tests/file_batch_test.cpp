@@ -279,7 +279,7 @@ TEST(DigestFileBatch, EachCoreItsOwnFileAtTheEnd) {
         },
         {}, nullptr, 2);
     std::vector<FileBatchFile> files;
-    for (std::size_t i = 0; i < large.Size(); ++i) files.push_back({i, large.Path(i)});
+    for (std::size_t i = 0; i < large.Size(); ++i) files.push_back({i, large.Path(i), {}});
     ASSERT_TRUE(batch.Add(files));
     batch.Finish();
     ASSERT_EQ(endedOn.size(), 3u);

@@ -82,7 +82,7 @@ TEST_F(ListCheckTest, OutcomesInTheListsOrder) {
                                               kAbc + "  missing\n\n" + kEmpty + "  folder\n" + kEmpty + "  empty\n" +
                                               "MD5 (abc) = " + kAbc + "\r\n" + "MD5 () = " + kEmpty + "\n"));
     const std::vector<Seen> expected = {
-        {Kind::Ok, "large", 1},     {Kind::Ok, "abc", 3},          {Kind::Improper, "", 4},
+        {Kind::Ok, "large", 1},     {Kind::Ok, "abc", 3},          {Kind::Improper, "garbage", 4},
         {Kind::WrongDigest, "wrong", 5}, {Kind::Missing, "missing", 6}, {Kind::Unreadable, "folder", 8},
         {Kind::Ok, "empty", 9},     {Kind::Ok, "abc", 10},          {Kind::Missing, "", 11},  // a name of nothing
     };
@@ -162,7 +162,7 @@ TEST_F(ListCheckTest, ExceptionsBecomeTheLastOutcome) {
         std::string reason;
     } cases[] = {
         {"unexpected", [] { throw std::length_error("too long"); }, Kind::Failed, "too long"},
-        {"out of memory", [] { throw std::bad_alloc(); }, Kind::Failed, std::bad_alloc().what()},
+        {"out of memory", [] { throw std::bad_alloc(); }, Kind::Failed, "Cannot allocate memory"},
         {"read error", [] { throw platform::EReadError(u"/list", "Input/output error"); }, Kind::ListUnreadable,
          "Input/output error"},
     };
@@ -229,7 +229,8 @@ TEST_F(ListCheckTest, OutcomesComeWhileTheListWaitsForItsNextLine) {
         ASSERT_TRUE(check.Take(outcomes, std::chrono::seconds(1)));
     }
     const std::vector<Seen> expected = {
-        {Kind::Ok, "abc", 1}, {Kind::Ok, "empty", 2}, {Kind::Improper, "", 3}, {Kind::Missing, "missing", 4}, {Kind::Ok, "abc", 5},
+        {Kind::Ok, "abc", 1}, {Kind::Ok, "empty", 2}, {Kind::Improper, "garbage", 3}, {Kind::Missing, "missing", 4},
+        {Kind::Ok, "abc", 5},
     };
     EXPECT_EQ(Seeing(outcomes), expected);
     // The writer closes its end: nothing more, and the stream ends.

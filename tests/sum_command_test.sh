@@ -33,8 +33,8 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 # Both programs on the same arguments, from inside the tree.
 compare() {
   local expected actual
-  expected=$(cd tree && { md5sum "$@" 2>&1 1>&3 3>&- | sed 's/^md5sum:/PROGRAM:/' >&2; } 3>&1 2>&1 | od -c; echo "status ${PIPESTATUS[0]}")
-  actual=$(cd tree && { "$program" --sum "$@" 2>&1 1>&3 3>&- | sed 's/^zorv-md5:/PROGRAM:/' >&2; } 3>&1 2>&1 | od -c; echo "status ${PIPESTATUS[0]}")
+  expected=$(cd tree && { md5sum "$@" 2>&1 1>&3 3>&- | sed "s/^md5sum:/PROGRAM:/; s/^Try 'md5sum/Try 'PROGRAM/" >&2; } 3>&1 2>&1 | od -c; echo "status ${PIPESTATUS[0]}")
+  actual=$(cd tree && { "$program" --sum "$@" 2>&1 1>&3 3>&- | sed "s/^zorv-md5:/PROGRAM:/; s/^Try 'zorv-md5/Try 'PROGRAM/" >&2; } 3>&1 2>&1 | od -c; echo "status ${PIPESTATUS[0]}")
   [[ $expected == "$actual" ]] || { diff <(echo "$expected") <(echo "$actual") >&2 || true; fail "--sum $*"; }
 }
 files=("${names[@]}" empty-file link-to-file)
@@ -48,6 +48,15 @@ compare plain.iso "no such file" $'also\nmissing' dangling sub plain.iso   # err
 compare -- -dash
 compare - <tree/plain.iso
 compare plain.iso - <tree/plain.iso
+# Refusals in md5sum's order and words: every pair of these, and three faults at once.
+option_words=(--quiet --status -w --strict --ignore-missing --tag -t -b -z --text --tag=x --foo=1)
+for first in "${option_words[@]}"; do
+  for second in "${option_words[@]}"; do compare "$first" "$second" plain.iso; done
+done
+compare --quiet --tag -t plain.iso
+compare -t --tag --status -b -t plain.iso
+# Names of no file quoted as coreutils quotes them, the C library saying what prints.
+LC_ALL=C.UTF-8 compare $'softÂ­hyphen' $'lineâ¨separator' $'a'' $''' $'rÃ¤k:s'
 
 # The walk: the same lines md5sum gives for the same files listed in byte order, folder by folder,
 # with the FIFO left out; links to folders not followed. The order is made here independently.
@@ -87,6 +96,35 @@ rm tree/dangling
 (cd tree && walk_order . | xargs -0 md5sum -- >../BY_MD5SUM)
 cp BY_MD5SUM tree/BY_MD5SUM
 (cd tree && "$program" -c --quiet BY_MD5SUM) || fail "zorv-md5 -c refuses md5sum's list"
+
+# Lines leave whole: no write to standard output ends inside a line or holds more lines than a
+# pipe takes whole (4096 bytes), so that commands writing into one pipe (xargs -P, as coreutils'
+# md5sum-parallel.sh does) never mix their lines. Names of 1.5 kB make a few lines pass 4096.
+if strace -o /dev/null true 2>/dev/null; then
+  long=$(printf 'n%.0s' $(seq 250))
+  deep=deep/$long/$long/$long/$long/$long/$long
+  mkdir -p "$deep"
+  for i in $(seq 1 60); do : >"$deep/$i"; done
+  md5sum "$deep"/* >DEEP
+  for command in "--sum $deep/*" "-c DEEP"; do
+    # shellcheck disable=SC2086 # the names are words of the command
+    # (LeakSanitizer cannot run under a tracer.)
+    ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 \
+      strace -f -qq -e trace=write -e signal=none -xx -s 65536 -o writes "$program" $command | cat >/dev/null
+    python3 - writes <<'PYTHON' || fail "zorv-md5 ${command%% *} cuts its lines between writes"
+import re, sys
+for line in open(sys.argv[1]):
+    found = re.search(r'write\(1, "((?:\\x[0-9a-f]{2})*)"', line)
+    if found:
+        data = bytes.fromhex(found.group(1).replace("\\x", ""))
+        if not data.endswith(b"\n") or (len(data) > 4096 and data.count(b"\n") > 1):
+            sys.exit("a write of %d bytes, %d line ends, ending one: %s" % (len(data), data.count(b"\n"), data.endswith(b"\n")))
+PYTHON
+  done
+  rm -rf deep DEEP writes
+else
+  echo "note: strace cannot trace here; the writes of whole lines are not checked"
+fi
 
 # A write error is told and ends with status 1.
 status=0

@@ -1,14 +1,18 @@
 // SPDX-License-Identifier: MIT
 // The window that makes a checksum list: the list written beside the files, the question before
-// an old list is replaced, unreadable files shown and left out, Stop, both languages.
+// an old list is replaced (asked before any file is read), every file a row as it is done,
+// unreadable files shown and left out, the window's size kept, Stop, both languages.
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/inotify.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "main/sum_window.h"
 #include "modal_answerer.h"
-#include "common/command_line.h"
+#include "common/language.h"
 #include "private_home.h"
 #include "read_all.h"
 
@@ -25,79 +29,174 @@ private:
     }
 
     static QString Summary(SumWindow& window) { return window.findChild<QLabel*>("lblSummary")->text(); }
-    static QTreeWidget* Failures(SumWindow& window) { return window.findChild<QTreeWidget*>("lstFailures"); }
+    static QTableView* Files(SumWindow& window) { return window.findChild<QTableView*>("lstFiles"); }
+    // The rows as the table shows them: name, status.
+    static QStringList Rows(SumWindow& window) {
+        QStringList rows;
+        const QAbstractItemModel* model = Files(window)->model();
+        for (int row = 0; row < model->rowCount(); ++row) {
+            rows << model->index(row, 0).data().toString() + " | " + model->index(row, 1).data().toString();
+        }
+        return rows;
+    }
+
+    // What was opened or read in a folder (its own listing too) since the last look.
+    struct FolderWatch {
+        int descriptor;
+        explicit FolderWatch(const QString& folder) : descriptor(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+            ::inotify_add_watch(descriptor, folder.toUtf8().constData(), IN_OPEN | IN_ACCESS);
+        }
+        ~FolderWatch() { ::close(descriptor); }
+        QStringList Seen() const {
+            QStringList seen;
+            alignas(inotify_event) char buffer[4096];
+            for (ssize_t got; (got = ::read(descriptor, buffer, sizeof buffer)) > 0;) {
+                for (char* at = buffer; at < buffer + got;) {
+                    const auto* event = reinterpret_cast<const inotify_event*>(at);
+                    seen << (event->len > 0 ? QString::fromUtf8(event->name) : QString("(the folder)"));
+                    at += sizeof(inotify_event) + event->len;
+                }
+            }
+            return seen;
+        }
+    };
 
 private slots:
     void initTestCase() { UsePrivateHome(); }
 
     // A folder: every file under it, names relative to it, unreadable ones shown in maroon and
-    // left out, and never the list itself.
+    // left out, a FIFO skipped, and never the list itself.
     void folderListedWhole_data() {
         QTest::addColumn<QString>("language");
         QTest::addColumn<QString>("unreadable");
+        QTest::addColumn<QString>("ok");
+        QTest::addColumn<QString>("skipped");
         QTest::addColumn<QString>("totals");
-        QTest::newRow("English") << "/ENGLISH" << "Cannot be read: No such file or directory"
-                                 << "3 file(s) listed in %1, 1 could not be read; ";
-        QTest::newRow("Swedish") << "/SWEDISH" << "Kan inte läsas: No such file or directory"
-                                 << "3 fil(er) i %1, 1 kunde inte läsas; ";
+        QTest::addColumn<QString>("kept");
+        QTest::newRow("English") << "/ENGLISH" << "Cannot be read: No such file or directory" << "OK" << "Skipped: not a regular file"
+                                 << "3 file(s) listed in %1, 1 could not be read; "
+                                 << "%1 is there already and was kept; no file was digested.";
+        QTest::newRow("Swedish") << "/SWEDISH" << "Kan inte läsas: No such file or directory" << "OK" << "Hoppas över: ingen vanlig fil"
+                                 << "3 fil(er) i %1, 1 kunde inte läsas; "
+                                 << "%1 finns redan och behölls; ingen fil beräknades.";
     }
 
     void folderListedWhole() {
         QFETCH(QString, language);
         QFETCH(QString, unreadable);
+        QFETCH(QString, ok);
+        QFETCH(QString, skipped);
         QFETCH(QString, totals);
-        SetCommandLine({language});
-        QTemporaryDir folder;
+        QFETCH(QString, kept);
+        SetLanguageSwitch(LanguageSwitchOf({language}));
+        // A name that makes every summary, which names the list, wider than the window.
+        QTemporaryDir folder(QDir::tempPath() + "/a folder whose name is long enough to pass the width of the window-XXXXXX");
         Make(folder, "b.txt", "abc");
         Make(folder, "a b.txt", "");
         Make(folder, "sub/c.bin", "message digest");
         QVERIFY(::symlink("nowhere", folder.filePath("dangling").toUtf8().constData()) == 0);
+        QVERIFY(::mkfifo(folder.filePath("fifo").toUtf8().constData(), 0600) == 0);
         SumWindow window({folder.path()});
         window.show();
+        const QSize size = window.size();
         QTRY_VERIFY(window.Finished());
+        QCoreApplication::processEvents();  // the layout's look at the summary it ended with
+        QCOMPARE(window.size(), size);      // kept, whatever the summary's length
         QCOMPARE(window.ListPath(), folder.filePath("MD5SUMS"));
         QCOMPARE(ReadAll(window.ListPath()), QByteArray("d41d8cd98f00b204e9800998ecf8427e  a b.txt\n"
                                                         "900150983cd24fb0d6963f7d28e17f72  b.txt\n"
                                                         "f96b697d7cb7938d525a2f31aaf161d0  sub/c.bin\n"));
-        QTreeWidget* failures = Failures(window);
-        QCOMPARE(failures->topLevelItemCount(), 1);
-        QCOMPARE(failures->topLevelItem(0)->text(0), QString("dangling"));
-        QCOMPARE(failures->topLevelItem(0)->text(1), unreadable);
-        QCOMPARE(failures->topLevelItem(0)->foreground(1).color(), QColor(128, 0, 0));
+        // Every file a row, in the list's order, the unreadable one in maroon; the failures alone
+        // on demand, the first of them selected and told in full below.
+        QCOMPARE(Rows(window), QStringList({"a b.txt | " + ok, "b.txt | " + ok, "dangling | " + unreadable, "fifo | " + skipped,
+                                            "sub/c.bin | " + ok}));
+        QCOMPARE(Files(window)->model()->index(2, 1).data(Qt::ForegroundRole).value<QColor>(), QColor(128, 0, 0));
+        QCOMPARE(Files(window)->currentIndex().row(), 2);
+        QCOMPARE(window.findChild<QLabel*>("lblDetail")->text(), "dangling\n" + unreadable);
+        window.findChild<QCheckBox*>("chkFailuresOnly")->click();
+        QCOMPARE(Rows(window), QStringList({"dangling | " + unreadable, "fifo | " + skipped}));
+        QCOMPARE(Files(window)->currentIndex().row(), 0);
         QVERIFY2(Summary(window).startsWith(totals.arg(window.ListPath())), qPrintable(Summary(window)));
 
-        // Made again: the old list is asked about, kept on No, replaced on Yes, and never listed.
+        // Made again: the old list is asked about before any file is read; on No it is kept and
+        // nothing is done, on Yes it is replaced; it is never listed.
         Make(folder, "b.txt", "abd");
+        const QByteArray old = ReadAll(window.ListPath());
         for (const auto answer : {QMessageBox::No, QMessageBox::Yes}) {
+            FolderWatch watch(folder.path());
+            QStringList readBeforeAnswer;
             ModalAnswerer answerer;
+            answerer.onBox = [&](const SeenBox&) { readBeforeAnswer = watch.Seen(); };
             answerer.Press(answer);
             SumWindow again({folder.path()});
             again.show();
             QTRY_VERIFY(again.Finished());
             QCOMPARE(answerer.seen.size(), 1);
             QVERIFY(answerer.seen[0].text.contains(window.ListPath()));
-            QCOMPARE(ReadAll(window.ListPath()).contains("900150983cd24fb0d6963f7d28e17f72  b.txt"), answer == QMessageBox::No);
+            QVERIFY2(readBeforeAnswer.isEmpty(), qPrintable(readBeforeAnswer.join(", ")));
+            const QStringList readAfter = watch.Seen();
+            if (answer == QMessageBox::No) {
+                QVERIFY2(readAfter.isEmpty(), qPrintable(readAfter.join(", ")));
+                QCOMPARE(ReadAll(window.ListPath()), old);
+                QCOMPARE(Summary(again), kept.arg(window.ListPath()));
+                QCOMPARE(Rows(again), QStringList());
+            } else {
+                QVERIFY2(readAfter.contains("b.txt"), qPrintable(readAfter.join(", ")));  // the watch sees reads
+                QVERIFY(ReadAll(window.ListPath()).contains("4911e516e5aa21d327512e0c8b197616  b.txt"));
+                QVERIFY2(Summary(again).startsWith(totals.arg(window.ListPath())), qPrintable(Summary(again)));
+            }
             QVERIFY(!ReadAll(window.ListPath()).contains("MD5SUMS"));
+            QCoreApplication::processEvents();
+            QCOMPARE(again.size(), size);
         }
     }
 
-    // Several files selected: the list goes into the folder that holds them, with their names.
-    void selectionListedInItsFolder() {
-        SetCommandLine({"/ENGLISH"});
-        QTemporaryDir folder;
-        const QString one = Make(folder, "one", "a");
-        const QString two = Make(folder, "sub/two", "b");
-        Make(folder, "not selected", "c");
-        SumWindow window({two, one});
-        window.show();
-        QTRY_VERIFY(window.Finished());
-        QCOMPARE(window.ListPath(), folder.filePath("MD5SUMS"));
-        QCOMPARE(ReadAll(window.ListPath()), QByteArray("92eb5ffee6ae2fec3ad71c777531578f  sub/two\n"
-                                                        "0cc175b9c0f1b6a831c399e269772661  one\n"));
+    // The list goes into the folder chosen, names relative to it: for several files, the folder
+    // that holds them; for a link to a folder, the folder the file manager showed through it.
+    void listGoesIntoTheFolderChosen_data() {
+        QTest::addColumn<QStringList>("chosen");
+        QTest::addColumn<QString>("listFolder");
+        QTest::addColumn<QByteArray>("list");
+        QTest::addColumn<QString>("writtenAt");  // where the list's bytes are, links followed
+        QTest::newRow("several files") << QStringList{"sub/two", "one"} << "" << QByteArray("92eb5ffee6ae2fec3ad71c777531578f  sub/two\n"
+                                                                                      "0cc175b9c0f1b6a831c399e269772661  one\n")
+                                       << "MD5SUMS";
+        QTest::newRow("a link to a folder") << QStringList{"d/link"} << "d/link"
+                                            << QByteArray("0cc175b9c0f1b6a831c399e269772661  a\n"
+                                                          "92eb5ffee6ae2fec3ad71c777531578f  inner/b\n")
+                                            << "real/MD5SUMS";
     }
 
-    // Files far larger than what is digested before the stop: the progress shows, Stop or Escape
-    // ends it at once, and no list is written.
+    void listGoesIntoTheFolderChosen() {
+        QFETCH(QStringList, chosen);
+        QFETCH(QString, listFolder);
+        QFETCH(QByteArray, list);
+        QFETCH(QString, writtenAt);
+        SetLanguageSwitch(false);
+        QTemporaryDir folder;
+        Make(folder, "one", "a");
+        Make(folder, "sub/two", "b");
+        Make(folder, "not selected", "c");
+        Make(folder, "real/a", "a");
+        Make(folder, "real/inner/b", "b");
+        QVERIFY(QDir(folder.path()).mkdir("d"));
+        QVERIFY(::symlink("../real", folder.filePath("d/link").toUtf8().constData()) == 0);
+        QStringList paths;
+        for (const QString& name : chosen) paths << folder.filePath(name);
+        SumWindow window(paths);
+        window.show();
+        QTRY_VERIFY(window.Finished());
+        const QString expectedList = listFolder.isEmpty() ? folder.filePath("MD5SUMS") : folder.filePath(listFolder + "/MD5SUMS");
+        QCOMPARE(window.ListPath(), expectedList);
+        QCOMPARE(ReadAll(folder.filePath(writtenAt)), list);
+        for (const QString elsewhere : {"MD5SUMS", "d/MD5SUMS", "real/MD5SUMS"}) {
+            if (elsewhere != writtenAt) QVERIFY2(!QFile::exists(folder.filePath(elsewhere)), qPrintable(elsewhere));
+        }
+        QVERIFY(window.windowTitle().endsWith(" - " + QFileInfo(expectedList).dir().dirName()));
+    }
+
+    // Files far larger than what is digested before the stop: the progress and the files done
+    // show, Stop or Escape ends it at once, and no list is written; Escape then closes the window.
     void stopOrEscapeWritesNothing_data() {
         QTest::addColumn<bool>("escape");
         QTest::newRow("Stop") << false;
@@ -106,17 +205,20 @@ private slots:
 
     void stopOrEscapeWritesNothing() {
         QFETCH(bool, escape);
-        SetCommandLine({"/ENGLISH"});
+        SetLanguageSwitch(false);
         QTemporaryDir folder;
         for (int i = 0; i < 8; ++i) {
             QFile file(folder.filePath(QString("sparse-%1").arg(i)));
             file.open(QIODevice::WriteOnly);
             file.resize(qint64{512} << 20);
         }
+        Make(folder, "a small one", "a");
         SumWindow window({folder.path()});
         window.show();
         auto* progress = window.findChild<QProgressBar*>();
         QTRY_VERIFY(progress->value() > 0);
+        // A file is a row once it is done, while the others are still read.
+        QTRY_COMPARE(Rows(window).value(0), QString("a small one | OK"));
         QVERIFY(!window.findChild<QLabel*>("lblCurrent")->text().isEmpty());
         if (escape) {
             window.activateWindow();
@@ -128,6 +230,12 @@ private slots:
         QVERIFY(window.Finished());
         QVERIFY2(Summary(window).startsWith("Stopped. "), qPrintable(Summary(window)));
         QVERIFY(!QFile::exists(window.ListPath()));
+        // Once ended, Escape closes the window, as a dialog's does; it bears the program's icon.
+        QVERIFY(!window.windowIcon().isNull());
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QTest::keyClick(&window, Qt::Key_Escape);
+        QVERIFY(!window.isVisible());
     }
 };
 

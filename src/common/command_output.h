@@ -3,17 +3,16 @@
 // as coreutils quotes them, and standard output whose first failed write is told at the end.
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
 #include <string>
 #include <string_view>
 
-// Whether the locale's characters are UTF-8, as the C library would decide from the environment.
-bool Utf8Locale();
-
-// A name as coreutils quotes it in a diagnostic (quotearg's shell-escape style, ':' quoted too):
-// as it is when nothing in it needs quotes, else 'my file', "it's", 'a'$'\n''b', ''$'\377'. In a
-// UTF-8 locale (`utf8`) printable characters beyond ASCII stand as they are.
-std::string QuotedForDiagnostic(const std::string& name, bool utf8);
+// A name as coreutils quotes it in a diagnostic (quotef: gnulib quotearg's shell-escape style,
+// ':' quoted too): as it is when nothing in it needs quotes, else 'my file', "it's",
+// 'a'$'\n''b', ''$'\377'. Which characters beyond ASCII print as they are is the C library's
+// answer for the locale of LC_CTYPE (mbrtowc and iswprint), as for coreutils.
+std::string QuotedForDiagnostic(const std::string& name);
 
 // Standard output as md5sum's close_stdout sees it: the first failed write is remembered and
 // told once at the end.
@@ -21,6 +20,10 @@ class CommandOutput {
 public:
     CommandOutput(std::FILE* out, std::FILE* err) : out_(out), err_(err) {}
 
+    // Lines are buffered, but never one cut between two writes: before a line that would not fit
+    // in the same write, what is buffered leaves. A pipe takes a write of up to 4096 bytes (PIPE_BUF
+    // on Linux, and the buffer the C library gives a pipe) whole, so the lines of two commands
+    // writing into one pipe (xargs -P) never mix, as md5sum's do not (it writes line by line).
     void Write(std::string_view text);
     // Everything so far out of the buffer, as md5sum's lines are when each file ends.
     void Flush();
@@ -35,4 +38,5 @@ private:
     std::FILE* out_;
     std::FILE* err_;
     int writeError_ = 0;
+    std::size_t buffered_ = 0;  // bytes written since the last flush
 };

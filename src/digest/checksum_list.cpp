@@ -5,6 +5,24 @@
 
 namespace {
 
+#if defined(_WIN32)
+// Both part folders on Windows; names this program joins take the first.
+constexpr char kSeparators[] = "\\/";
+#else
+constexpr char kSeparators[] = "/";
+#endif
+
+// A name that does not lie within the folder it is found from. Windows: also "C:\x", "C:x"
+// (on drive C whatever the folder), "\\server\share\x" and "\x" (on the current drive).
+bool IsAbsolute(const std::string& name) {
+#if defined(_WIN32)
+    if (name.size() >= 2 && name[1] == ':') return true;
+    return name.front() == '/' || name.front() == '\\';
+#else
+    return name.front() == '/';
+#endif
+}
+
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
 int HexValue(char c) {
@@ -88,7 +106,9 @@ ChecksumLine ChecksumListParser::Parse(std::string_view line) {
         if (equals == tagged.size() || tagged[equals] != '=') return {};
         std::size_t digits = equals + 1;
         while (digits < tagged.size() && IsBlank(tagged[digits])) ++digits;
-        const auto digest = DigestFromHex(tagged.substr(digits));
+        // The digits end the line, or a NUL does: md5sum reads the line as a C string there.
+        const std::string_view hex = tagged.substr(digits);
+        const auto digest = DigestFromHex(hex.substr(0, hex.find('\0')));
         auto name = Named(tagged.substr(0, close), escaped);
         if (!digest || !name) return {};
         return Entry(*digest, std::move(*name));
@@ -165,7 +185,7 @@ std::optional<std::string> SignatureFileSubject(std::string_view listName) {
 std::optional<std::string> SubjectFileName(std::string_view listName) {
     const auto subject = SignatureFileSubject(listName);
     if (!subject) return std::nullopt;
-    const std::size_t slash = subject->rfind('/');
+    const std::size_t slash = subject->find_last_of(kSeparators);
     // "folder/.md5" names no file.
     if (slash != std::string::npos && slash + 1 == subject->size()) return std::nullopt;
     return slash == std::string::npos ? *subject : subject->substr(slash + 1);
@@ -173,7 +193,7 @@ std::optional<std::string> SubjectFileName(std::string_view listName) {
 
 bool ChecksumListReader::Next(ChecksumLine& line) {
     for (;;) {
-        std::string text;
+        std::string& text = lineText_;
         if (havePending_) {
             text = std::move(pending_);
             havePending_ = false;
@@ -183,6 +203,7 @@ bool ChecksumListReader::Next(ChecksumLine& line) {
             // The list's one line is the 32 digits alone: NAME.MD5, the digest of NAME.
             line = {ChecksumLine::Kind::Entry, *onlyLineDigest_, *SubjectFileName(listName_)};
             onlyLineDigest_.reset();
+            text = std::move(onlyLineText_);
             lineNumber_ = 1;
             ++entries_;
             return true;
@@ -194,6 +215,7 @@ bool ChecksumListReader::Next(ChecksumLine& line) {
             pending_ = std::move(text);
             havePending_ = true;
             onlyLineDigest_.reset();
+            text = std::move(onlyLineText_);
             line = {};
             lineNumber_ = 1;
             ++improper_;
@@ -204,7 +226,10 @@ bool ChecksumListReader::Next(ChecksumLine& line) {
         if (line.kind == ChecksumLine::Kind::Skipped) continue;
         if (line.kind == ChecksumLine::Kind::Improper) {
             if (lineCount_ == 1 && SubjectFileName(listName_)) {
-                if ((onlyLineDigest_ = DigestFromHex(text))) continue;  // held until the list's end
+                if ((onlyLineDigest_ = DigestFromHex(text))) {
+                    onlyLineText_ = text;
+                    continue;  // held until the list's end
+                }
             }
             ++improper_;
             return true;
@@ -215,12 +240,19 @@ bool ChecksumListReader::Next(ChecksumLine& line) {
 }
 
 std::string FolderOfList(const std::string& listName) {
-    const std::size_t slash = listName.rfind('/');
+    const std::size_t slash = listName.find_last_of(kSeparators);
+#if defined(_WIN32)
+    // "C:list.md5" and "C:\list.md5" are in the folders "C:" and "C:\".
+    if (listName.size() > 2 && listName[1] == ':' && (slash == std::string::npos || slash == 2)) {
+        return listName.substr(0, slash == std::string::npos ? 2 : 3);
+    }
+#endif
     if (slash == std::string::npos) return {};
     return listName.substr(0, slash == 0 ? 1 : slash);
 }
 
 std::string FilePath(const std::string& folder, const std::string& name) {
-    if (folder.empty() || name.empty() || name.front() == '/') return name;
-    return folder.back() == '/' ? folder + name : folder + "/" + name;
+    if (folder.empty() || name.empty() || IsAbsolute(name)) return name;
+    return std::string_view(kSeparators).find(folder.back()) != std::string_view::npos ? folder + name
+                                                                                        : folder + kSeparators[0] + name;
 }

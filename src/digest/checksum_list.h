@@ -87,8 +87,10 @@ public:
         : listName_(std::move(listName)), lines_(std::move(reader), kLongestLine) {}
     // The next entry or improper line; false at the end of the list. Throws what the reader throws.
     bool Next(ChecksumLine& line);
-    // The number of the line Next gave last, from 1.
+    // The number of the line Next gave last, from 1, and that line as it stands in the list,
+    // without its line end ("\n" for one too long to be kept).
     std::uint64_t LineNumber() const { return lineNumber_; }
+    const std::string& LineText() const { return lineText_; }
     std::size_t Entries() const { return entries_; }
     std::size_t Improper() const { return improper_; }
 
@@ -100,7 +102,9 @@ private:
     std::uint64_t lineNumber_ = 0;
     std::size_t entries_ = 0;
     std::size_t improper_ = 0;
+    std::string lineText_;
     std::optional<MD5Digest> onlyLineDigest_;  // the first line, while it may be the only one
+    std::string onlyLineText_;
     std::string pending_;                      // the line read after it, not yet given
     bool havePending_ = false;
     bool ended_ = false;

@@ -87,12 +87,7 @@ void UpdateFromMapping(void* update) {
 MD5Digest StringDigest(const QByteArray& bytes) {
     MD5Context context;
     MD5Init(context);
-    // MD5Update counts in 32-bit lengths; longer strings go in pieces.
-    constexpr qsizetype kPiece = qsizetype{1} << 30;
-    for (qsizetype offset = 0; offset < bytes.size(); offset += kPiece) {
-        const auto length = static_cast<std::int32_t>(std::min(kPiece, bytes.size() - offset));
-        MD5Update(context, bytes.constData() + offset, length);
-    }
+    MD5Update(context, std::as_bytes(std::span(bytes.constData(), static_cast<std::size_t>(bytes.size()))));
     MD5Digest digest;
     MD5Final(context, digest);
     return digest;
@@ -119,7 +114,8 @@ FileDigestResult FileDigest(const QString& path, MD5Digest& digest, DigestProgre
             if (!platform::ReadMapped(UpdateFromMapping, &u)) throw platform::EReadError::Changed(file->Path());
         };
         // The pages are brought into the mapping on the other core: a file not in the cache is
-        // fetched from the disk while the digest runs, not in turn with it.
+        // fetched from the disk while the digest runs, not in turn with it. Those digested are let
+        // go of, so that the program holds a window of the file in its memory, not the file.
         PagesAhead pages(file, size, listener ? listener->StopToken() : std::stop_token());
         while (position < size) {
             const auto count = static_cast<std::size_t>(std::min<std::int64_t>(kMappedPiece, size - position));

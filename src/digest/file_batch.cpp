@@ -17,6 +17,7 @@
 
 #include "digest/failure_reason.h"
 #include "digest/leavable_thread.h"
+#include "digest/md5_constants.h"
 #include "digest/md5_kernels.h"
 #include "digest/md5_lanes.h"
 #include "platform/os/files.h"
@@ -26,7 +27,6 @@ namespace {
 
 constexpr std::size_t kPieceSize = 64 * 1024;  // what a lane holds of its file
 constexpr std::size_t kRefillBelow = 16 * 1024;
-constexpr std::uint32_t kInitialState[4] = {0x67452301, 0xefcdab89, 0x98badcfe, 0x10325476};
 
 // The results, each made in one place.
 
@@ -314,15 +314,20 @@ private:
                 ++forgotten_;
                 continue;
             }
-            Open(file.id, file.path);
+            Open(file);
         }
         taken_.clear();
     }
 
-    void Open(std::size_t id, const std::u16string& path) {
+    // The file is this worker's from the queue on, its opener too: left behind inside the open,
+    // the worker still holds what the opener reaches.
+    void Open(FileBatchFile& file) {
+        const std::size_t id = file.id;
         Lane& lane = *lanes_[busy_];
         try {
-            Blocking([&] { lane.file = std::make_unique<platform::ReadOnlyRegularFile>(path); });
+            Blocking([&] {
+                lane.file = file.open ? file.open() : std::make_unique<platform::ReadOnlyRegularFile>(file.path);
+            });
         } catch (const platform::EFileError& error) {
             results_.push_back(OpenFailed(id, error.reason(), error.fileMissing()));
             return;
@@ -336,7 +341,7 @@ private:
         lane.start = lane.end = 0;
         lane.atEnd = false;
         lane.digested = 0;
-        std::copy(std::begin(kInitialState), std::end(kInitialState), lane.state);
+        std::copy(std::begin(md5::kInitialState), std::end(md5::kInitialState), lane.state);
         ++busy_;
     }
 
@@ -457,13 +462,9 @@ private:
     FileBatchResult Final(std::size_t i) {
         Lane& lane = *lanes_[i];
         MD5Context context;
-        MD5Init(context);
-        std::copy(std::begin(lane.state), std::end(lane.state), context.State);
-        const std::uint64_t bits = lane.digested * 8;
-        context.CountLow = static_cast<std::uint32_t>(bits);
-        context.CountHigh = static_cast<std::uint32_t>(bits >> 32);
+        MD5Resume(context, lane.state, lane.digested / 64);  // the lanes take whole blocks only
         const std::size_t rest = lane.end - lane.start;
-        MD5Update(context, lane.bytes.get() + lane.start, static_cast<std::int32_t>(rest));
+        MD5Update(context, std::as_bytes(std::span(lane.bytes.get() + lane.start, rest)));
         lane.digested += rest;
         if (s_.bytesDone) s_.bytesDone->fetch_add(rest, std::memory_order_relaxed);
         bool changed = false;
@@ -536,7 +537,8 @@ struct FileBatch::Workers {
     std::optional<std::stop_callback<std::function<void()>>> fromCaller;  // the caller's stop is the batch's
 };
 
-FileBatch::FileBatch(Done done, std::stop_token stop, std::atomic<std::uint64_t>* bytesDone, unsigned threads)
+FileBatch::FileBatch(Done done, std::stop_token stop, std::atomic<std::uint64_t>* bytesDone, unsigned threads,
+                     std::size_t waiting)
     : shared_(std::make_shared<Shared>()), workers_(std::make_unique<Workers>()) {
     Shared& s = *shared_;
     s.done = std::move(done);
@@ -558,7 +560,7 @@ FileBatch::FileBatch(Done done, std::stop_token stop, std::atomic<std::uint64_t>
         std::clamp<std::size_t>(openFiles / threads, 1, static_cast<std::size_t>(md5::BestLaneKernel().lanes));
     // Enough waiting that no worker runs dry while the producer reads its next piece of a list,
     // and that the producer, woken when half of them are taken, is not woken for every few.
-    s.capacity = std::max<std::size_t>(1024, 4 * threads * s.lanesPerWorker);
+    s.capacity = waiting > 0 ? waiting : std::max<std::size_t>(1024, 4 * threads * s.lanesPerWorker);
     StartWorkers(threads);
 }
 
@@ -598,7 +600,7 @@ FileBatch::~FileBatch() {
 
 bool FileBatch::Add(std::size_t id, std::u16string path) {
     std::vector<FileBatchFile> files;
-    files.push_back({id, std::move(path)});
+    files.push_back({id, std::move(path), {}});
     return Add(files);
 }
 
@@ -638,6 +640,8 @@ bool FileBatch::Add(std::vector<FileBatchFile>& files) {
     if (!told) s.stop.request_stop();
     return added && told;
 }
+
+std::size_t FileBatch::Waiting() const { return shared_->queuedNow.load(std::memory_order_relaxed); }
 
 namespace {
 

@@ -18,6 +18,10 @@
 
 #include "digest/md5.h"
 
+namespace platform {
+class ReadOnlyRegularFile;
+}
+
 struct FileBatchResult {
     enum class Outcome {
         Digest,
@@ -35,6 +39,11 @@ struct FileBatchResult {
 struct FileBatchFile {
     std::size_t id = 0;  // any number, to know its result by
     std::u16string path;
+    // When set, opens the file in place of an open of `path` (a walk opens each file relative to
+    // its folder). Called on a worker, in a call that may not return (a hung mount); the worker
+    // holds this function from the queue on, so a worker left behind there still has what it
+    // reaches. Throws as the open does.
+    std::function<std::unique_ptr<platform::ReadOnlyRegularFile>()> open;
 };
 
 class FileBatch {
@@ -46,9 +55,10 @@ public:
     // Starts `threads` workers (0: one for each processor the process may run on, or as many as
     // the environment variable ZORV_MD5_WORKERS says, for benchmarks). After `stop` the files
     // under way end as they are, without a result, and no open or read starts. `bytesDone`, when
-    // given, is added to as the digests go.
+    // given, is added to as the digests go. Up to `waiting` files wait for a worker before Add
+    // waits (0: enough that no worker runs dry; fewer where each keeps something open).
     explicit FileBatch(Done done, std::stop_token stop = {}, std::atomic<std::uint64_t>* bytesDone = nullptr,
-                       unsigned threads = 0);
+                       unsigned threads = 0, std::size_t waiting = 0);
     // Finish, holding back what it would throw.
     ~FileBatch();
     FileBatch(const FileBatch&) = delete;
@@ -59,6 +69,10 @@ public:
     // result.
     bool Add(std::vector<FileBatchFile>& files);
     bool Add(std::size_t id, std::u16string path);
+    // The files added that no worker has taken yet, as a look without the lock sees it: for a
+    // producer to hand files on at once while the workers have few, and in lumps once they have
+    // enough.
+    std::size_t Waiting() const;
 
     // No more files: returns once every file added has its result. After a stop, only until each
     // worker has ended or sits in a call that may never return (an open or read on a hung

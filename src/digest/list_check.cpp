@@ -8,7 +8,9 @@
 #include <utility>
 
 #include "digest/checksum_list.h"
+#include "digest/failure_reason.h"
 #include "digest/file_batch.h"
+#include "digest/md5.h"
 #include "digest/reorder_buffer.h"
 #include "platform/os/files.h"
 #include "platform/os/folders.h"
@@ -89,12 +91,10 @@ ListOutcome Ending(const ListCheckSettings& settings, std::exception_ptr error) 
             const platform::FileKind kind = platform::KindOfFile(platform::DecodeFileName(settings.listName));
             if (kind == platform::FileKind::Folder || kind == platform::FileKind::Special) outcome.kind = Kind::ListNotAFile;
         }
-    } catch (const std::exception& other) {
-        outcome.kind = Kind::Failed;
-        outcome.reason = other.what();
     } catch (...) {
+        // In the system's words ("Cannot allocate memory"), never an exception's name.
         outcome.kind = Kind::Failed;
-        outcome.reason = "unknown exception";
+        outcome.reason = ReasonOf(error);
     }
     return outcome;
 }
@@ -149,7 +149,7 @@ private:
         read_.push_back(std::move(outcome));
     }
     void Keep(ListOutcome outcome, std::u16string path) {
-        readFiles_.push_back({read_.size(), std::move(path)});
+        readFiles_.push_back({read_.size(), std::move(path), {}});
         Keep(std::move(outcome));
         readFinished_.back() = false;
     }
@@ -179,7 +179,7 @@ private:
         for (ChecksumLine line; !Stopped() && reader.Next(line);) {
             if (!Room()) return;
             if (line.kind == ChecksumLine::Kind::Improper || !IsEntry(line.name)) {
-                Keep({Kind::Improper, 0, reader.LineNumber(), {}, {}, 0, {}});
+                Keep({Kind::Improper, 0, reader.LineNumber(), reader.LineText(), {}, 0, {}});
                 continue;
             }
             ListOutcome listed{Kind::Listed, entry++, reader.LineNumber(), std::move(line.name), {}, 0, line.expected};
@@ -227,7 +227,7 @@ private:
             ListOutcome outcome{Kind::Improper, entries, reader.LineNumber(), std::move(line.name), {}, 0, line.expected};
             if (line.kind == ChecksumLine::Kind::Improper || !IsEntry(outcome.name)) {
                 // Told once: already, when the entries were announced.
-                if (!announced_) Keep({Kind::Improper, 0, outcome.line, {}, {}, 0, {}});
+                if (!announced_) Keep({Kind::Improper, 0, outcome.line, reader.LineText(), {}, 0, {}});
                 continue;
             }
             ++entries;

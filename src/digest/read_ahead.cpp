@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "digest/read_ahead.h"
 
+#include <algorithm>
 #include <condition_variable>
 #include <exception>
 #include <functional>
@@ -111,6 +112,9 @@ constexpr std::int64_t kPagesAtATime = 2 * 1024 * 1024;
 // How far ahead of the digest: enough that the digest never catches up, little enough that the
 // pages brought in stay in the processor's page tables and the system's cache.
 constexpr std::int64_t kPagesWindow = 8 * kPagesAtATime;
+// Let go of at a time behind the digest: each time costs the system a flush of the processors'
+// address caches, and few such flushes for a GiB cost nothing to speak of.
+constexpr std::int64_t kReleasedAtATime = 4 * kPagesAtATime;
 }  // namespace
 
 struct PagesAhead::Shared {
@@ -122,6 +126,9 @@ struct PagesAhead::Shared {
     std::condition_variable_any changed;
     std::int64_t reached = 0;
     std::int64_t awaited = 0;  // the position the helper waits for the digest to pass
+    // Where the helper brings pages in, or will next: nothing from there on is let go of, or the
+    // helper would bring back what was let go. The mapping's size once the helper is done.
+    std::int64_t bringingFrom = 0;
     bool waiting = false;
 };
 
@@ -141,13 +148,20 @@ PagesAhead::~PagesAhead() {
 void PagesAhead::Reached(std::int64_t position) {
     Shared& s = *shared_;
     bool wake = false;
+    std::int64_t passed = 0;
     {
         const std::lock_guard lock(s.mutex);
         s.reached = position;
         // The helper is woken only when it can go on, not at each piece.
         wake = s.waiting && position > s.awaited;
+        passed = std::min(position, s.bringingFrom) / kReleasedAtATime * kReleasedAtATime;
     }
     if (wake) s.changed.notify_one();
+    // Outside the lock: the helper only moves on, away from what is let go of.
+    if (passed > released_) {
+        s.file->Release(released_, passed - released_);
+        released_ = passed;
+    }
 }
 
 void PagesAhead::BringIn(const std::shared_ptr<Shared>& shared, LeavableThread::Self& self) {
@@ -160,9 +174,16 @@ void PagesAhead::BringIn(const std::shared_ptr<Shared>& shared, LeavableThread::
             s.changed.wait(lock, self.Stop(), [&s, done] { return done < s.reached + kPagesWindow; });
             s.waiting = false;
             if (self.StopRequested()) return;
+            // A digest that came past the helper has faulted those pages in itself: on from it.
+            done = std::max(done, s.reached / kPagesAtATime * kPagesAtATime);
+            if (done >= s.size) break;
+            s.bringingFrom = done;
         }
         const bool brought = self.Blocking([&] { return s.file->Populate(done, kPagesAtATime); });
         // Not brought (a file cut short, say): the digest fetches its pages itself.
-        if (!brought) return;
+        if (!brought) break;
     }
+    // From here on the digest lets go of all it has passed.
+    const std::lock_guard lock(s.mutex);
+    s.bringingFrom = s.size;
 }

@@ -52,6 +52,8 @@ private:
 // The pages of a mapped file brought into the mapping ahead of its digest, on a thread of its own:
 // the digest then reads them without page faults, and the system's share of the work (and any wait
 // for the disk) falls on the other core. Only for mappings, which are made on local storage alone.
+// What the digest has passed is let go of, so that the program holds a window of the file in its
+// memory, a few tens of MiB, whatever the file's size.
 // A stop is heard at once: no bringing in starts after it, and one under way is not waited for.
 class PagesAhead {
 public:
@@ -61,7 +63,8 @@ public:
     PagesAhead(const PagesAhead&) = delete;
     PagesAhead& operator=(const PagesAhead&) = delete;
 
-    // The digest has come `position` bytes into the file: the pages a window beyond are brought in.
+    // The digest has come `position` bytes into the file: the pages a window beyond are brought in,
+    // and those before are let go of.
     void Reached(std::int64_t position);
 
 private:
@@ -69,6 +72,7 @@ private:
     static void BringIn(const std::shared_ptr<Shared>& shared, LeavableThread::Self& self);
 
     std::shared_ptr<Shared> shared_;
+    std::int64_t released_ = 0;  // the mapping before it is let go of
     std::stop_source stop_;
     LeavableThread helper_;
     std::optional<std::stop_callback<std::function<void()>>> onStop_;

@@ -5,7 +5,6 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QShortcut>
 #include <QVBoxLayout>
 
@@ -13,8 +12,8 @@
 
 #include "common/language.h"
 #include "common/numbers.h"
-#include "common/status_color.h"
 #include "digest/checksum_list.h"
+#include "main/program_icon.h"
 #include "platform/os/text_encoding.h"
 #include "platform/qt/application.h"
 
@@ -32,22 +31,10 @@ ListCheckWindow::ListCheckWindow(const QString& list, QWidget* parent) : QWidget
     const bool swedish = IsSwedish();
     setObjectName(QStringLiteral("frmList"));
     setWindowTitle(platform::ApplicationTitle() + QStringLiteral(" - ") + QFileInfo(list).fileName());
+    setWindowIcon(ProgramIcon());
     resize(640, 420);
     rows_ = new ListRowsModel(this);
-    files_ = new QTableView(this);
-    files_->setObjectName(QStringLiteral("lstFiles"));
-    files_->setModel(rows_);
-    // Rows of one height, told once: the view then keeps nothing for each row.
-    files_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    files_->verticalHeader()->setDefaultSectionSize(files_->fontMetrics().height() + 4);
-    files_->verticalHeader()->hide();
-    files_->setShowGrid(false);
-    files_->setWordWrap(false);
-    files_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    files_->horizontalHeader()->setSectionResizeMode(ListRowsModel::kFileColumn, QHeaderView::Stretch);
-    files_->horizontalHeader()->setHighlightSections(false);
-    failuresOnly_ = new QCheckBox(ChooseText(swedish, texts::kListFailuresOnly), this);
-    failuresOnly_->setObjectName(QStringLiteral("chkFailuresOnly"));
+    files_ = new ListRowsView(rows_, this);
     progress_ = new QProgressBar(this);
     progress_->setRange(0, 1000);
     progress_->setValue(0);
@@ -57,22 +44,18 @@ ListCheckWindow::ListCheckWindow(const QString& list, QWidget* parent) : QWidget
     stopOrClose_->setObjectName(QStringLiteral("btnStop"));
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(files_);
+    layout->addWidget(files_->Detail());
     layout->addWidget(progress_);
     layout->addWidget(summary_);
     auto* buttons = new QHBoxLayout;
-    buttons->addWidget(failuresOnly_);
+    buttons->addWidget(files_->FailuresOnly());
     buttons->addStretch();
     buttons->addWidget(stopOrClose_);
     layout->addLayout(buttons);
-    FollowPalette();
-    connect(failuresOnly_, &QCheckBox::toggled, this, [this](bool on) {
-        rows_->SetFailuresOnly(on);
-        if (finished_ && rows_->FirstFailureRow() >= 0) files_->setCurrentIndex(rows_->index(rows_->FirstFailureRow(), 0));
-    });
-    connect(stopOrClose_, &QPushButton::clicked, this, [this] { finished_ ? static_cast<void>(close()) : Stop(); });
-    connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this, [this] {
-        if (!finished_) Stop();
-    });
+    // Stop while the check runs; once it has ended, Close, as a dialog's Escape does.
+    const auto stopOrClose = [this] { finished_ ? static_cast<void>(close()) : Stop(); };
+    connect(stopOrClose_, &QPushButton::clicked, this, stopOrClose);
+    connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this, stopOrClose);
     connect(&refresh_, &QTimer::timeout, this, &ListCheckWindow::TakeOutcomes);
     // Destroyed by another client rather than closed: no window is left, so the work stops and the
     // program ends, as after a close.
@@ -104,28 +87,13 @@ void ListCheckWindow::closeEvent(QCloseEvent* event) {
     QWidget::closeEvent(event);
 }
 
-void ListCheckWindow::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::PaletteChange) FollowPalette();
-    QWidget::changeEvent(event);
-}
-
-// Green for OK and maroon for a failure, readable on the rows' background; a missing file in the
-// rows' own text colour: in a download folder most listed files are simply not there.
-void ListCheckWindow::FollowPalette() {
-    const QPalette colors = files_->palette();
-    const QColor rows = colors.color(QPalette::Base);
-    const QColor text = colors.color(QPalette::Text);
-    rows_->SetColors(StatusColor(ComparisonStatus::Match, text, rows, rows),
-                     StatusColor(ComparisonStatus::Mismatch, text, rows, rows));
-}
-
 // The outcomes come in as the core has them; the view shows them at most ten times a second,
 // taking no more than kLookBudget of the user-interface thread at a time.
 void ListCheckWindow::TakeOutcomes() {
     const auto lookEnds = std::chrono::steady_clock::now() + kLookBudget;
     bool more = true;
     std::vector<ListOutcome> outcomes;
-    std::vector<std::string> newRows;
+    std::vector<ListRowsModel::NewRow> newRows;
     do {
         outcomes.clear();
         more = check_->Take(outcomes, std::chrono::milliseconds(0));
@@ -133,7 +101,7 @@ void ListCheckWindow::TakeOutcomes() {
         rows_->AddRows(newRows);
         newRows.clear();
     } while (more && !outcomes.empty() && std::chrono::steady_clock::now() < lookEnds);
-    rows_->ShowChanges();
+    files_->FollowRows();
     if (listRead_ || !more) {
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
         const std::uint64_t done = check_->BytesDone();
@@ -144,7 +112,7 @@ void ListCheckWindow::TakeOutcomes() {
     if (!more) ShowEnd();
 }
 
-void ListCheckWindow::Show(const ListOutcome& outcome, std::vector<std::string>& newRows) {
+void ListCheckWindow::Show(const ListOutcome& outcome, std::vector<ListRowsModel::NewRow>& newRows) {
     using Kind = ListOutcome::Kind;
     using Status = ListRowsModel::Status;
     const bool swedish = IsSwedish();
@@ -152,7 +120,7 @@ void ListCheckWindow::Show(const ListOutcome& outcome, std::vector<std::string>&
     Status status = Status::Ok;
     switch (outcome.kind) {
         case Kind::Listed:
-            newRows.push_back(outcome.name);
+            newRows.push_back({outcome.name, 0});
             totalBytes_ += outcome.size;
             return;
         case Kind::AllListed:
@@ -162,7 +130,10 @@ void ListCheckWindow::Show(const ListOutcome& outcome, std::vector<std::string>&
             newRows.clear();
             listRead_ = true;
             return;
-        case Kind::Improper: ++improper_; return;
+        case Kind::Improper:
+            ++improper_;
+            newRows.push_back({outcome.name, outcome.line});
+            return;
         case Kind::ListUnreadable:
             listError_ = ChooseText(swedish, texts::kListUnreadableList) + QString::fromStdString(outcome.reason);
             return;
@@ -229,10 +200,7 @@ void ListCheckWindow::ShowEnd() {
         }
         summary_->setText(totals);
     }
-    if (const int first = rows_->FirstFailureRow(); first >= 0) {
-        files_->setCurrentIndex(rows_->index(first, 0));
-        files_->scrollTo(rows_->index(first, 0));
-    }
+    files_->ShowEnd();
     stopOrClose_->setText(ChooseText(swedish, texts::kListClose));
     stopOrClose_->setEnabled(true);
 }

@@ -1,20 +1,20 @@
 // SPDX-License-Identifier: MIT
 // The window that checks a whole checksum list, opened by the file manager's verb on a list
-// (zorv-md5 --check-window LIST): each file of the list with its status (all rows, or the
-// failures only), a progress bar with the bytes done and the speed, Stop (or Escape), and the
-// totals at the end, with the first failure selected. The window shows at once, whatever the
+// (zorv-md5 --check-window LIST): each file of the list with its status and each improper line
+// with its number (all rows, or the failures and improper lines only), the selected row's name
+// and status in full below them, a progress bar with the bytes done and the speed, Stop (or
+// Escape, which closes the window once the check has ended), and the totals at the end, with the
+// first failure selected. The window shows at once, whatever the
 // list's length: the rows are a model over compact records. The list core
 // (digest/list_check.h) reads the list, takes the sizes and digests the files on its own thread;
 // the window only shows what it streams. Names are taken from the list's folder, and only a
 // regular file is taken as the list: a click on a FIFO must not hang.
 #pragma once
 
-#include <QCheckBox>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
-#include <QTableView>
 #include <QWidget>
 
 #include <chrono>
@@ -23,6 +23,7 @@
 
 #include "digest/list_check.h"
 #include "main/list_rows_model.h"
+#include "main/list_rows_view.h"
 
 class ListCheckWindow : public QWidget {
     Q_OBJECT
@@ -36,18 +37,15 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
-    void changeEvent(QEvent* event) override;
 
 private:
     void TakeOutcomes();
-    void Show(const ListOutcome& outcome, std::vector<std::string>& newRows);
+    void Show(const ListOutcome& outcome, std::vector<ListRowsModel::NewRow>& newRows);
     void ShowEnd();
     void Stop();
-    void FollowPalette();
 
     ListRowsModel* rows_;
-    QTableView* files_;
-    QCheckBox* failuresOnly_;
+    ListRowsView* files_;
     QProgressBar* progress_;
     QLabel* summary_;
     QPushButton* stopOrClose_;

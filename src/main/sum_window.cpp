@@ -5,27 +5,23 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QHeaderView>
+#include <QHBoxLayout>
 #include <QShortcut>
 #include <QVBoxLayout>
 
-#include <algorithm>
-#include <atomic>
-#include <mutex>
-#include <optional>
-#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "common/language.h"
 #include "common/numbers.h"
-#include "common/status_color.h"
 #include "common/texts.h"
 #include "digest/checksum_format.h"
 #include "digest/failure_reason.h"
-#include "digest/file_sums.h"
+#include "digest/list_place.h"
+#include "main/program_icon.h"
 #include "platform/os/files.h"
+#include "platform/os/folders.h"
 #include "platform/os/text_encoding.h"
 #include "platform/qt/application.h"
 
@@ -35,144 +31,49 @@ constexpr char kListName[] = "MD5SUMS";
 
 QString Shown(const std::string& name) { return QString::fromStdU16String(platform::DecodeFileName(name)); }
 
-#if defined(_WIN32)
-constexpr char kSeparators[] = "/\\";
-#else
-constexpr char kSeparators[] = "/";
-#endif
-
-bool EndsInSeparator(const std::string& path) {
-    return !path.empty() && std::string_view(kSeparators).find(path.back()) != std::string_view::npos;
-}
-
-// The folder of an absolute path; the root ("/", "C:\\") is its own.
-std::string FolderOf(const std::string& path) {
-    const std::size_t last = path.find_last_of(kSeparators);
-    if (last == std::string::npos) return path;
-    return last == path.find_first_of(kSeparators) ? path.substr(0, last + 1) : path.substr(0, last);
-}
-
-// `path` relative to `folder`, or nothing when the folder does not hold it.
-std::optional<std::string> Within(const std::string& folder, const std::string& path) {
-    if (path.size() <= folder.size() || path.compare(0, folder.size(), folder) != 0) return std::nullopt;
-    if (EndsInSeparator(folder)) return path.substr(folder.size());
-    if (std::string_view(kSeparators).find(path[folder.size()]) == std::string_view::npos) return std::nullopt;
-    return path.substr(folder.size() + 1);
-}
-
-// The folder the list is written into and the names in it: a folder named alone is listed
-// whole; a selection from the folder that holds it (or, for names in several folders, from the
-// innermost folder that holds them all).
-std::pair<std::string, std::vector<std::string>> FolderAndNames(const QStringList& given) {
-    std::vector<std::string> paths;
-    for (const QString& name : given) {
-        paths.push_back(platform::EncodeFileName(platform::AbsolutePath(name.toStdU16String())));
-    }
-    if (paths.size() == 1 && platform::KindOfFile(platform::DecodeFileName(paths[0])) == platform::FileKind::Folder) {
-        return {paths[0], {""}};
-    }
-    std::string folder = paths.empty() ? std::string("/") : FolderOf(paths[0]);
-    for (const std::string& path : paths) {
-        for (std::string outer; !Within(folder, path) && (outer = FolderOf(folder)) != folder;) folder = outer;
-    }
-    std::vector<std::string> names;
-    for (const std::string& path : paths) names.push_back(Within(folder, path).value_or(path));
-    return {folder, names};
+double SecondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 }  // namespace
 
-// What the worker and the window share. The worker holds it too, so a window closed during a
-// read that does not return leaves the worker nothing freed under it.
-struct SumWindow::Run : SumSink {
-    struct Failure {
-        std::string name;
-        std::string reason;
-        bool changed = false;
-        bool skipped = false;
-    };
-
-    std::string folder;
-    std::vector<std::string> names;
-    std::stop_source stop;
-    std::atomic<bool> walked{false};
-    std::atomic<bool> done{false};
-    std::atomic<std::uint64_t> bytesDone{0};
-    std::uint64_t totalBytes = 0;  // set before `walked`
-    std::vector<SumItem> items;    // set before `walked`
-
-    std::mutex lock;  // guards what follows
-    std::string lines;
-    std::vector<Failure> failures;  // not yet shown
-    std::size_t told = 0;
-    std::size_t listed = 0;
-    bool broken = false;  // the work ended early on an error of its own
-
-    void Work() {
-        try {
-            items = SumItems(names, folder, true, stop.get_token(), false);
-            items.erase(std::remove_if(items.begin(), items.end(), [](const SumItem& item) { return item.name == kListName; }),
-                        items.end());
-            for (const SumItem& item : items) totalBytes += item.size;
-            walked = true;
-            DigestSumItems(items, folder, *this, &bytesDone, stop.get_token());
-        } catch (...) {
-            // Out of memory, a thread that could not start: told, and no list is written from
-            // what was digested before.
-            const std::lock_guard guard(lock);
-            failures.push_back({folder, ReasonOf(std::current_exception())});
-            broken = true;
-        }
-        done = true;
-    }
-
-    void Digested(const SumItem& item, const MD5Digest& digest) override {
-        const std::lock_guard guard(lock);
-        lines += ChecksumLineText(digest, item.name, {});
-        ++listed;
-        ++told;
-    }
-    void Failed(const SumItem& item, const std::string& reason) override { Fail({item.name, reason}); }
-    void Changed(const SumItem& item) override { Fail({item.name, {}, true}); }
-    void Skipped(const SumItem& item) override { Fail({item.name, {}, false, true}); }
-
-    void Fail(Failure failure) {
-        const std::lock_guard guard(lock);
-        failures.push_back(std::move(failure));
-        ++told;
-    }
-};
-
 SumWindow::SumWindow(const QStringList& names, QWidget* parent) : QWidget(parent) {
     const bool swedish = IsSwedish();
     setObjectName(QStringLiteral("frmSum"));
+    setWindowIcon(ProgramIcon());
     resize(640, 360);
-    failures_ = new QTreeWidget(this);
-    failures_->setObjectName(QStringLiteral("lstFailures"));
-    failures_->setHeaderLabels({ChooseText(swedish, texts::kListFileColumn), ChooseText(swedish, texts::kListStatusColumn)});
-    failures_->setRootIsDecorated(false);
-    failures_->setUniformRowHeights(true);
-    failures_->header()->setSectionResizeMode(0, QHeaderView::Stretch);
-    current_ = new QLabel(ChooseText(swedish, texts::kSumLooking), this);
+    rows_ = new ListRowsModel(this);
+    files_ = new ListRowsView(rows_, this);
+    // The file at work, cut where the window ends; the summary, broken into lines.
+    current_ = new QLabel(this);
     current_->setObjectName(QStringLiteral("lblCurrent"));
     current_->setTextFormat(Qt::PlainText);
+    current_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     progress_ = new QProgressBar(this);
     progress_->setRange(0, 1000);
     progress_->setValue(0);
     summary_ = new QLabel(this);
     summary_->setObjectName(QStringLiteral("lblSummary"));
+    summary_->setTextFormat(Qt::PlainText);
+    summary_->setWordWrap(true);
+    summary_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     stopOrClose_ = new QPushButton(ChooseText(swedish, texts::kListStop), this);
     stopOrClose_->setObjectName(QStringLiteral("btnStop"));
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(failures_);
+    layout->addWidget(files_);
+    layout->addWidget(files_->Detail());
     layout->addWidget(current_);
     layout->addWidget(progress_);
     layout->addWidget(summary_);
-    layout->addWidget(stopOrClose_, 0, Qt::AlignRight);
-    connect(stopOrClose_, &QPushButton::clicked, this, [this] { finished_ ? static_cast<void>(close()) : Stop(); });
-    connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this, [this] {
-        if (!finished_) Stop();
-    });
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(files_->FailuresOnly());
+    buttons->addStretch();
+    buttons->addWidget(stopOrClose_);
+    layout->addLayout(buttons);
+    // Stop while the work runs; once it has ended, Close, as a dialog's Escape does.
+    const auto stopOrClose = [this] { finished_ ? static_cast<void>(close()) : Stop(); };
+    connect(stopOrClose_, &QPushButton::clicked, this, stopOrClose);
+    connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this, stopOrClose);
     connect(&refresh_, &QTimer::timeout, this, &SumWindow::TakeOutcomes);
     // Destroyed by another client rather than closed: no window is left, so the work stops and the
     // program ends, as after a close.
@@ -180,77 +81,137 @@ SumWindow::SumWindow(const QStringList& names, QWidget* parent) : QWidget(parent
         if (!finished_) Stop();
         QCoreApplication::quit();
     });
-    Start(names);
-}
 
-SumWindow::~SumWindow() {
-    run_->stop.request_stop();
-    // Nothing is written after a stop, and the worker owns what it touches: it may be left inside
-    // a read that does not return (a hung network mount) without keeping the program alive.
-    if (worker_.joinable()) worker_.detach();
-}
-
-void SumWindow::closeEvent(QCloseEvent* event) {
-    run_->stop.request_stop();
-    QWidget::closeEvent(event);
-}
-
-void SumWindow::Start(const QStringList& names) {
-    run_ = std::make_shared<Run>();
-    auto [folder, relative] = FolderAndNames(names);
-    run_->folder = folder;
-    run_->names = std::move(relative);
-    std::string listPath = folder;
-    if (!EndsInSeparator(listPath)) listPath += '/';
+    std::vector<std::string> paths;
+    for (const QString& name : names) {
+        paths.push_back(platform::EncodeFileName(platform::AbsolutePath(name.toStdU16String())));
+    }
+    const bool soleIsFolder =
+        paths.size() == 1 && platform::DescribePath(platform::DecodeFileName(paths[0])).target == platform::FileKind::Folder;
+    ListPlace place = PlaceOfList(paths, soleIsFolder);
+    std::string listPath = place.folder;
+    if (listPath.empty() || kPathSeparators.find(listPath.back()) == std::string_view::npos) listPath += '/';
     listPath += kListName;
     listPath_ = Shown(listPath);
     setWindowTitle(platform::ApplicationTitle() + QStringLiteral(" - ") + QFileInfo(listPath_).dir().dirName());
+    settings_.names = std::move(place.names);
+    settings_.folder = std::move(place.folder);
+    settings_.walk = true;
+    settings_.readStreams = false;
+    settings_.leaveOut = kListName;
+    // Once the window shows: the question about an old list comes over it.
+    QTimer::singleShot(0, this, &SumWindow::Begin);
+}
+
+SumWindow::~SumWindow() {
+    // Nothing is written after a stop, and the job owns what it touches: it may be left inside
+    // a read that does not return (a hung network mount) without keeping the program alive.
+    if (job_) job_->Abandon();
+}
+
+void SumWindow::closeEvent(QCloseEvent* event) {
+    if (!finished_) {
+        stopped_ = true;
+        if (job_) job_->Stop();
+    }
+    QWidget::closeEvent(event);
+}
+
+// Asked before any file is read, so that a No costs nothing: the old list is kept and no work
+// is done for a list that would not be written.
+void SumWindow::Begin() {
+    if (finished_ || stopped_) return;
+    const bool swedish = IsSwedish();
+    if (platform::KindOfFile(listPath_.toStdU16String()) != platform::FileKind::Missing) {
+        if (!ConfirmBox(this, ChooseText(swedish, texts::kSumListExists).arg(listPath_), QString())) {
+            kept_ = true;
+            Finish();
+            return;
+        }
+        replace_ = true;
+    }
+    if (finished_ || stopped_) return;  // stopped while the question was open
+    current_->setText(ChooseText(swedish, texts::kSumLooking));
     started_ = std::chrono::steady_clock::now();
-    worker_ = std::thread([run = run_] { run->Work(); });
+    // The walk's own size is unknown until it ends: the bar shows it is busy until then.
+    progress_->setRange(0, 0);
+    job_ = std::make_unique<SumJob>(settings_);
     refresh_.start(100);
 }
 
 void SumWindow::Stop() {
-    run_->stop.request_stop();
+    stopped_ = true;
+    if (job_) job_->Stop();
     Finish();
 }
 
-// What the worker told since the last look; the view shows it at most ten times a second.
+// What the job told since the last look: each file a row, in the walk's order; the view shows
+// them at most ten times a second.
 void SumWindow::TakeOutcomes() {
     const bool swedish = IsSwedish();
-    const bool done = run_->done;  // read before the outcomes, so none is left behind
-    std::vector<Run::Failure> failures;
-    std::size_t told = 0;
-    {
-        const std::lock_guard guard(run_->lock);
-        failures.swap(run_->failures);
-        told = run_->told;
-        listed_ = run_->listed;
-    }
-    for (const Run::Failure& failure : failures) {
-        const QString text = failure.skipped ? ChooseText(swedish, texts::kSumSkippedSpecial)
-                             : failure.changed ? ChooseText(swedish, texts::kFileChanged)
-                                               : ChooseText(swedish, texts::kListUnreadable) + ": " +
-                                                     QString::fromStdString(failure.reason);
-        auto* row = new QTreeWidgetItem(failures_, {Shown(failure.name), text});
-        if (!failure.skipped) {
-            ++unreadable_;
-            // Maroon, readable on the rows' background, as the list window's failures.
-            const QPalette colors = failures_->palette();
-            row->setForeground(1, StatusColor(ComparisonStatus::Mismatch, colors.color(QPalette::Text),
-                                              colors.color(QPalette::Base), colors.color(QPalette::Base)));
+    bool more = true;
+    try {
+        std::vector<SumOutcome> outcomes;
+        more = job_->Take(outcomes, std::chrono::milliseconds(0));
+        std::vector<ListRowsModel::NewRow> newRows;
+        newRows.reserve(outcomes.size());
+        for (const SumOutcome& outcome : outcomes) {
+            if (outcome.kind == SumOutcome::Kind::Failed) {
+                // Out of memory, a thread that could not start: told, and no list is written
+                // from what was digested before.
+                broken_ = true;
+                failure_ = QString::fromStdString(outcome.reason);
+                break;
+            }
+            newRows.push_back({outcome.name, 0});
         }
+        const std::size_t first = rows_->Entries();
+        rows_->AddRows(newRows);
+        for (std::size_t i = 0; i < newRows.size(); ++i) {
+            const SumOutcome& outcome = outcomes[i];
+            using Status = ListRowsModel::Status;
+            switch (outcome.kind) {
+                case SumOutcome::Kind::Digest:
+                    lines_ += ChecksumLineText(outcome.digest, outcome.name, {});
+                    ++listed_;
+                    rows_->SetStatus(first + i, Status::Ok);
+                    break;
+                case SumOutcome::Kind::Skipped: rows_->SetStatus(first + i, Status::Skipped); break;
+                case SumOutcome::Kind::Changed:
+                    ++unreadable_;
+                    rows_->SetStatus(first + i, Status::Unreadable, ChooseText(swedish, texts::kFileChanged));
+                    break;
+                case SumOutcome::Kind::Unreadable:
+                    ++unreadable_;
+                    rows_->SetStatus(first + i, Status::Unreadable, QString::fromStdString(outcome.reason));
+                    break;
+                case SumOutcome::Kind::Failed: break;
+            }
+        }
+    } catch (...) {
+        // No memory for the list or the rows as they grow: no list is written, and the window says why.
+        broken_ = true;
+        failure_ = QString::fromStdString(ReasonOf(std::current_exception()));
     }
-    if (run_->walked) {
-        const std::vector<SumItem>& items = run_->items;
-        current_->setText(told < items.size() ? Shown(items[told].name) : QString());
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
-        const std::uint64_t done = run_->bytesDone.load();
-        const std::uint64_t total = run_->totalBytes;
-        progress_->setValue(total == 0 ? 0 : static_cast<int>(1000.0 * static_cast<double>(done) / static_cast<double>(total)));
-        summary_->setText(ProgressText(done, total, seconds));
+    if (broken_) {
+        more = false;
+        job_->Stop();
     }
-    if (done) Finish();
+    files_->FollowRows();
+    ShowProgress();
+    if (!more) Finish();
+}
+
+void SumWindow::ShowProgress() {
+    const SumJob::Progress now = job_->Now();
+    if (!now.current.empty()) current_->setText(Shown(now.current));
+    if (now.walked && progress_->maximum() == 0) progress_->setRange(0, 1000);
+    if (now.walked) {
+        progress_->setValue(now.bytesFound == 0 ? 0
+                                                : static_cast<int>(1000.0 * static_cast<double>(now.bytesDone) /
+                                                                   static_cast<double>(now.bytesFound)));
+    }
+    summary_->setText(ProgressText(now.bytesDone, now.bytesFound, SecondsSince(started_)));
 }
 
 void SumWindow::Finish() {
@@ -258,47 +219,48 @@ void SumWindow::Finish() {
     refresh_.stop();
     finished_ = true;
     const bool swedish = IsSwedish();
-    const bool stopped = run_->stop.stop_requested();
-    if (!stopped) {
-        if (worker_.joinable()) worker_.join();
-        TakeOutcomes();
-    }
-    current_->clear();
+    // No file at work any more: its line goes to the rows.
+    current_->hide();
     stopOrClose_->setText(ChooseText(swedish, texts::kListClose));
-    if (stopped) {
+    if (progress_->maximum() == 0) progress_->setRange(0, 1000);
+    files_->ShowEnd();
+    if (kept_) {
+        summary_->setText(ChooseText(swedish, texts::kSumKept).arg(listPath_));
+        return;
+    }
+    if (stopped_) {
         summary_->setText(ChooseText(swedish, texts::kSumStopped).arg(listed_));
         return;
     }
-    if (run_->broken) {
-        summary_->setText(ChooseText(swedish, texts::kSumNotWritten));
+    const QString seconds = NumberText(SecondsSince(started_), 2);
+    const QString digested =
+        ChooseText(swedish, texts::kSumDigested).arg(QString::number(listed_), QString::number(unreadable_), seconds);
+    if (broken_) {
+        summary_->setText(digested + ChooseText(swedish, texts::kSumNotWritten) + failure_);
         return;
     }
     progress_->setValue(1000);
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
-    QString outcome = ChooseText(swedish, texts::kSumTotals)
-                          .arg(QString::number(listed_), listPath_, QString::number(unreadable_), NumberText(seconds, 2));
-    if (const QString notWritten = WriteList(); !notWritten.isEmpty()) outcome += QStringLiteral(" ") + notWritten;
-    summary_->setText(outcome);
+    if (const QString notWritten = WriteList(); !notWritten.isEmpty()) {
+        summary_->setText(digested + notWritten);
+        return;
+    }
+    summary_->setText(ChooseText(swedish, texts::kSumTotals)
+                          .arg(QString::number(listed_), listPath_, QString::number(unreadable_), seconds));
 }
 
-// Writes the list, after asking where one is there already (or appeared while the files were
-// digested); what was not done, or nothing.
+// Replaces an old list only where the user allowed it before the work; one that appeared
+// meanwhile is asked about again.
 QString SumWindow::WriteList() {
     const bool swedish = IsSwedish();
     const std::u16string path = listPath_.toStdU16String();
     std::string lines;
-    {
-        const std::lock_guard guard(run_->lock);
-        lines.swap(run_->lines);
-    }
-    const auto replaceAllowed = [&] { return ConfirmBox(this, ChooseText(swedish, texts::kSumListExists).arg(listPath_), QString()); };
-    const QString notReplaced = ChooseText(swedish, texts::kSumNotReplaced).arg(QFileInfo(listPath_).fileName());
-    const bool existed = platform::KindOfFile(path) != platform::FileKind::Missing;
-    if (existed && !replaceAllowed()) return notReplaced;
+    lines.swap(lines_);
     platform::Outcome written =
-        platform::ReplaceFileContents(path, lines, existed ? platform::SaveMode::Replace : platform::SaveMode::CreateNew);
+        platform::ReplaceFileContents(path, lines, replace_ ? platform::SaveMode::Replace : platform::SaveMode::CreateNew);
     if (!written && written.nameTaken()) {
-        if (!replaceAllowed()) return notReplaced;
+        if (!ConfirmBox(this, ChooseText(swedish, texts::kSumListAppeared).arg(listPath_), QString())) {
+            return ChooseText(swedish, texts::kSumKeptAppeared).arg(QFileInfo(listPath_).fileName());
+        }
         written = platform::ReplaceFileContents(path, lines);
     }
     if (!written) {

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "platform/os/file_error.h"
@@ -19,6 +20,25 @@ bool FileExists(const std::u16string& path);
 
 std::u16string AbsolutePath(const std::u16string& path);
 
+// The longest path, in bytes, that the system takes in a call; a longer one is "File name too
+// long" there (POSIX: PATH_MAX less its NUL). No bound on Windows, whose calls tell it themselves.
+std::size_t LongestPath();
+
+// What tells a file from another put at its name later: device and inode on POSIX. Not known
+// on Windows.
+struct FileIdentity {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    bool known = false;
+
+    // Unknown on either side matches: there is nothing to tell them apart by.
+    bool Matches(const FileIdentity& other) const {
+        return !known || !other.known || (device == other.device && inode == other.inode);
+    }
+};
+
+class OpenFolder;
+
 // A regular file opened for reading only, on both systems without waiting: a FIFO or a device
 // at the name is refused before any read. On Windows it is also not shared (share mode 0), which
 // POSIX has no means for.
@@ -26,6 +46,11 @@ class ReadOnlyRegularFile {
 public:
     // Throws EFOpenError naming the absolute path and the system's reason.
     explicit ReadOnlyRegularFile(const std::u16string& path);
+    // The entry `name` (bytes) of `folder`, opened relative to it: only through a link when
+    // `throughLink` (the walk found a link there), and only if it is the file `expected` (when
+    // known). Another file at the name is refused as missing ("No such file or directory", as fts
+    // says it); a link where none was, with the system's reason.
+    ReadOnlyRegularFile(const OpenFolder& folder, const std::string& name, const FileIdentity& expected, bool throughLink);
     ~ReadOnlyRegularFile();
     ReadOnlyRegularFile(const ReadOnlyRegularFile&) = delete;
     ReadOnlyRegularFile& operator=(const ReadOnlyRegularFile&) = delete;
@@ -49,6 +74,10 @@ public:
     // when a page no longer exists (a file cut short there): the reading then meets it itself.
     // Safe from SIGBUS, as ReadMapped.
     bool Populate(std::int64_t offset, std::int64_t size);
+    // Lets go of `size` bytes of the mapping from `offset` (a multiple of the page size) once they
+    // are read: they no longer count in the program's memory and stay in the system's cache, where
+    // the system takes them back as it takes any cached file. Read again, they are mapped again.
+    void Release(std::int64_t offset, std::int64_t size);
 
 private:
     // Made absolute only when asked for (an error names it): a list of a million small files
@@ -112,7 +141,11 @@ enum class SaveMode { Replace, CreateNew };
 // A link at the name is replaced itself, never the file it points to. A read-only file (no write
 // permission, also for root), a folder or a special file is left as it is. With CreateNew, a
 // file that appeared at the name meanwhile is left as it is too and the outcome says NameTaken.
+// `permissions` (POSIX): the new file's permission bits, given to it before it has the name, so
+// that it is never seen without them (a script without its execute bit); without them it keeps
+// those of the file it replaces, or a new one takes the umask's. Windows files have none.
 // On failure returns false and gives the reason.
-Outcome ReplaceFileContents(const std::u16string& path, const std::string& bytes, SaveMode mode = SaveMode::Replace);
+Outcome ReplaceFileContents(const std::u16string& path, const std::string& bytes, SaveMode mode = SaveMode::Replace,
+                            std::optional<unsigned> permissions = std::nullopt);
 
 }  // namespace platform

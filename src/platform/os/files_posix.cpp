@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "platform/os/files.h"
+#include "platform/os/folders.h"
 #include "platform/os/text_encoding.h"
 
 namespace platform {
@@ -88,23 +89,53 @@ std::u16string AbsolutePath(const std::u16string& path) {
     return cleaned.empty() ? u"/" : cleaned;
 }
 
-ReadOnlyRegularFile::ReadOnlyRegularFile(const std::u16string& path) : absolutePath_(path) {
+namespace {
+
+// A regular file opened for reading at `name` relative to `at`, checked to be `expected`; the
+// descriptor blocks on reads, and `device` is its file system's. Throws EFOpenError naming
+// shownPath().
+template <class ShownPath>
+int OpenRegularFile(int at, const char* name, int flags, const FileIdentity& expected, const ShownPath& shownPath,
+                    unsigned long long& device) {
     // O_NONBLOCK: opening a FIFO put in the file's place must not wait for a writer.
-    descriptor_ = ::open(EncodeFileName(path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (descriptor_ < 0) {
+    const int descriptor = ::openat(at, name, O_RDONLY | O_CLOEXEC | O_NONBLOCK | flags);
+    if (descriptor < 0) {
         const int error = errno;
-        throw EFOpenError(Path(), Reason(error), error == ENOENT || error == ENOTDIR);
+        throw EFOpenError(shownPath(), Reason(error), error == ENOENT || error == ENOTDIR);
     }
     struct stat info {};
-    if (::fstat(descriptor_, &info) != 0 || !S_ISREG(info.st_mode)) {
-        const int error = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
-        ::close(descriptor_);
-        throw EFOpenError(Path(), Reason(error));
+    int error = 0;
+    if (::fstat(descriptor, &info) != 0) {
+        error = errno;
+    } else if (!S_ISREG(info.st_mode)) {
+        error = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
+    } else if (!expected.Matches({static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino), true})) {
+        error = ENOENT;  // the file that was found is no longer at the name
     }
-    device_ = info.st_dev;
+    if (error != 0) {
+        ::close(descriptor);
+        throw EFOpenError(shownPath(), Reason(error), error == ENOENT);
+    }
+    device = info.st_dev;
     // Reads wait again, as for any file: F_SETFL changes only the status flags, and of those
     // the open set only O_NONBLOCK.
-    ::fcntl(descriptor_, F_SETFL, 0);
+    ::fcntl(descriptor, F_SETFL, 0);
+    return descriptor;
+}
+
+}  // namespace
+
+std::size_t LongestPath() { return PATH_MAX - 1; }
+
+ReadOnlyRegularFile::ReadOnlyRegularFile(const std::u16string& path) : absolutePath_(path) {
+    descriptor_ = OpenRegularFile(AT_FDCWD, EncodeFileName(path).c_str(), 0, {}, [this] { return Path(); }, device_);
+}
+
+ReadOnlyRegularFile::ReadOnlyRegularFile(const OpenFolder& folder, const std::string& name, const FileIdentity& expected,
+                                         bool throughLink)
+    : absolutePath_(folder.Path() + u'/' + DecodeFileName(name)), madeAbsolute_(true) {
+    descriptor_ = OpenRegularFile(folder.descriptor_, name.c_str(), throughLink ? 0 : O_NOFOLLOW, expected,
+                                  [this] { return Path(); }, device_);
 }
 
 const std::u16string& ReadOnlyRegularFile::Path() const {
@@ -217,6 +248,13 @@ bool ReadOnlyRegularFile::Populate(std::int64_t offset, std::int64_t size) {
     PagesToTouch pages{static_cast<const unsigned char*>(mapping_) + offset,
                        static_cast<std::size_t>(std::min(size, mappedSize_ - offset)), pageSize};
     return ReadMapped(TouchPages, &pages);
+}
+
+void ReadOnlyRegularFile::Release(std::int64_t offset, std::int64_t size) {
+    if (!mapping_ || offset < 0 || offset >= mappedSize_ || size <= 0) return;
+    // Only the mapping's page-table entries go; the page cache keeps the pages.
+    ::madvise(static_cast<unsigned char*>(mapping_) + offset, static_cast<std::size_t>(std::min(size, mappedSize_ - offset)),
+              MADV_DONTNEED);
 }
 
 std::size_t ReadOnlyRegularFile::Read(void* buffer, std::size_t size) {
@@ -412,7 +450,8 @@ bool WriteAndSync(int descriptor, const std::string& bytes, mode_t mode, int& er
 
 }  // namespace
 
-Outcome ReplaceFileContents(const std::u16string& path, const std::string& bytes, SaveMode saveMode) {
+Outcome ReplaceFileContents(const std::u16string& path, const std::string& bytes, SaveMode saveMode,
+                            std::optional<unsigned> permissions) {
     const std::string target = EncodeFileName(path);
     const auto fail = [](int error) { return error == EEXIST ? Outcome::NameTaken(Reason(error)) : Outcome::Failure(Reason(error)); };
     // What is at the name is replaced, a link by a file too: never the file a link points to.
@@ -427,7 +466,9 @@ Outcome ReplaceFileContents(const std::u16string& path, const std::string& bytes
         // The system's own reason otherwise: a read-only file system is EROFS, not a permission.
         if (S_ISREG(old.st_mode) && ::access(target.c_str(), W_OK) != 0) return Outcome::Failure(Reason(errno));
     }
-    const mode_t mode = existed && S_ISREG(old.st_mode) ? (old.st_mode & 07777) : (0666 & ~CurrentUmask());
+    const mode_t mode = permissions                             ? static_cast<mode_t>(*permissions & 07777)
+                        : existed && S_ISREG(old.st_mode) ? (old.st_mode & 07777)
+                                                          : (0666 & ~CurrentUmask());
     const std::string folder = FolderOf(target);
     TemporaryName temporary;
     int error = 0;
