@@ -27,6 +27,9 @@ namespace {
 
 constexpr std::size_t kPieceSize = 64 * 1024;  // what a lane holds of its file
 constexpr std::size_t kRefillBelow = 16 * 1024;
+// A file worth a core of its own, while a core is idle: its digest takes far longer than waking a
+// worker, and at the single stream it ends sooner than in a lane beside others.
+constexpr std::uint64_t kOwnCore = 4 << 20;
 
 // The results, each made in one place.
 
@@ -61,7 +64,10 @@ struct Lane {
     std::size_t end = 0;
     bool atEnd = false;
     std::uint64_t digested = 0;
+    std::uint64_t size = 0;  // as the open found it
     std::uint32_t state[4] = {};
+
+    std::uint64_t Remaining() const { return size > digested ? size - digested : 0; }
 };
 
 // The number of workers: one for each processor the process may run on, unless a benchmark asks
@@ -96,6 +102,7 @@ struct FileBatch::Shared {
     std::vector<std::unique_ptr<Lane>> handedOver;  // files under way for an idle worker to take
     std::size_t workers = 0;        // running
     std::size_t idle = 0;           // workers waiting for work
+    std::size_t waking = 0;         // of those, woken and not yet running
     std::size_t filesUnderWay = 0;  // taken from the queue, without a result yet
     bool closed = false;            // Finish came: no more files
     bool producerWaits = false;
@@ -104,23 +111,41 @@ struct FileBatch::Shared {
     std::uint64_t bytesByWidth[md5::kMaxLanes + 1] = {};  // what each kernel digested, for the report
 
     // Whether a worker with `busy` files under way may take another: while it has fewer than
-    // its share of all the files there are, under way and waiting. A few large files spread over
-    // the cores, one each, instead of filling the lanes of one; many small ones fill every lane.
-    static bool BelowShare(std::size_t busy, std::size_t workers, std::size_t underWay, std::size_t queued) {
-        return queued > 0 && busy * workers < underWay + queued;
+    // its share of all the files there are, under way and waiting, among the workers awake. A
+    // few large files spread over the cores, one each, instead of filling the lanes of one; many
+    // small ones fill every lane; a list or a walk that hands on a file at a time keeps one
+    // worker awake, not one woken for each file.
+    static bool BelowShare(std::size_t busy, std::size_t awake, std::size_t underWay, std::size_t queued) {
+        return queued > 0 && busy * awake < underWay + queued;
+    }
+    std::size_t Awake() const { return workers - idle + waking; }
+
+    // Under the lock: workers woken for the files waiting, one at a time, as many as full lanes
+    // need for all the files there are; none while the workers awake have room for them.
+    void WakeForFiles() {
+        const std::size_t wanted = std::min(workers, (filesUnderWay + queue.size() + lanesPerWorker - 1) / lanesPerWorker);
+        for (std::size_t awake = Awake(); awake < wanted && idle > waking; ++awake) {
+            ++waking;
+            work.notify_one();
+        }
+    }
+    // Under the lock: every idle worker, to look again (the end, a stop).
+    void WakeAll() {
+        waking = idle;
+        work.notify_all();
     }
 
     // Read by busy workers without the lock, to take it only when there may be something for them.
     std::atomic<std::size_t> queuedNow{0};
-    std::atomic<bool> laneWanted{false};  // closed, and more workers idle than lanes handed over
-    std::atomic<std::size_t> workersNow{0};
+    std::atomic<bool> laneWanted{false};  // more workers idle than lanes handed over
+    std::atomic<std::size_t> awakeNow{0};
     std::atomic<std::size_t> underWayNow{0};
 
     // Under the lock, after any change of what the mirrors show.
     void Mirror() {
         queuedNow.store(queue.size(), std::memory_order_relaxed);
-        laneWanted.store(closed && idle > handedOver.size(), std::memory_order_relaxed);
-        workersNow.store(workers, std::memory_order_relaxed);
+        laneWanted.store(idle > waking + handedOver.size(), std::memory_order_relaxed);
+        awakeNow.store(Awake(), std::memory_order_relaxed);
         underWayNow.store(filesUnderWay, std::memory_order_relaxed);
     }
 
@@ -237,7 +262,7 @@ private:
         forgotten_ = 0;
         const bool told = s_.Tell(results_);
         results_.clear();
-        if (s_.closed && s_.filesUnderWay == 0 && s_.queue.empty()) s_.work.notify_all();  // the end, for the idle
+        if (s_.closed && s_.filesUnderWay == 0 && s_.queue.empty()) s_.WakeAll();  // the end, for the idle
         s_.Mirror();
         return told;
     }
@@ -250,7 +275,7 @@ private:
     // Free lanes take the next files, up to this worker's share.
     void TakeFromQueue() {
         while (busy_ + taken_.size() < lanes_.size() &&
-               Shared::BelowShare(busy_ + taken_.size(), s_.workers, s_.filesUnderWay, s_.queue.size())) {
+               Shared::BelowShare(busy_ + taken_.size(), s_.Awake(), s_.filesUnderWay, s_.queue.size())) {
             taken_.push_back(std::move(s_.queue.front()));
             s_.queue.pop_front();
             ++s_.filesUnderWay;
@@ -265,7 +290,7 @@ private:
     void Exchange() {
         const bool tell = !results_.empty() || forgotten_ > 0;
         const bool take = busy_ < lanes_.size() &&
-                          Shared::BelowShare(busy_, s_.workersNow.load(std::memory_order_relaxed),
+                          Shared::BelowShare(busy_, s_.awakeNow.load(std::memory_order_relaxed),
                                              s_.underWayNow.load(std::memory_order_relaxed),
                                              s_.queuedNow.load(std::memory_order_relaxed));
         if (!tell && !take) return;
@@ -304,6 +329,7 @@ private:
             s_.Mirror();
             s_.work.wait(guard);
             --s_.idle;
+            if (s_.waking > 0) --s_.waking;
             s_.Mirror();
         }
     }
@@ -341,15 +367,23 @@ private:
         lane.start = lane.end = 0;
         lane.atEnd = false;
         lane.digested = 0;
+        lane.size = static_cast<std::uint64_t>(std::max<std::int64_t>(0, lane.file->SizeWhenOpened()));
         std::copy(std::begin(md5::kInitialState), std::end(md5::kInitialState), lane.state);
         ++busy_;
     }
 
-    // Once the batch has its last file, a worker with several files gives the one with most left
-    // to a worker that has none: each core its own file at the single-stream kernel is faster than
-    // two files in one core's lanes.
+    // A worker with several files gives the one with most left to a worker that has none: each
+    // core its own file at the single-stream kernel is faster than two files in one core's lanes.
+    // Once the batch has its last file, whatever its size; before, only a file worth a core of
+    // its own (the files that follow fill the lanes again).
     void HandOver() {
         if (busy_ < 2 || !s_.laneWanted.load(std::memory_order_relaxed)) return;
+        std::size_t most = 0;
+        for (std::size_t i = 1; i < busy_; ++i) {
+            if (lanes_[i]->Remaining() > lanes_[most]->Remaining()) most = i;
+        }
+        const bool large = lanes_[most]->Remaining() >= kOwnCore;
+        if (!large && !s_.closed) return;
         if (!spare_) {
             try {
                 spare_ = std::make_unique<Lane>();
@@ -357,22 +391,13 @@ private:
                 return;  // the files stay where they are
             }
         }
-        std::size_t most = 0;
-        std::int64_t mostLeft = -1;
-        for (std::size_t i = 0; i < busy_; ++i) {
-            std::int64_t left = 0;
-            Blocking([&] { left = lanes_[i]->file->Size() - static_cast<std::int64_t>(lanes_[i]->digested); });
-            if (left > mostLeft) {
-                most = i;
-                mostLeft = left;
-            }
-        }
         const std::lock_guard guard(s_.lock);
-        if (!s_.closed || s_.handedOver.size() >= s_.idle) return;
+        if ((!large && !s_.closed) || s_.idle <= s_.waking + s_.handedOver.size()) return;
         s_.handedOver.push_back(std::move(lanes_[most]));
         lanes_[most] = std::move(spare_);
         --busy_;
         std::swap(lanes_[most], lanes_[busy_]);
+        ++s_.waking;
         s_.Mirror();
         s_.work.notify_one();
     }
@@ -545,7 +570,7 @@ FileBatch::FileBatch(Done done, std::stop_token stop, std::atomic<std::uint64_t>
     s.bytesDone = bytesDone;
     workers_->wake.emplace(s.stop.get_token(), [&s] {
         const std::lock_guard guard(s.lock);
-        s.work.notify_all();
+        s.WakeAll();
         s.room.notify_all();
     });
     workers_->fromCaller.emplace(std::move(stop), [&s] { s.stop.request_stop(); });
@@ -615,15 +640,13 @@ bool FileBatch::Add(std::vector<FileBatchFile>& files) {
                 added = false;
                 break;
             }
-            const std::size_t before = s.queue.size();
             while (next < files.size() && s.queue.size() < s.capacity) s.queue.push_back(std::move(files[next++]));
             if (s.workers == 0 && !s.inlineWork) {  // every worker has ended for want of memory, say
                 told = s.FailWaiting();
                 continue;
             }
+            s.WakeForFiles();
             s.Mirror();
-            // One sleeping worker woken for each file: it takes that file and does not wake others.
-            for (std::size_t k = before; k < s.queue.size() && k - before < s.idle; ++k) s.work.notify_one();
             if (next == files.size()) break;
             if (s.inlineWork) {
                 guard.unlock();
@@ -669,8 +692,8 @@ void FileBatch::Finish() {
     {
         const std::lock_guard guard(s.lock);
         s.closed = true;
+        s.WakeAll();
         s.Mirror();
-        s.work.notify_all();
     }
     if (s.inlineWork) Worker(shared_, nullptr).Run();
     // Each worker ended, or, after a stop, left where it sits in a call that may never return.

@@ -61,6 +61,8 @@ public:
     void SkipTo(std::int64_t offset);
     // The file's current size; 0 when it cannot be had.
     std::int64_t Size() const;
+    // Its size as the open found it, without asking the system again.
+    std::int64_t SizeWhenOpened() const { return sizeWhenOpened_; }
     // Whether the stated size says nothing of the content: files of the kernel's pseudo file
     // systems (/proc, /sys) state 0 or 4096 bytes whatever they hold.
     bool SizeIsNominal() const;
@@ -84,6 +86,7 @@ private:
     // asks the system for the current folder a million times otherwise.
     mutable std::u16string absolutePath_;
     mutable bool madeAbsolute_ = false;
+    std::int64_t sizeWhenOpened_ = 0;
     void* mapping_ = nullptr;
     std::int64_t mappedSize_ = 0;
 #if defined(_WIN32)

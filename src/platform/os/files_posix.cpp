@@ -92,11 +92,11 @@ std::u16string AbsolutePath(const std::u16string& path) {
 namespace {
 
 // A regular file opened for reading at `name` relative to `at`, checked to be `expected`; the
-// descriptor blocks on reads, and `device` is its file system's. Throws EFOpenError naming
-// shownPath().
+// descriptor blocks on reads, `device` is its file system's and `size` its size. Throws
+// EFOpenError naming shownPath().
 template <class ShownPath>
 int OpenRegularFile(int at, const char* name, int flags, const FileIdentity& expected, const ShownPath& shownPath,
-                    unsigned long long& device) {
+                    unsigned long long& device, std::int64_t& size) {
     // O_NONBLOCK: opening a FIFO put in the file's place must not wait for a writer.
     const int descriptor = ::openat(at, name, O_RDONLY | O_CLOEXEC | O_NONBLOCK | flags);
     if (descriptor < 0) {
@@ -117,6 +117,7 @@ int OpenRegularFile(int at, const char* name, int flags, const FileIdentity& exp
         throw EFOpenError(shownPath(), Reason(error), error == ENOENT);
     }
     device = info.st_dev;
+    size = static_cast<std::int64_t>(info.st_size);
     // Reads wait again, as for any file: F_SETFL changes only the status flags, and of those
     // the open set only O_NONBLOCK.
     ::fcntl(descriptor, F_SETFL, 0);
@@ -128,14 +129,15 @@ int OpenRegularFile(int at, const char* name, int flags, const FileIdentity& exp
 std::size_t LongestPath() { return PATH_MAX - 1; }
 
 ReadOnlyRegularFile::ReadOnlyRegularFile(const std::u16string& path) : absolutePath_(path) {
-    descriptor_ = OpenRegularFile(AT_FDCWD, EncodeFileName(path).c_str(), 0, {}, [this] { return Path(); }, device_);
+    descriptor_ =
+        OpenRegularFile(AT_FDCWD, EncodeFileName(path).c_str(), 0, {}, [this] { return Path(); }, device_, sizeWhenOpened_);
 }
 
 ReadOnlyRegularFile::ReadOnlyRegularFile(const OpenFolder& folder, const std::string& name, const FileIdentity& expected,
                                          bool throughLink)
     : absolutePath_(folder.Path() + u'/' + DecodeFileName(name)), madeAbsolute_(true) {
     descriptor_ = OpenRegularFile(folder.descriptor_, name.c_str(), throughLink ? 0 : O_NOFOLLOW, expected,
-                                  [this] { return Path(); }, device_);
+                                  [this] { return Path(); }, device_, sizeWhenOpened_);
 }
 
 const std::u16string& ReadOnlyRegularFile::Path() const {

@@ -35,6 +35,7 @@ ReadOnlyRegularFile::ReadOnlyRegularFile(const std::u16string& path) : absoluteP
         const DWORD error = ::GetLastError();
         throw EFOpenError(absolutePath_, SystemErrorText(error), error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND);
     }
+    sizeWhenOpened_ = Size();
 }
 
 // By its path: a reparse point is refused as no regular file, unless the walk found a link there.
