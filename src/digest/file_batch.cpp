@@ -138,6 +138,7 @@ struct FileBatch::Shared {
     // Read by busy workers without the lock, to take it only when there may be something for them.
     std::atomic<std::size_t> queuedNow{0};
     std::atomic<bool> laneWanted{false};  // more workers idle than lanes handed over
+    std::atomic<bool> closedNow{false};
     std::atomic<std::size_t> awakeNow{0};
     std::atomic<std::size_t> underWayNow{0};
 
@@ -145,6 +146,7 @@ struct FileBatch::Shared {
     void Mirror() {
         queuedNow.store(queue.size(), std::memory_order_relaxed);
         laneWanted.store(idle > waking + handedOver.size(), std::memory_order_relaxed);
+        closedNow.store(closed, std::memory_order_relaxed);
         awakeNow.store(Awake(), std::memory_order_relaxed);
         underWayNow.store(filesUnderWay, std::memory_order_relaxed);
     }
@@ -383,7 +385,7 @@ private:
             if (lanes_[i]->Remaining() > lanes_[most]->Remaining()) most = i;
         }
         const bool large = lanes_[most]->Remaining() >= kOwnCore;
-        if (!large && !s_.closed) return;
+        if (!large && !s_.closedNow.load(std::memory_order_relaxed)) return;
         if (!spare_) {
             try {
                 spare_ = std::make_unique<Lane>();
