@@ -1,35 +1,20 @@
 // SPDX-License-Identifier: MIT
 #include "digest/list_check.h"
 
-#include <cerrno>
-#include <condition_variable>
-#include <cstdio>
 #include <cstring>
-#include <deque>
 #include <exception>
-#include <map>
-#include <mutex>
 #include <optional>
+#include <span>
 #include <utility>
 
 #include "digest/checksum_list.h"
 #include "digest/failure_reason.h"
 #include "digest/file_batch.h"
 #include "digest/md5.h"
-#include "digest/stream_read.h"
+#include "digest/reorder_buffer.h"
 #include "platform/os/files.h"
 #include "platform/os/folders.h"
 #include "platform/os/text_encoding.h"
-
-struct ListCheck::State {
-    std::mutex lock;
-    std::condition_variable changed;  // an outcome is ready, one was taken, or the check ended
-    std::deque<ListOutcome> ready;    // in the list's order, not yet taken
-    std::size_t readyBytes = 0;
-    bool ended = false;
-    std::atomic<bool> stop{false};
-    std::atomic<std::uint64_t> bytesDone{0};
-};
 
 namespace {
 
@@ -38,40 +23,57 @@ using Kind = ListOutcome::Kind;
 // What an outcome costs while it waits: its texts and its record.
 std::size_t Cost(const ListOutcome& outcome) { return sizeof outcome + outcome.name.size() + outcome.reason.size(); }
 
-// The list's bytes, whatever kind of source it is.
+}  // namespace
+
+struct ListCheck::State {
+    explicit State(std::size_t waitingBytes) : outcomes(waitingBytes, Cost) {}
+
+    ReorderBuffer<ListOutcome> outcomes;
+    std::atomic<std::uint64_t> bytesDone{0};
+};
+
+namespace {
+
+// The list's bytes, whatever kind of source it is, each read giving what the source has at once
+// (a pipe's lines as they come). Every open and read may block for good (a FIFO without a writer,
+// a hung mount): the check's thread may be left there.
 class ListBytes {
 public:
-    explicit ListBytes(const ListCheckSettings& settings) : given_(settings.reader) {
-        if (given_) return;
+    ListBytes(const ListCheckSettings& settings, LeavableThread::Self& self) : settings_(settings), self_(self) {
+        if (settings.reader) return;
         const std::u16string path = platform::DecodeFileName(settings.listName);
-        switch (settings.source) {
-            case ListCheckSettings::Source::StandardInput: break;
-            case ListCheckSettings::Source::NamedOnCommandLine:
-                stream_ = std::make_unique<platform::ReadOnlyStream>(path);
-                break;
-            case ListCheckSettings::Source::RegularFileOnly:
-                file_ = std::make_unique<platform::ReadOnlyRegularFile>(path);
-                break;
-        }
+        self_.Blocking([&] {
+            switch (settings.source) {
+                case ListCheckSettings::Source::StandardInput:
+                    stream_ = std::make_unique<platform::ReadOnlyStream>(platform::ReadOnlyStream::StandardInput{});
+                    break;
+                case ListCheckSettings::Source::NamedOnCommandLine:
+                    stream_ = std::make_unique<platform::ReadOnlyStream>(path);
+                    break;
+                case ListCheckSettings::Source::RegularFileOnly:
+                    file_ = std::make_unique<platform::ReadOnlyRegularFile>(path);
+                    break;
+            }
+        });
     }
 
-    LineSource::Reader Reader() {
-        return [this](char* buffer, std::size_t size) -> std::size_t {
-            if (given_) return given_(buffer, size);
-            if (file_) return file_->Read(buffer, size);
-            if (stream_) return stream_->Read(buffer, size);
-            const std::size_t count = ReadStreamPiece(stdin, buffer, size);
-            if (count == 0 && std::ferror(stdin)) {
-                const int error = errno;
-                std::clearerr(stdin);
-                throw platform::EReadError(u"-", std::strerror(error));
+    std::size_t Read(char* buffer, std::size_t size) {
+        std::size_t count = 0;
+        self_.Blocking([&] {
+            if (settings_.reader) {
+                count = settings_.reader(buffer, size);
+            } else if (file_) {
+                count = file_->Read(buffer, size);
+            } else {
+                count = stream_->Read(buffer, size);
             }
-            return count;
-        };
+        });
+        return count;
     }
 
 private:
-    const std::function<std::size_t(char*, std::size_t)> given_;
+    const ListCheckSettings& settings_;
+    LeavableThread::Self& self_;
     std::unique_ptr<platform::ReadOnlyRegularFile> file_;
     std::unique_ptr<platform::ReadOnlyStream> stream_;
 };
@@ -97,32 +99,20 @@ ListOutcome Ending(const ListCheckSettings& settings, std::exception_ptr error) 
     return outcome;
 }
 
-// The stream's end, after its last outcome if there is one. Nothing may leave it: it runs at
-// the end of the core's thread.
-void End(ListCheck::State& state, std::optional<ListOutcome> last) noexcept {
-    const std::lock_guard guard(state.lock);
-    if (last) {
-        try {
-            state.ready.push_back(std::move(*last));
-            state.readyBytes += Cost(state.ready.back());
-        } catch (...) {
-        }
-    }
-    state.ended = true;
-    state.changed.notify_all();
-}
-
-// One run of the check, on the core's thread.
+// One run of the check, on the check's thread: it reads the list and hands its files to the
+// batch's workers, which finish their outcomes.
 class Run {
 public:
-    Run(ListCheck::State& state, const ListCheckSettings& settings, std::stop_token stop)
-        : state_(state), settings_(settings), stop_(std::move(stop)) {}
+    Run(ListCheck::State& state, const ListCheckSettings& settings, LeavableThread::Self& self)
+        : state_(state), settings_(settings), self_(self) {}
 
     void operator()() {
         std::optional<ListOutcome> last;
         try {
             if (settings_.announce) Announce();
             if (!Stopped()) Check();
+        } catch (const LeavableThread::LeftBehind&) {
+            throw;
         } catch (...) {
             failure_ = std::current_exception();
         }
@@ -131,20 +121,11 @@ public:
         } catch (...) {
             last = ListOutcome{};  // Failed, without the words there was no memory for
         }
-        End(state_, std::move(last));
+        state_.outcomes.End(std::move(last));
     }
 
 private:
-    bool Stopped() const { return stop_.stop_requested(); }
-
-    // Hands an outcome to the front end, waiting while too much waits already.
-    void Publish(ListOutcome outcome) {
-        std::unique_lock guard(state_.lock);
-        state_.changed.wait(guard, [&] { return Stopped() || state_.readyBytes < settings_.waitingBytes; });
-        state_.readyBytes += Cost(outcome);
-        state_.ready.push_back(std::move(outcome));
-        state_.changed.notify_all();
-    }
+    bool Stopped() const { return self_.StopRequested(); }
 
     bool IsEntry(const std::string& name) const {
         // "-" on a list read from standard input would be standard input itself: improper, as
@@ -152,101 +133,148 @@ private:
         return !(settings_.source == ListCheckSettings::Source::StandardInput && name == "-");
     }
 
+    // Waits while too much waits for the front end already, what was read handed on first (the
+    // outcomes at the front may wait for its files). False after a stop.
+    bool Room() {
+        if (state_.outcomes.HasRoom(readBytes_)) return true;
+        if (!Hand()) return false;
+        return state_.outcomes.WaitForRoom(self_.Stop());
+    }
+
+    // An outcome read from the list, kept until the next Hand places it in the order: finished,
+    // or to be finished by the digest of the file at `path`.
+    void Keep(ListOutcome outcome) {
+        readBytes_ += Cost(outcome);
+        readFinished_.push_back(true);
+        read_.push_back(std::move(outcome));
+    }
+    void Keep(ListOutcome outcome, std::u16string path) {
+        readFiles_.push_back({read_.size(), std::move(path), {}});
+        Keep(std::move(outcome));
+        readFinished_.back() = false;
+    }
+
+    // What was read goes on: its outcomes into the order, all with one lock, and their files to
+    // the workers. False after a stop.
+    bool Hand() {
+        if (!read_.empty()) {
+            const std::size_t first = state_.outcomes.Place(read_, readFinished_);
+            for (FileBatchFile& file : readFiles_) file.id += first;
+            read_.clear();
+            readFinished_.clear();
+            readBytes_ = 0;
+        }
+        if (readFiles_.empty()) return !Stopped();
+        return batch_->Add(readFiles_);
+    }
+
     // Every entry with its size, and every improper line, before any digest.
     void Announce() {
-        ListBytes bytes(settings_);
-        ChecksumListReader reader(settings_.listName, bytes.Reader());
+        ListBytes bytes(settings_, self_);
+        // The rows so far go to the front end before each read of the list.
+        ChecksumListReader reader(settings_.listName, [this, &bytes](char* buffer, std::size_t size) {
+            return Hand() ? bytes.Read(buffer, size) : 0;
+        });
         std::size_t entry = 0;
         for (ChecksumLine line; !Stopped() && reader.Next(line);) {
+            if (!Room()) return;
             if (line.kind == ChecksumLine::Kind::Improper || !IsEntry(line.name)) {
-                Publish({Kind::Improper, 0, reader.LineNumber(), reader.LineText(), {}, 0});
+                Keep({Kind::Improper, 0, reader.LineNumber(), reader.LineText(), {}, 0, {}});
                 continue;
             }
-            ListOutcome listed{Kind::Listed, entry++, reader.LineNumber(), std::move(line.name), {}, 0};
+            ListOutcome listed{Kind::Listed, entry++, reader.LineNumber(), std::move(line.name), {}, 0, line.expected};
             // Its size from a stat of the name: no open for each of a million entries.
-            listed.size = platform::DescribePath(platform::DecodeFileName(FilePath(settings_.folder, listed.name))).size;
-            Publish(std::move(listed));
+            const std::u16string path = platform::DecodeFileName(FilePath(settings_.folder, listed.name));
+            self_.Blocking([&] { listed.size = platform::DescribePath(path).size; });
+            Keep(std::move(listed));
         }
+        if (Stopped()) return;
+        Keep({Kind::AllListed, 0, 0, {}, {}, 0, {}});
+        Hand();
         announced_ = true;
     }
 
     void Check() {
-        bytes_ = std::make_unique<ListBytes>(settings_);
-        reader_ = std::make_unique<ChecksumListReader>(settings_.listName, bytes_->Reader());
-        FileBatch batch;
-        batch.next = [this](std::size_t& id, std::u16string& path) { return Next(id, path); };
-        batch.done = [this](std::size_t id, const FileBatchResult& result) { Done(id, result); };
-        batch.bytesDone = &state_.bytesDone;
-        batch.stop = &state_.stop;
-        DigestFileBatch(batch, settings_.threads);
-        if (!failure_ && !Stopped()) Release();
+        ListBytes bytes(settings_, self_);
+        FileBatch batch([this](std::span<const FileBatchResult> results) { Done(results); }, self_.Stop(),
+                        &state_.bytesDone, settings_.threads);
+        batch_ = &batch;
+        // What the list has so far goes to the workers before the next read, which may wait
+        // for a pipe's next line.
+        ChecksumListReader reader(settings_.listName, [this, &bytes](char* buffer, std::size_t size) {
+            return Hand() ? bytes.Read(buffer, size) : 0;
+        });
+        // A list that cannot be read on ends the stream, after the outcomes of what was read.
+        std::exception_ptr readFailure;
+        try {
+            ReadLines(reader);
+            Hand();
+        } catch (const LeavableThread::LeftBehind&) {
+            throw;
+        } catch (...) {
+            readFailure = std::current_exception();
+        }
+        batch.Finish();
+        batch_ = nullptr;
+        if (readFailure) std::rethrow_exception(readFailure);
     }
 
-    // Called under the batch's lock, on any of its threads: nothing may leave it as an exception.
-    FileBatch::Next Next(std::size_t& id, std::u16string& path) {
-        if (failure_ || Stopped()) return FileBatch::Next::NoMore;
-        try {
-            for (;;) {
-                if (Waiting() >= settings_.waitingBytes) return FileBatch::Next::NotYet;
-                ChecksumLine line;
-                if (!reader_->Next(line)) {
-                    Release();
-                    return FileBatch::Next::NoMore;
-                }
-                ListOutcome outcome{Kind::Improper, entries_, reader_->LineNumber(), std::move(line.name), {}, 0};
-                if (line.kind == ChecksumLine::Kind::Improper || !IsEntry(outcome.name)) {
-                    // Told once: already, when the entries were announced.
-                    if (!announced_) Hold({Kind::Improper, 0, outcome.line, reader_->LineText(), {}, 0}, true);
-                    continue;
-                }
-                ++entries_;
-                if (settings_.dashIsStandardInput && outcome.name == "-") {
-                    // Rare, and as md5sum does it: read at once, in its place (later ones find
-                    // standard input at its end).
-                    DigestStandardInput(outcome, line.expected);
-                    Hold(std::move(outcome), true);
-                    continue;
-                }
-                expected_[next_] = line.expected;
-                path = platform::DecodeFileName(FilePath(settings_.folder, outcome.name));
-                id = next_;
-                Hold(std::move(outcome), false);
-                return FileBatch::Next::File;
+    void ReadLines(ChecksumListReader& reader) {
+        std::size_t entries = 0;
+        for (ChecksumLine line; !Stopped() && reader.Next(line);) {
+            if (!Room()) break;
+            // An entry's kind comes with its digest (Done).
+            ListOutcome outcome{Kind::Improper, entries, reader.LineNumber(), std::move(line.name), {}, 0, line.expected};
+            if (line.kind == ChecksumLine::Kind::Improper || !IsEntry(outcome.name)) {
+                // Told once: already, when the entries were announced.
+                if (!announced_) Keep({Kind::Improper, 0, outcome.line, reader.LineText(), {}, 0, {}});
+                continue;
             }
-        } catch (...) {
-            failure_ = std::current_exception();
-            return FileBatch::Next::NoMore;
+            ++entries;
+            if (settings_.dashIsStandardInput && outcome.name == "-") {
+                // Rare, and as md5sum does it: read at once, in its place (later ones find
+                // standard input at its end). The files before it go on meanwhile.
+                if (!Hand()) break;
+                DigestStandardInput(outcome);
+                if (!Stopped()) Keep(std::move(outcome));
+                continue;
+            }
+            std::u16string path = platform::DecodeFileName(FilePath(settings_.folder, outcome.name));
+            Keep(std::move(outcome), std::move(path));
         }
     }
 
-    void DigestStandardInput(ListOutcome& outcome, const MD5Digest& expected) {
+    void DigestStandardInput(ListOutcome& outcome) {
+        platform::ReadOnlyStream input(platform::ReadOnlyStream::StandardInput{});
         MD5Context context;
         MD5Init(context);
-        char piece[65536];
-        std::size_t count;
-        while ((count = ReadStreamPiece(stdin, piece, sizeof piece)) != 0) {
-            MD5Update(context, reinterpret_cast<const std::uint8_t*>(piece), static_cast<std::int32_t>(count));
-            state_.bytesDone += count;
-        }
-        const int error = std::ferror(stdin) ? errno : 0;
-        std::clearerr(stdin);
-        if (error != 0) {
+        std::unique_ptr<char[]> piece(new char[kPiece]);
+        try {
+            for (std::size_t count = 0; !Stopped();) {
+                self_.Blocking([&] { count = input.Read(piece.get(), kPiece); });
+                if (count == 0) break;
+                MD5Update(context, reinterpret_cast<const std::uint8_t*>(piece.get()), static_cast<std::int32_t>(count));
+                state_.bytesDone += count;
+            }
+        } catch (const platform::EFileError& error) {
             outcome.kind = Kind::Unreadable;
-            outcome.reason = std::strerror(error);
+            outcome.reason = error.reason();
             return;
         }
         MD5Digest digest;
         MD5Final(context, digest);
-        outcome.kind = std::memcmp(digest.Bytes, expected.Bytes, 16) == 0 ? Kind::Ok : Kind::WrongDigest;
+        outcome.kind = std::memcmp(digest.Bytes, outcome.expected.Bytes, 16) == 0 ? Kind::Ok : Kind::WrongDigest;
     }
 
-    void Done(std::size_t id, const FileBatchResult& result) {
-        try {
-            auto held = held_.find(id);
-            ListOutcome& outcome = held->second.outcome;
+    // On a worker's thread, the calls one after another.
+    void Done(std::span<const FileBatchResult> results) {
+        places_.clear();
+        for (const FileBatchResult& result : results) places_.push_back(result.id);
+        state_.outcomes.Finish(places_, [&results](std::size_t i, ListOutcome& outcome) {
+            const FileBatchResult& result = results[i];
             switch (result.outcome) {
                 case FileBatchResult::Outcome::Digest:
-                    outcome.kind = std::memcmp(result.digest.Bytes, expected_[id].Bytes, 16) == 0 ? Kind::Ok : Kind::WrongDigest;
+                    outcome.kind = std::memcmp(result.digest.Bytes, outcome.expected.Bytes, 16) == 0 ? Kind::Ok : Kind::WrongDigest;
                     break;
                 case FileBatchResult::Outcome::CannotOpen:
                     outcome.kind = result.missing ? Kind::Missing : Kind::Unreadable;
@@ -255,117 +283,54 @@ private:
                 case FileBatchResult::Outcome::Changed: outcome.kind = Kind::Changed; break;
             }
             outcome.reason = result.reason;
-            held->second.finished = true;
-            heldBytes_ += outcome.reason.size();
-            expected_.erase(id);
-            Release();
-        } catch (...) {
-            failure_ = std::current_exception();
-            state_.stop = true;
-        }
+        });
     }
 
-    std::size_t Waiting() {
-        const std::lock_guard guard(state_.lock);
-        return state_.readyBytes + heldBytes_;
-    }
-
-    // An outcome in its place in the list's order; `finished` when it needs no digest.
-    void Hold(ListOutcome outcome, bool finished) {
-        heldBytes_ += Cost(outcome);
-        held_.emplace(next_++, Held{std::move(outcome), finished});
-        Release();
-    }
-
-    // Hands over the outcomes that are next in the list's order and finished.
-    void Release() {
-        std::vector<ListOutcome> going;
-        for (auto first = held_.begin(); first != held_.end() && first->first == released_ && first->second.finished;
-             first = held_.begin()) {
-            heldBytes_ -= Cost(first->second.outcome);
-            going.push_back(std::move(first->second.outcome));
-            held_.erase(first);
-            ++released_;
-        }
-        if (going.empty()) return;
-        const std::lock_guard guard(state_.lock);
-        for (ListOutcome& outcome : going) {
-            state_.readyBytes += Cost(outcome);
-            state_.ready.push_back(std::move(outcome));
-        }
-        state_.changed.notify_all();
-    }
-
-    struct Held {
-        ListOutcome outcome;
-        bool finished;
-    };
+    static constexpr std::size_t kPiece = 64 * 1024;
 
     ListCheck::State& state_;
     const ListCheckSettings& settings_;
-    const std::stop_token stop_;
-    std::unique_ptr<ListBytes> bytes_;
-    std::unique_ptr<ChecksumListReader> reader_;
+    LeavableThread::Self& self_;
+    FileBatch* batch_ = nullptr;
+    // Read from the list since the last Hand: the outcomes, which of them are finished, their
+    // cost, and the files to digest (numbered by their outcome's index here until Hand).
+    std::vector<ListOutcome> read_;
+    std::vector<bool> readFinished_;
+    std::size_t readBytes_ = 0;
+    std::vector<FileBatchFile> readFiles_;
+    std::vector<std::size_t> places_;  // Done's, kept for its next call
     bool announced_ = false;
-    std::size_t entries_ = 0;
-    std::size_t next_ = 0;      // the place of the next outcome in the list's order
-    std::size_t released_ = 0;  // the place of the next to be handed over
-    std::map<std::size_t, Held> held_;
-    std::map<std::size_t, MD5Digest> expected_;
-    std::size_t heldBytes_ = 0;
     std::exception_ptr failure_;
 };
 
 }  // namespace
 
-ListCheck::ListCheck(ListCheckSettings settings) : state_(std::make_shared<State>()) {
+ListCheck::ListCheck(ListCheckSettings settings) : state_(std::make_shared<State>(settings.waitingBytes)) {
     try {
-        StartThread(settings);
+        // The thread holds its own share of the state and a copy of the settings, nothing of ours:
+        // it may outlive this object, left inside a read.
+        thread_ = LeavableThread(stop_.get_token(), [state = state_, settings](LeavableThread::Self& self) {
+            Run(*state, settings, self)();
+        });
     } catch (...) {
         // No thread (std::system_error): the stream ends at once, with why.
-        End(*state_, Ending(settings, std::current_exception()));
+        state_->outcomes.End(Ending(settings, std::current_exception()));
     }
 }
 
-void ListCheck::StartThread(const ListCheckSettings& settings) {
-    thread_ = std::jthread([state = state_, settings](std::stop_token stop) {
-        // The stop reaches the batch's workers through the flag they look at.
-        const std::stop_callback toWorkers(stop, [&state] {
-            state->stop = true;
-            const std::lock_guard guard(state->lock);
-            state->changed.notify_all();
-        });
-        Run(*state, settings, stop)();
-    });
-}
+ListCheck::~ListCheck() { Abandon(); }
 
-ListCheck::~ListCheck() {
-    if (thread_.joinable()) {
-        thread_.request_stop();
-        thread_.join();
-    }
-}
+bool ListCheck::Take(std::vector<ListOutcome>& outcomes) { return state_->outcomes.Take(outcomes); }
 
 bool ListCheck::Take(std::vector<ListOutcome>& outcomes, std::chrono::milliseconds wait) {
-    std::unique_lock guard(state_->lock);
-    state_->changed.wait_for(guard, wait, [&] { return !state_->ready.empty() || state_->ended; });
-    const bool more = !state_->ready.empty() || !state_->ended;
-    while (!state_->ready.empty()) {
-        state_->readyBytes -= Cost(state_->ready.front());
-        outcomes.push_back(std::move(state_->ready.front()));
-        state_->ready.pop_front();
-    }
-    state_->changed.notify_all();
-    return more;
+    return state_->outcomes.Take(outcomes, wait);
 }
 
-void ListCheck::Stop() { thread_.request_stop(); }
+void ListCheck::Stop() { stop_.request_stop(); }
 
 void ListCheck::Abandon() {
-    thread_.request_stop();
-    // The thread holds its own share of the state and a copy of the settings, nothing of ours:
-    // it may outlive this object (a read blocked on a hung mount ends when it ends).
-    if (thread_.joinable()) thread_.detach();
+    stop_.request_stop();
+    thread_.Finish();
 }
 
 std::uint64_t ListCheck::BytesDone() const { return state_->bytesDone.load(std::memory_order_relaxed); }

@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: MIT
-// Checking a checksum list, without a window: the list is read, each name resolved, the files
-// digested in batches (DigestFileBatch), and one outcome given for each entry and each improper
-// line, in the list's order, all on a thread of its own. The command (--check) prints the
-// outcomes, the list window shows them; neither opens a file itself.
+// Checking a checksum list, without a window: the list is read, as it comes, on a thread of its
+// own, each name resolved, the files digested in a batch (FileBatch) on the workers, and one
+// outcome given for each entry and each improper line, in the list's order (ReorderBuffer), each
+// as soon as those before it are there: a list still coming down a pipe never holds back what is
+// done. The command (--check) prints the outcomes, the list window shows them; neither opens a
+// file itself.
 //
 // What waits to be taken is bounded by bytes, not by entries: when the outcomes not yet taken
-// (and those held back behind a slow earlier file) pass the bound, no further file is started
+// (and those held back behind a slow earlier file) pass the bound, no further line is read
 // until the front end takes some, so a list of a million long names behind one large file costs
 // a few megabytes.
 #pragma once
@@ -18,12 +20,15 @@
 #include <memory>
 #include <stop_token>
 #include <string>
-#include <thread>
 #include <vector>
+
+#include "digest/leavable_thread.h"
+#include "digest/md5.h"
 
 struct ListOutcome {
     enum class Kind {
         Listed,       // announced before any digest (ListCheckSettings::announce): name and size
+        AllListed,    // after the last Listed: the list is read, the digests begin
         Ok,
         WrongDigest,
         Missing,      // nothing at the name: the system's reason
@@ -42,6 +47,7 @@ struct ListOutcome {
                                // the line as it stands, without its line end ("\n": too long to keep)
     std::string reason;        // the system's words
     std::uint64_t size = 0;    // Listed: the file's size as the list is read (0 when it cannot be had)
+    MD5Digest expected{};      // the digest the list gives (Listed and the files' outcomes)
 };
 
 struct ListCheckSettings {
@@ -59,9 +65,9 @@ struct ListCheckSettings {
     // Every entry first, as Listed with its size, then the digests (a regular file is read twice).
     bool announce = false;
     std::size_t waitingBytes = std::size_t{4} << 20;  // see the header's comment
-    unsigned threads = 0;    // for DigestFileBatch; 0: one for each core
-    // When set, the list's bytes come from here instead (0 at the end; it may throw); `source`
-    // and `listName` still say what the list is.
+    unsigned threads = 0;    // for the FileBatch; 0: one for each core
+    // When set, the list's bytes come from here instead (0 at the end; it may throw, and it may
+    // block, as a pipe does); `source` and `listName` still say what the list is.
     std::function<std::size_t(char* buffer, std::size_t size)> reader;
 };
 
@@ -69,18 +75,21 @@ class ListCheck {
 public:
     // Starts the check on its own thread.
     explicit ListCheck(ListCheckSettings settings);
-    // Stops the check and waits for its thread, unless Abandon came first.
+    // Abandon.
     ~ListCheck();
     ListCheck(const ListCheck&) = delete;
     ListCheck& operator=(const ListCheck&) = delete;
 
-    // Appends the outcomes that are ready, in the list's order, waiting up to `wait` for the first.
-    // False once the last outcome has been taken: the check has ended (or stopped).
+    // Appends the outcomes that are ready, in the list's order, waiting for the first (up to
+    // `wait`). False once the last outcome has been taken: the check has ended (or stopped).
+    bool Take(std::vector<ListOutcome>& outcomes);
     bool Take(std::vector<ListOutcome>& outcomes, std::chrono::milliseconds wait);
     // No file is started after this and the files under way end without an outcome; the stream
     // ends soon after (at once unless a read of the list or of a file is blocked).
     void Stop();
-    // Stop, and no wait for the thread: it ends on its own, holding nothing of the caller's.
+    // Stop, and a wait for the check's threads only until each has ended or sits in a read or
+    // an open that may never return (a hung mount, a FIFO without a writer): left there, it
+    // ends on its own when the call returns, holding nothing of the caller's.
     void Abandon();
     // The bytes digested so far, for a progress bar.
     std::uint64_t BytesDone() const;
@@ -88,8 +97,7 @@ public:
     struct State;
 
 private:
-    void StartThread(const ListCheckSettings& settings);
-
     std::shared_ptr<State> state_;
-    std::jthread thread_;
+    std::stop_source stop_;
+    LeavableThread thread_;
 };

@@ -34,56 +34,50 @@ struct ReadAhead::Shared {
     int nextToRead = 0;
     int nextToTake = 0;
     bool handedOut = false;  // the caller holds the slot before nextToTake
-    bool reading = false;    // the reader is inside a read, outside the lock
 };
 
 ReadAhead::ReadAhead(std::shared_ptr<platform::ReadOnlyRegularFile> file, bool withSizes, std::stop_token stop)
     : shared_(std::make_shared<Shared>(std::move(file), withSizes)) {
-    reader_ = std::jthread([shared = shared_](std::stop_token readerStop) { Read(shared, readerStop); });
     // The caller's stop is the reader's stop.
-    if (stop.stop_possible()) onStop_.emplace(stop, [this] { reader_.request_stop(); });
+    if (stop.stop_possible()) onStop_.emplace(stop, [this] { stop_.request_stop(); });
+    reader_ = LeavableThread(stop_.get_token(), [shared = shared_](LeavableThread::Self& self) { Read(shared, self); });
 }
 
+// A reader inside a read may wait for ever (a hung mount): it is left behind, and ends when the
+// read returns, with the state it shares. Otherwise it is at the lock or waiting, and sees the
+// stop at once.
 ReadAhead::~ReadAhead() {
     onStop_.reset();
-    reader_.request_stop();
-    bool inRead = false;
-    {
-        const std::lock_guard lock(shared_->mutex);
-        inRead = shared_->reading;
-    }
-    // A reader inside a read may wait for ever (a hung mount): it is let go, and ends when the
-    // read returns, with the state it shares. Otherwise it is at the lock or waiting, and sees the
-    // stop at once.
-    if (inRead) reader_.detach();
+    stop_.request_stop();
+    reader_.Finish();
 }
 
-void ReadAhead::Read(const std::shared_ptr<Shared>& shared, const std::stop_token& stop) {
+void ReadAhead::Read(const std::shared_ptr<Shared>& shared, LeavableThread::Self& self) {
     Shared& s = *shared;
     for (;;) {
         int slotIndex = 0;
         {
             std::unique_lock lock(s.mutex);
             // No read starts after a stop.
-            s.changed.wait(lock, stop, [&s] { return s.filled < kSlots; });
-            if (stop.stop_requested()) return;
+            s.changed.wait(lock, self.Stop(), [&s] { return s.filled < kSlots; });
+            if (self.StopRequested()) return;
             slotIndex = s.nextToRead;
-            s.reading = true;
         }
         // The slot is the reader's alone until it is counted as filled.
         auto& slot = s.slots[slotIndex];
         slot.error = nullptr;
         slot.count = 0;
-        try {
-            slot.count = s.file->Read(slot.bytes.get(), kPieceSize);
-            slot.sizeAfter = s.withSizes ? s.file->Size() : 0;
-        } catch (...) {
-            slot.error = std::current_exception();
-        }
+        self.Blocking([&] {
+            try {
+                slot.count = s.file->Read(slot.bytes.get(), kPieceSize);
+                slot.sizeAfter = s.withSizes ? s.file->Size() : 0;
+            } catch (...) {
+                slot.error = std::current_exception();
+            }
+        });
         const bool last = slot.count == 0 || slot.error;
         {
             const std::lock_guard lock(s.mutex);
-            s.reading = false;
             ++s.filled;
             s.nextToRead = (s.nextToRead + 1) % kSlots;
         }
@@ -101,7 +95,7 @@ std::optional<ReadAhead::Piece> ReadAhead::Next() {
         s.handedOut = false;
         s.changed.notify_all();
     }
-    const std::stop_token stop = reader_.get_stop_token();
+    const std::stop_token stop = stop_.get_token();
     s.changed.wait(lock, stop, [&s] { return s.filled > 0; });
     if (stop.stop_requested()) return std::nullopt;
     auto& slot = s.slots[s.nextToTake];
@@ -136,25 +130,19 @@ struct PagesAhead::Shared {
     // helper would bring back what was let go. The mapping's size once the helper is done.
     std::int64_t bringingFrom = 0;
     bool waiting = false;
-    bool bringing = false;     // bringing pages in, outside the lock
 };
 
 PagesAhead::PagesAhead(std::shared_ptr<platform::ReadOnlyRegularFile> file, std::int64_t size, std::stop_token stop)
     : shared_(std::make_shared<Shared>(std::move(file), size)) {
-    helper_ = std::jthread([shared = shared_](std::stop_token helperStop) { BringIn(shared, helperStop); });
-    if (stop.stop_possible()) onStop_.emplace(stop, [this] { helper_.request_stop(); });
+    if (stop.stop_possible()) onStop_.emplace(stop, [this] { stop_.request_stop(); });
+    helper_ = LeavableThread(stop_.get_token(), [shared = shared_](LeavableThread::Self& self) { BringIn(shared, self); });
 }
 
+// A helper inside the call is left behind with the file and its mapping; it ends as the call returns.
 PagesAhead::~PagesAhead() {
     onStop_.reset();
-    helper_.request_stop();
-    bool inCall = false;
-    {
-        const std::lock_guard lock(shared_->mutex);
-        inCall = shared_->bringing;
-    }
-    // A helper inside the call is let go with the file and its mapping; it ends as the call returns.
-    if (inCall) helper_.detach();
+    stop_.request_stop();
+    helper_.Finish();
 }
 
 void PagesAhead::Reached(std::int64_t position) {
@@ -176,27 +164,22 @@ void PagesAhead::Reached(std::int64_t position) {
     }
 }
 
-void PagesAhead::BringIn(const std::shared_ptr<Shared>& shared, const std::stop_token& stop) {
+void PagesAhead::BringIn(const std::shared_ptr<Shared>& shared, LeavableThread::Self& self) {
     Shared& s = *shared;
     for (std::int64_t done = 0; done < s.size; done += kPagesAtATime) {
         {
             std::unique_lock lock(s.mutex);
             s.awaited = done - kPagesWindow;
             s.waiting = true;
-            s.changed.wait(lock, stop, [&s, done] { return done < s.reached + kPagesWindow; });
+            s.changed.wait(lock, self.Stop(), [&s, done] { return done < s.reached + kPagesWindow; });
             s.waiting = false;
-            if (stop.stop_requested()) return;
+            if (self.StopRequested()) return;
             // A digest that came past the helper has faulted those pages in itself: on from it.
             done = std::max(done, s.reached / kPagesAtATime * kPagesAtATime);
             if (done >= s.size) break;
             s.bringingFrom = done;
-            s.bringing = true;
         }
-        const bool brought = s.file->Populate(done, kPagesAtATime);
-        {
-            const std::lock_guard lock(s.mutex);
-            s.bringing = false;
-        }
+        const bool brought = self.Blocking([&] { return s.file->Populate(done, kPagesAtATime); });
         // Not brought (a file cut short, say): the digest fetches its pages itself.
         if (!brought) break;
     }

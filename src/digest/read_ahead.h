@@ -12,8 +12,8 @@
 #include <memory>
 #include <optional>
 #include <stop_token>
-#include <thread>
 
+#include "digest/leavable_thread.h"
 #include "platform/os/files.h"
 
 class ReadAhead {
@@ -41,10 +41,11 @@ public:
 
 private:
     struct Shared;
-    static void Read(const std::shared_ptr<Shared>& shared, const std::stop_token& stop);
+    static void Read(const std::shared_ptr<Shared>& shared, LeavableThread::Self& self);
 
     std::shared_ptr<Shared> shared_;
-    std::jthread reader_;
+    std::stop_source stop_;
+    LeavableThread reader_;
     std::optional<std::stop_callback<std::function<void()>>> onStop_;
 };
 
@@ -68,10 +69,11 @@ public:
 
 private:
     struct Shared;
-    static void BringIn(const std::shared_ptr<Shared>& shared, const std::stop_token& stop);
+    static void BringIn(const std::shared_ptr<Shared>& shared, LeavableThread::Self& self);
 
     std::shared_ptr<Shared> shared_;
     std::int64_t released_ = 0;  // the mapping before it is let go of
-    std::jthread helper_;
+    std::stop_source stop_;
+    LeavableThread helper_;
     std::optional<std::stop_callback<std::function<void()>>> onStop_;
 };

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Making a checksum list, without a window: the names given walked (TreeWalk) as the files are
-// digested in a batch (DigestFileBatch) on every core, and one outcome given for each file in
-// the walk's order, all on threads of its own. The command (--sum) prints the outcomes, the
+// digested in a batch (FileBatch) on every core, and one outcome given for each file in the
+// walk's order (ReorderBuffer), all on threads of its own. The command (--sum) prints the outcomes, the
 // make-list window shows them and writes the list; neither opens a file itself.
 //
 // The walk goes on only as far ahead of what the front end has taken as a few megabytes of
@@ -18,9 +18,9 @@
 #include <memory>
 #include <stop_token>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "digest/leavable_thread.h"
 #include "digest/md5.h"
 
 struct SumOutcome {
@@ -44,7 +44,7 @@ struct SumJobSettings {
     bool readStreams = true;
     std::string leaveOut;            // a name never listed (the list being made), or ""
     std::size_t waitingBytes = std::size_t{4} << 20;  // see the header's comment
-    unsigned threads = 0;            // for DigestFileBatch; 0: one for each core
+    unsigned threads = 0;            // for the FileBatch; 0: one for each core
     // For tests: called on the walk's thread between looking at an entry and opening it.
     std::function<void(const std::string& name)> betweenLookAndOpen;
 };
@@ -53,7 +53,7 @@ class SumJob {
 public:
     // Starts the job on its own threads.
     explicit SumJob(SumJobSettings settings);
-    // Stops the job and waits for its threads, unless Abandon came first.
+    // Abandon.
     ~SumJob();
     SumJob(const SumJob&) = delete;
     SumJob& operator=(const SumJob&) = delete;
@@ -64,7 +64,9 @@ public:
     // No file is started after this and the files under way end without an outcome; the stream
     // ends soon after (at once unless a read of a folder or a file is blocked).
     void Stop();
-    // Stop, and no wait for the threads: they end on their own, holding nothing of the caller's.
+    // Stop, and a wait for the job's threads only until each has ended or sits in a read or an
+    // open that may never return (a hung mount): left there, it ends on its own when the call
+    // returns, holding nothing of the caller's.
     void Abandon();
 
     struct Progress {
@@ -79,5 +81,6 @@ public:
 
 private:
     std::shared_ptr<State> state_;
-    std::jthread thread_;
+    std::stop_source stop_;
+    LeavableThread thread_;
 };

@@ -49,11 +49,12 @@ bool CheckList(const std::string& listName, const CheckOptions& options, Command
     std::uintmax_t improper = 0, unreadable = 0, mismatches = 0;
     bool entries = false, matched = false, listFailed = false;
     std::vector<ListOutcome> outcomes;
-    while (check.Take(outcomes, std::chrono::seconds(1))) {
+    while (check.Take(outcomes)) {
         for (const ListOutcome& outcome : outcomes) {
             using Kind = ListOutcome::Kind;
             switch (outcome.kind) {
-                case Kind::Listed: break;
+                case Kind::Listed:
+                case Kind::AllListed: break;
                 case Kind::Improper:
                     ++improper;
                     if (options.warn) {

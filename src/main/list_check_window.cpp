@@ -123,6 +123,13 @@ void ListCheckWindow::Show(const ListOutcome& outcome, std::vector<ListRowsModel
             newRows.push_back({outcome.name, 0});
             totalBytes_ += outcome.size;
             return;
+        case Kind::AllListed:
+            // Every entry is a row and the bytes to do are known: the bar moves from the first
+            // file's first bytes on.
+            rows_->AddRows(newRows);
+            newRows.clear();
+            listRead_ = true;
+            return;
         case Kind::Improper:
             ++improper_;
             newRows.push_back({outcome.name, outcome.line});
@@ -157,12 +164,6 @@ void ListCheckWindow::Show(const ListOutcome& outcome, std::vector<ListRowsModel
             reason = ChooseText(swedish, texts::kFileChanged);
             ++counts_[kUnreadable];
             break;
-    }
-    // The first file's outcome comes after every entry was announced.
-    if (!listRead_) {
-        rows_->AddRows(newRows);
-        newRows.clear();
-        listRead_ = true;
     }
     rows_->SetStatus(outcome.entry, status, reason);
 }
