@@ -18,11 +18,11 @@
 #include <tuple>
 #include <vector>
 
-#include "digest/checksum_list.h"
-#include "digest/digest_drivers.h"
-#include "digest/file_batch.h"
-#include "digest/md5_constants.h"
-#include "digest/md5_lanes.h"
+#include "jobs/checksum_list.h"
+#include "jobs/digest_drivers.h"
+#include "jobs/file_batch.h"
+#include "engine/md5_constants.h"
+#include "engine/md5_lanes.h"
 
 namespace {
 

@@ -29,9 +29,9 @@
 #include <thread>
 #include <vector>
 
-#include "digest/digest_drivers.h"
-#include "digest/file_batch.h"
-#include "digest/md5_lanes.h"
+#include "jobs/digest_drivers.h"
+#include "jobs/file_batch.h"
+#include "engine/md5_lanes.h"
 #include "platform/os/process_limits.h"
 #if defined(ZORV_STALL_FS)
 #include "stall_fs.h"

@@ -21,8 +21,8 @@
 #include <stdexcept>
 #include <thread>
 
-#include "digest/digest_drivers.h"
-#include "digest/list_check.h"
+#include "jobs/digest_drivers.h"
+#include "jobs/list_check.h"
 #include "platform/os/file_error.h"
 
 namespace {

@@ -11,9 +11,9 @@
 
 #include <cerrno>
 
-#include "common/language.h"
-#include "digest/digest_drivers.h"
-#include "main/list_check_window.h"
+#include "text/language.h"
+#include "jobs/digest_drivers.h"
+#include "gui/list_check_window.h"
 #include "private_home.h"
 #if defined(ZORV_STALL_FS)
 #include "stall_fs.h"
