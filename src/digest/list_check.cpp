@@ -31,6 +31,9 @@ struct ListCheck::State {
 
 namespace {
 
+// The lines md5sum -c reads: MD5's only.
+constexpr ListAlgorithms kMD5Lines{DigestAlgorithm::MD5, false, std::nullopt};
+
 using Kind = ListOutcome::Kind;
 
 // What an outcome costs while it waits: its texts and its record.
@@ -155,7 +158,7 @@ private:
     // Every entry with its size, and every improper line, before any digest.
     void Announce() {
         ListBytes bytes(settings_);
-        ChecksumListReader reader(settings_.listName, bytes.Reader());
+        ChecksumListReader reader(settings_.listName, bytes.Reader(), kMD5Lines);
         std::size_t entry = 0;
         for (ChecksumLine line; !Stopped() && reader.Next(line);) {
             if (line.kind == ChecksumLine::Kind::Improper || !IsEntry(line.name)) {
@@ -172,7 +175,7 @@ private:
 
     void Check() {
         bytes_ = std::make_unique<ListBytes>(settings_);
-        reader_ = std::make_unique<ChecksumListReader>(settings_.listName, bytes_->Reader());
+        reader_ = std::make_unique<ChecksumListReader>(settings_.listName, bytes_->Reader(), kMD5Lines);
         FileBatch batch;
         batch.next = [this](std::size_t& id, std::u16string& path) { return Next(id, path); };
         batch.done = [this](std::size_t id, const FileBatchResult& result) { Done(id, result); };
@@ -203,11 +206,11 @@ private:
                 if (settings_.dashIsStandardInput && outcome.name == "-") {
                     // Rare, and as md5sum does it: read at once, in its place (later ones find
                     // standard input at its end).
-                    DigestStandardInput(outcome, line.expected);
+                    DigestStandardInput(outcome, ToMD5Digest(line.expected));
                     Hold(std::move(outcome), true);
                     continue;
                 }
-                expected_[next_] = line.expected;
+                expected_[next_] = ToMD5Digest(line.expected);
                 path = platform::DecodeFileName(FilePath(settings_.folder, outcome.name));
                 id = next_;
                 Hold(std::move(outcome), false);
