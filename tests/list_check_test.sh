@@ -2,8 +2,10 @@
 # SPDX-License-Identifier: MIT
 # zorv-md5 --check against coreutils' md5sum -c, side by side over generated lists: standard
 # output byte for byte, standard error (the program's name aside) and the exit status, for every
-# option and every form of line; then what md5sum has no counterpart for or gets wrong (Swedish,
-# NAME.MD5, write errors, each list's own parting, results written as each file ends).
+# option and every form of line; the same forms in lists of each other algorithm against its own
+# tool (sha256sum -c, b2sum -c, ...) and against cksum -a ALGO --check; then what md5sum has no
+# counterpart for or gets wrong (Swedish, NAME.MD5, write errors, each list's own parting, results
+# written as each file ends).
 # Usage: list_check_test.sh PROGRAM
 set -euo pipefail
 program=$(realpath "$1")
@@ -16,20 +18,24 @@ export LC_ALL=C
 failures=0
 compared=0
 
+# The tool compared with (and its options, as cksum -a sha256), and the options this program is
+# given before the arguments to read as it does.
+peer=(md5sum)
+ours=()
 # Runs both with the same standard input and arguments; any difference is told and counted.
 compare() {  # standard input, then the arguments after the program's name
   local input=$1 expected_status=0 actual_status=0
   shift
-  md5sum "$@" <"$input" >"$work/expected.out" 2>"$work/expected.err" || expected_status=$?
-  "$program" "$@" <"$input" >"$work/actual.out" 2>"$work/actual.err" || actual_status=$?
+  "${peer[@]}" "$@" <"$input" >"$work/expected.out" 2>"$work/expected.err" || expected_status=$?
+  "$program" ${ours[@]+"${ours[@]}"} "$@" <"$input" >"$work/actual.out" 2>"$work/actual.err" || actual_status=$?
   same "$expected_status" "$actual_status" "$*"
 }
 same() {  # the two statuses, then what was run
-  sed -i "s/^zorv-md5: /md5sum: /; s/^Try 'zorv-md5 --help'/Try 'md5sum --help'/" "$work/actual.err"
+  sed -i "s/^zorv-md5: /${peer[0]}: /; s/^Try 'zorv-md5 --help'/Try '${peer[0]} --help'/" "$work/actual.err"
   compared=$((compared + 1))
   if [[ $1 != "$2" ]] || ! cmp -s "$work/expected.out" "$work/actual.out" || ! cmp -s "$work/expected.err" "$work/actual.err"; then
     failures=$((failures + 1))
-    echo "FAIL: zorv-md5 $3 differs from md5sum (exit $2, md5sum $1):" >&2
+    echo "FAIL: zorv-md5 ${ours[*]} $3 differs from ${peer[*]} (exit $2, ${peer[0]} $1):" >&2
     diff <(cat -A "$work/expected.out") <(cat -A "$work/actual.out") >&2 || true
     diff <(cat -A "$work/expected.err") <(cat -A "$work/actual.err") >&2 || true
   fi
@@ -175,7 +181,68 @@ timeout 20 "$program" -c list.fifo >"$work/actual.out" 2>"$work/actual.err" || a
 same "$expected_status" "$actual_status" "-c list.fifo"
 rm list.fifo
 
-echo "$compared comparisons with md5sum -c"
+# Each other algorithm: the same forms, the MD5 digits and tag turned into the algorithm's, in lists
+# named as its users name them (NAME.sha256), against its own tool; then against cksum -a, which
+# this program is given too. A few option rows here: the options' own rules are the same code.
+columns=("sha1sum sha1 SHA1 sha1" "sha224sum sha224 SHA224 sha224" "sha256sum sha256 SHA256 sha256"
+         "sha384sum sha384 SHA384 sha384" "sha512sum sha512 SHA512 sha512" "b2sum blake2b BLAKE2b b2")
+few_options=("" -w "--strict --quiet" "--ignore-missing" "--status")
+for column in "${columns[@]}"; do
+  read -r tool algorithm tag extension <<<"$column"
+  lists_of=lists-$algorithm
+  mkdir "$lists_of"
+  digits=$("$tool" plain.iso | cut -d' ' -f1)
+  empty_digits=$("$tool" </dev/null | cut -d' ' -f1)
+  "$tool" -- "${names[@]}" >"$lists_of/GOOD.$extension"
+  "$tool" --tag -- plain.iso sub/inner.bin 'x:y' $'new\nline' >"$lists_of/TAGGED.$extension"
+  : >"$lists_of/FORMS.$extension"
+  i=0
+  for form in "${forms[@]}"; do
+    form=${form//$plain/$digits}
+    form=${form//$empty/$empty_digits}
+    form=${form//MD5/$tag}
+    form=${form//md5 (/${tag,,} (}
+    printf '%s  plain.iso\n%s\n' "$digits" "$form" >"$lists_of/form-$i.$extension"
+    printf '%s\n' "$form" >>"$lists_of/FORMS.$extension"
+    i=$((i + 1))
+  done
+  if [[ $algorithm == blake2b ]]; then
+    # Its lengths: in the tag and in the number of digits.
+    "$tool" -l 256 -- plain.iso sub/inner.bin >"$lists_of/SHORTER.$extension"
+    "$tool" -l 8 --tag -- plain.iso 'x:y' >>"$lists_of/SHORTER.$extension"
+    printf 'BLAKE2b-0x100 (plain.iso) = %s\nBLAKE2b-255 (plain.iso) = %s\n' \
+      "$("$tool" -l 256 plain.iso | cut -d' ' -f1)" "$digits" >>"$lists_of/SHORTER.$extension"
+  fi
+  cat "$lists_of/GOOD.$extension" "$lists_of/FORMS.$extension" "$lists_of/TAGGED.$extension" >"$lists_of/MIXED.$extension"
+  sed 's/$/\r/' "$lists_of/MIXED.$extension" >"$lists_of/CRLF.$extension"
+  sed "1s/^./$([[ ${digits:0:1} == 0 ]] && echo 1 || echo 0)/" "$lists_of/GOOD.$extension" >"$lists_of/WRONG.$extension"
+  printf '%s  missing-1\n%s  plain.iso\n' "$digits" "$digits" >"$lists_of/SOME-MISSING.$extension"
+  for list in "$lists_of"/*; do
+    case $list in
+      */form-*) rows=("" -w) ;;
+      *) rows=("${few_options[@]}") ;;
+    esac
+    for options in "${rows[@]}"; do
+      peer=("$tool") ours=()
+      # shellcheck disable=SC2086
+      compare /dev/null -c $options "$list"
+      peer=(cksum -a "$algorithm") ours=(-a "$algorithm")
+      # shellcheck disable=SC2086
+      compare /dev/null --check $options "$list"
+    done
+  done
+  # Standard input has no name: the length tells, but 128 digits are SHA-512's and BLAKE2b's.
+  if [[ $algorithm == sha512 || $algorithm == blake2b ]]; then
+    peer=(cksum -a "$algorithm") ours=(-a "$algorithm")
+  else
+    peer=("$tool") ours=()
+  fi
+  compare "$lists_of/GOOD.$extension" -c -
+  compare "$lists_of/MIXED.$extension" -c -w -
+done
+peer=(md5sum) ours=()
+
+echo "$compared comparisons with md5sum -c, the other algorithms' tools and cksum -a"
 [[ $failures == 0 ]] || { echo "FAIL: $failures of them differ" >&2; exit 1; }
 
 # What md5sum has no counterpart for, or where this program does the sounder thing.
