@@ -17,6 +17,7 @@ packages=(
   weston qt6-wayland
   desktop-file-utils libglib2.0-bin python3-gi gir1.2-glib-2.0
   groff-base man-db appstream
+  libexpect-perl
   dpkg-dev debootstrap
 )
 # Debian's package checkers and reuse, without the dozens of tools they recommend.

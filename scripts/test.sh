@@ -8,6 +8,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/install-packages.sh
+# Debian's source of the installed coreutils, whose own md5sum tests run against the program.
+bash scripts/coreutils-source.sh >/dev/null
 
 # Every file says its licence and copyright (REUSE).
 reuse lint --quiet || { reuse lint; exit 1; }
@@ -18,7 +20,9 @@ jobs=$(nproc)
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DZORV_WERROR=ON
 cmake --build build -j "$jobs"
-ctest --test-dir build --output-on-failure -j "$jobs"
+ctest --test-dir build --output-on-failure -j "$jobs" -LE coreutils
+# coreutils' own md5sum tests, each case told.
+ctest --test-dir build --output-on-failure --verbose -L coreutils
 bash scripts/test-package.sh
 
 cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZORV_SANITIZE=ON -DZORV_WERROR=ON

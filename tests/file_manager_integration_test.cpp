@@ -1,5 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The File menu's verb commands, as the window reports them.
+#include <unistd.h>
+
+#include "platform/os/thunar_actions.h"
+#include "project_info.h"
 #include "window_test_fixture.h"
 
 class FileManagerIntegrationTest : public WindowTestFixture {
@@ -94,6 +98,68 @@ private slots:
             w->mnuMainFileRemoveIntegration->trigger();
             QCOMPARE(answerer.seen.last().text, "The integration with the file managers could not be changed.\n\n"
                                                 "There is no home folder to write into: HOME is not set.");
+        }
+    }
+
+    // What only Thunar's file can be, in the box with the file's path, in the user's language:
+    // an action of ours the user changed (it stays theirs), entities in its document type, a
+    // second name (a hard link). Each is left as it was.
+    void thunarFileLeftAsItWasIsTold() {
+        QTemporaryDir folder;
+        const QByteArray config = qgetenv("XDG_CONFIG_HOME");
+        const auto restore = qScopeGuard([config] { qputenv("XDG_CONFIG_HOME", config); });
+        qputenv("XDG_CONFIG_HOME", folder.filePath("config").toLocal8Bit());
+        const QString uca = folder.filePath("config/Thunar/uca.xml");
+        QVERIFY(QDir().mkpath(QFileInfo(uca).path()));
+        const QByteArray head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+        const QByteArray changedOurs =
+            head + "<actions>\n" +
+            QByteArray::fromStdString(platform::ThunarAction(platform::kThunarActionId, "Zorv-MD5!",
+                                                             "'/opt/zorv-md5' --my-own %f", ZORV_APP_ID, "*")) +
+            "</actions>\n";
+        const struct {
+            const char* row;
+            QByteArray file;
+            bool secondName;
+            const char* language;
+            bool adding;
+            QString text;
+        } cases[] = {
+            {"changed in Thunar", changedOurs, false, "/ENGLISH", true,
+             "Integration with the file managers has been added/updated, except for the parts below:\n\nThunar: " + uca +
+                 ": The action \"Zorv-MD5!\" is no longer as Zorv-MD5 wrote it (it was changed in Thunar or by hand), so "
+                 "it is yours now and was left as it was. Thunar's Edit > Configure custom actions can delete it."},
+            {"changed in Thunar, in Swedish", changedOurs, false, "/SWEDISH", false,
+             "Integreringen med filhanterarna har tagits bort, utom delarna nedan:\n\nThunar: " + uca +
+                 ": Åtgärden \"Zorv-MD5!\" är inte längre som Zorv-MD5 skrev den (den har ändrats i Thunar eller för "
+                 "hand), så den är din nu och lämnades orörd. Thunars Redigera > Konfigurera anpassade åtgärder kan ta "
+                 "bort den."},
+            {"a document type", head + "<!DOCTYPE actions [<!ENTITY x \"\">]>\n<actions>&x;</actions>\n", false,
+             "/ENGLISH", false,
+             "Integration with the file managers has been removed, except for the parts below:\n\nThunar: " + uca +
+                 ": The file's document type (<!DOCTYPE>) declares entities or names a DTD, which Thunar does not "
+                 "read, so it was left as it was."},
+            {"a second name", head + "<actions>\n</actions>\n", true, "/SWEDISH", true,
+             "Integreringen med filhanterarna har lagts till/uppdaterats, utom delarna nedan:\n\nThunar: " + uca +
+                 ": Filen har flera namn (hårda länkar), som en ny fil i dess ställe skulle skilja från den, och "
+                 "lämnades orörd."},
+        };
+        ModalAnswerer answerer;
+        for (const auto& c : cases) {
+            QFile::remove(uca);
+            QFile::remove(uca + ".other");
+            QFile file(uca);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(c.file);
+            file.close();
+            if (c.secondName) QCOMPARE(::link(uca.toLocal8Bit().constData(), (uca + ".other").toLocal8Bit().constData()), 0);
+            auto w = Open({c.language});
+            answerer.Press(QMessageBox::Ok);
+            (c.adding ? w->mnuMainFileAddUpdateIntegration : w->mnuMainFileRemoveIntegration)->trigger();
+            QVERIFY2(answerer.seen.last().text == c.text, qPrintable(QStringLiteral("%1:\n%2").arg(c.row, answerer.seen.last().text)));
+            QCOMPARE(answerer.seen.last().icon, QMessageBox::Critical);
+            // Ours that were missing may have been put in beside, before the root's end.
+            QVERIFY(ReadAll(uca).startsWith(c.file.left(c.file.lastIndexOf("</actions>"))));
         }
     }
 

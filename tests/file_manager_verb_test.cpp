@@ -14,12 +14,23 @@
 #include <QXmlStreamReader>
 
 #include <cstdlib>
+#include <functional>
 #include <optional>
 
 #include "platform/os/file_manager_verb.h"
 #include "platform/os/owned_files.h"
 #include "platform/os/thunar_actions.h"
 #include "read_all.h"
+
+// The document type of the uca.xml that Thunar installs for the system: elements and attributes
+// declared, with no default value and no entity.
+constexpr const char* kSystemsDocumentType =
+    "<!DOCTYPE actions [\n  <!ELEMENT actions (action)+>\n"
+    "  <!ELEMENT action (icon|patterns|name|unique-id|command|description|directories|audio-files|image-files|"
+    "other-files|text-files|video-files)*>\n"
+    "  <!ELEMENT name (#PCDATA)>\n  <!ATTLIST name xml:lang CDATA #IMPLIED>\n  <!ELEMENT unique-id (#PCDATA)>\n"
+    "  <!ELEMENT startup-notify EMPTY>\n  <!ELEMENT directories EMPTY>\n]>\n\n"
+    "<!--\n  Default thunar-uca configuration file, which gets installed system-wide.\n-->\n\n";
 
 // Failures show names as text.
 void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
@@ -380,34 +391,66 @@ TEST_F(FileManagerVerbTest, ListVerbOnlyOnChecksumLists) {
 }
 
 // Thunar reads the system's uca.xml while the user has none of their own: Add starts from it,
-// so the system's actions stay in Thunar, and Remove leaves them.
+// so the system's actions stay in Thunar, and Remove leaves them. The file Add made is taken away
+// again while it is still the copy it made; one changed since (by hand, or saved by Thunar's
+// editor, which writes no comment) is the user's and stays, without our actions.
 TEST_F(FileManagerVerbTest, ThunarKeepsTheSystemsActions) {
     const QByteArray system =
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<actions>\n"
+        QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n") + kSystemsDocumentType + "<actions>\n"
         "<action>\n\t<name>Open Terminal Here</name>\n\t<unique-id>1-1</unique-id>\n\t<command>exo-open %f</command>\n</action>\n"
         "<action>\n\t<name>Find</name>\n\t<unique-id>1-2</unique-id>\n\t<command>catfish %f</command>\n</action>\n"
         "</actions>\n";
-    WriteAll(System("Thunar/uca.xml"), system);
-    ASSERT_TRUE(Succeeded(Add()));
-    const auto actions = ThunarActions(ReadAll(Config("Thunar/uca.xml")));
-    ASSERT_EQ(actions.size(), 5);
-    EXPECT_EQ(actions[0].first, "1-1");
-    EXPECT_EQ(actions[1].first, "1-2");
-    EXPECT_EQ(actions[2].first, platform::kThunarActionId);
-    EXPECT_EQ(actions[3].first, platform::kThunarListActionId);
-    EXPECT_EQ(actions[4].first, platform::kThunarMakeListActionId);
-    EXPECT_EQ(ReadAll(System("Thunar/uca.xml")), system) << "the system's file is never written";
-    ASSERT_TRUE(Succeeded(platform::RemoveFileManagerVerb(kCaptions)));
-    EXPECT_EQ(ReadAll(Config("Thunar/uca.xml")), system);
+    const auto edited = [](QByteArray file) { return file.replace("catfish %f", "catfish --path=%f"); };
+    const auto savedByThunar = [](QByteArray file) { return file.left(file.lastIndexOf("<!--")); };
+    const struct {
+        const char* row;
+        QByteArray system;                             // none: Thunar's empty list is copied
+        std::function<QByteArray(QByteArray)> change;  // what happens to the user's file between Add and Remove
+        std::optional<QByteArray> left;                // the user's file after Remove; none: taken away
+    } cases[] = {
+        {"the system's actions, as copied", system, nullptr, std::nullopt},
+        {"Thunar's empty list, as copied", {}, nullptr, std::nullopt},
+        {"the copy, edited by hand", system, edited, edited(system)},
+        {"the copy, saved by Thunar's editor", system, savedByThunar, system},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.row);
+        QFile::remove(Config("Thunar/uca.xml"));
+        QFile::remove(System("Thunar/uca.xml"));
+        if (!c.system.isEmpty()) WriteAll(System("Thunar/uca.xml"), c.system);
+        ASSERT_TRUE(Succeeded(Add()));
+        const auto actions = ThunarActions(ReadAll(Config("Thunar/uca.xml")));
+        const int systems = c.system.isEmpty() ? 0 : 2;
+        ASSERT_EQ(actions.size(), systems + 3);
+        if (systems > 0) {
+            EXPECT_EQ(actions[0].first, "1-1");
+            EXPECT_EQ(actions[1].first, "1-2");
+        }
+        EXPECT_EQ(actions[systems].first, platform::kThunarActionId);
+        EXPECT_EQ(actions[systems + 1].first, platform::kThunarListActionId);
+        EXPECT_EQ(actions[systems + 2].first, platform::kThunarMakeListActionId);
+        ASSERT_TRUE(Succeeded(Add())) << "Add again keeps the mark of the copy";
+        if (c.change) WriteAll(Config("Thunar/uca.xml"), c.change(ReadAll(Config("Thunar/uca.xml"))));
+        ASSERT_TRUE(Succeeded(platform::RemoveFileManagerVerb(kCaptions)));
+        EXPECT_EQ(QFile::exists(Config("Thunar/uca.xml")), c.left.has_value());
+        if (c.left) {
+            EXPECT_EQ(ReadAll(Config("Thunar/uca.xml")), *c.left);
+        }
+        if (!c.system.isEmpty()) {
+            EXPECT_EQ(ReadAll(System("Thunar/uca.xml")), c.system) << "the system's file is never written";
+        }
+    }
 }
 
 // Our action goes in and out by the XML parser's positions: Add then Remove gives the user's
-// bytes back, whatever the layout, and Thunar finds our action once among the user's.
+// bytes back, whatever the layout, and Thunar finds our action once among the user's. An action
+// is ours only where Thunar's own reader would find our id in it.
 TEST(ThunarActions, AddThenRemoveGivesBackEveryLayout) {
     const std::string id = platform::kThunarActionId;
-    const std::string ours = platform::ThunarAction(id, "R&D <MD5>", "'/opt/it'\\''s' %f", "icon", "*");
-    EXPECT_NE(ours.find("<name>R&amp;D &lt;MD5&gt;</name>"), std::string::npos) << ours;
-    EXPECT_NE(ours.find("<command>&apos;/opt/it&apos;\\&apos;&apos;s&apos; %f</command>"), std::string::npos) << ours;
+    const std::string element = platform::ThunarAction(id, "R&D <MD5>", "'/opt/it'\\''s' %f", "icon", "*");
+    const platform::ThunarActionOfOurs ours{id, element, {"R&D <MD5>", "FoU <MD5>"}};
+    EXPECT_NE(element.find("<name>R&amp;D &lt;MD5&gt;</name>"), std::string::npos) << element;
+    EXPECT_NE(element.find("<command>&apos;/opt/it&apos;\\&apos;&apos;s&apos; %f</command>"), std::string::npos) << element;
     const std::string mine = "<action><name>Mine</name><unique-id>1-1</unique-id><command>mine %f</command></action>";
     const std::string head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
     const struct {
@@ -432,24 +475,77 @@ TEST(ThunarActions, AddThenRemoveGivesBackEveryLayout) {
         {"empty file", "", 0},
         {"blanks only", " \n\t\r\n\n", 0},
         {"Thunar's own with no action", platform::kThunarEmptyActions, 0},
+        // Thunar takes an id as it stands, CDATA passed over, the last <unique-id> of several.
+        {"our id with blanks around", head + "<actions>\n<action><unique-id> zorv-md5-verb </unique-id><command>mine %f</command></action>\n</actions>\n", 1},
+        {"our id as CDATA", head + "<actions>\n<action><unique-id><![CDATA[zorv-md5-verb]]></unique-id><command>mine %f</command></action>\n</actions>\n", 1},
+        {"our id, then another", head + "<actions>\n<action><unique-id>zorv-md5-verb</unique-id><unique-id>1-6</unique-id></action>\n</actions>\n", 1},
+        {"a document type that declares nothing", head + "<!DOCTYPE actions>\n<actions>\n" + mine + "\n</actions>\n", 1},
+        {"the system's document type", head + kSystemsDocumentType + "<actions>\n" + mine + "\n</actions>\n", 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.layout);
-        const platform::ThunarEdit added = platform::WithThunarAction(c.file, id, ours);
-        ASSERT_EQ(added.problem, "");
+        const platform::ThunarEdit added = platform::WithThunarAction(c.file, ours);
+        ASSERT_FALSE(added.Refused()) << added.problem;
+        EXPECT_TRUE(added.changed.empty());
         const auto actions = ThunarActions(QByteArray::fromStdString(added.file));
         ASSERT_EQ(actions.size(), c.usersActions + 1);
         EXPECT_EQ(actions.last().first, platform::kThunarActionId);
         EXPECT_EQ(actions.last().second, R"('/opt/it'\''s' %f)");
-        EXPECT_EQ(platform::WithThunarAction(added.file, id, ours).file, added.file) << "added again: still once";
-        const platform::ThunarEdit removed = platform::WithoutThunarAction(added.file, id);
-        EXPECT_EQ(removed.problem, "");
+        EXPECT_EQ(platform::WithThunarAction(added.file, ours).file, added.file) << "added again: still once";
+        const platform::ThunarEdit removed = platform::WithoutThunarAction(added.file, ours);
+        EXPECT_FALSE(removed.Refused());
         EXPECT_EQ(removed.file, c.file);
-        EXPECT_EQ(platform::WithoutThunarAction(c.file, id).file, c.file) << "nothing of ours: unchanged";
+        EXPECT_EQ(platform::WithoutThunarAction(c.file, ours).file, c.file) << "nothing of ours: unchanged";
     }
-    // Our action put there by hand, on a line of its own: taken out with its line.
-    const std::string copied = head + "<actions>\n  <action><unique-id> zorv-md5-verb </unique-id></action>  \n" + mine + "\n</actions>\n";
-    EXPECT_EQ(platform::WithoutThunarAction(copied, id).file, head + "<actions>\n" + mine + "\n</actions>\n");
+
+    // Files that hold an action of ours: Add puts the new one in its place and Remove takes it
+    // out, while Thunar reads it as we wrote it but for the program's place and the language;
+    // one changed in Thunar's editor or by hand is the user's, left through both and named.
+    const auto replaced = [&element](const std::string& from, const std::string& to) {
+        std::string changed = element;
+        changed.replace(changed.find(from), from.size(), to);
+        return changed;
+    };
+    const std::string without = head + "<actions>\n" + mine + "\n</actions>\n";
+    const auto with = [&](const std::string& action) { return head + "<actions>\n" + mine + "\n" + action + "</actions>\n"; };
+    // A document type that gives our fields attributes by default, which Thunar's reader never sees.
+    const std::string defaults = "<!DOCTYPE actions [<!ATTLIST command shell CDATA \"sh\">]>\n";
+    const auto typed = [&](std::string file) { return file.insert(head.size(), defaults); };
+    const struct {
+        const char* held;
+        std::string file;
+        std::string changedName;  // empty: ours as we wrote it
+        bool typed;               // under the document type that gives attributes by default
+    } holding[] = {
+        {"ours as Thunar's editor writes it back", with(replaced("&apos;/opt/it&apos;\\&apos;&apos;s&apos;", "&#39;/opt/it&#39;\\&#39;&#39;s&#39;")), "", false},
+        {"ours from another place, in the other language",
+         with(platform::ThunarAction(id, "FoU <MD5>", "'/usr/old/zorv-md5' %f", "icon", "*")), "", false},
+        {"ours indented on a line of its own", head + "<actions>\n" + mine + "\n  " + element.substr(0, element.size() - 1) + "  \n</actions>\n", "", false},
+        {"ours with its command changed", with(replaced(" %f</command>", " --extra %f</command>")), "R&D <MD5>", false},
+        {"ours with its patterns changed", with(replaced("<patterns>*</patterns>", "<patterns>*.iso</patterns>")), "R&D <MD5>", false},
+        {"ours renamed", with(replaced("R&amp;D &lt;MD5&gt;", "Mine now")), "Mine now", false},
+        {"ours with startup notification", with(replaced("\t<audio-files/>", "\t<startup-notify/>\n\t<audio-files/>")), "R&D <MD5>", false},
+        {"ours with a comment in its id", with(replaced("zorv-md5-verb", "zorv-md5<!-- mine -->-verb")), "R&D <MD5>", false},
+        {"ours with a name for another language", with(replaced("<name>", "<name xml:lang=\"de\">")), "R&D <MD5>", false},
+        {"ours with a CDATA section", with(replaced("<submenu></submenu>", "<submenu><![CDATA[]]></submenu>")), "R&D <MD5>", false},
+        {"ours under a document type that gives attributes by default", typed(with(element)), "", true},
+    };
+    for (const auto& h : holding) {
+        SCOPED_TRACE(h.held);
+        const platform::ThunarEdit added = platform::WithThunarAction(h.file, ours);
+        const platform::ThunarEdit removed = platform::WithoutThunarAction(h.file, ours);
+        ASSERT_FALSE(added.Refused() || removed.Refused()) << added.problem << removed.problem;
+        if (h.changedName.empty()) {
+            EXPECT_EQ(added.file, h.typed ? typed(with(element)) : with(element));
+            EXPECT_EQ(removed.file, h.typed ? typed(without) : without);
+            EXPECT_TRUE(added.changed.empty() && removed.changed.empty());
+        } else {
+            EXPECT_EQ(added.file, h.file);
+            EXPECT_EQ(removed.file, h.file);
+            EXPECT_EQ(added.changed, std::vector<std::string>{h.changedName});
+            EXPECT_EQ(removed.changed, std::vector<std::string>{h.changedName});
+        }
+    }
 
     // UTF-16 of an ASCII text, little-endian.
     const auto utf16 = [](const std::string& text) {
@@ -460,23 +556,27 @@ TEST(ThunarActions, AddThenRemoveGivesBackEveryLayout) {
     const struct {
         const char* layout;
         std::string file;
-        std::string encoding;  // refused before any parse for this encoding; empty for XML's reasons
+        std::string encoding;  // refused before any parse for this encoding
+        bool documentType;     // refused for its document type; XML's reasons when neither
     } refused[] = {
-        {"no end tag", "<actions>\n<action>", ""},
-        {"mismatched tags", "<actions><action></actions></action>", ""},
-        {"another root", head + "<menu></menu>\n", ""},
-        {"self-closing root", head + "<actions/>\n", ""},
-        {"text after the root", head + "<actions></actions>\n</actions>\n", ""},
-        {"UTF-16 with its mark", "\xff\xfe" + utf16(head + "<actions>\n" + mine + "\n</actions>\n"), "UTF-16"},
-        {"UTF-16 without a mark", utf16("<actions>\n" + mine + "\n</actions>\n"), "UTF-16"},
-        {"UTF-16 big-endian", "\xfe\xff" + utf16(head + "<actions></actions>").substr(1) + std::string(1, '\0'), "UTF-16"},
+        {"no end tag", "<actions>\n<action>", "", false},
+        {"mismatched tags", "<actions><action></actions></action>", "", false},
+        {"another root", head + "<menu></menu>\n", "", false},
+        {"self-closing root", head + "<actions/>\n", "", false},
+        {"text after the root", head + "<actions></actions>\n</actions>\n", "", false},
+        {"UTF-16 with its mark", "\xff\xfe" + utf16(head + "<actions>\n" + mine + "\n</actions>\n"), "UTF-16", false},
+        {"UTF-16 without a mark", utf16("<actions>\n" + mine + "\n</actions>\n"), "UTF-16", false},
+        {"UTF-16 big-endian", "\xfe\xff" + utf16(head + "<actions></actions>").substr(1) + std::string(1, '\0'), "UTF-16", false},
         {"Latin-1 declared", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<actions>\n" + mine + "\n</actions>\n",
-         "ISO-8859-1"},
+         "ISO-8859-1", false},
+        {"an entity that is our action", head + "<!DOCTYPE actions [<!ENTITY ours \"" + element + "\">]>\n<actions>\n&ours;\n" + mine + "\n</actions>\n", "", true},
+        {"a DTD of its own", head + "<!DOCTYPE actions SYSTEM \"actions.dtd\">\n<actions>\n" + mine + "\n</actions>\n", "", true},
     };
     for (const auto& r : refused) {
-        for (const platform::ThunarEdit& edit : {platform::WithThunarAction(r.file, id, ours), platform::WithoutThunarAction(r.file, id)}) {
+        for (const platform::ThunarEdit& edit : {platform::WithThunarAction(r.file, ours), platform::WithoutThunarAction(r.file, ours)}) {
             EXPECT_EQ(edit.encoding, r.encoding) << r.layout;
-            EXPECT_EQ(edit.problem.empty(), !r.encoding.empty()) << r.layout << ": " << edit.problem;
+            EXPECT_EQ(edit.documentType, r.documentType) << r.layout;
+            EXPECT_EQ(edit.problem.empty(), !r.encoding.empty() || r.documentType) << r.layout << ": " << edit.problem;
             EXPECT_EQ(edit.file, "") << r.layout;
         }
     }
@@ -596,20 +696,27 @@ TEST_F(FileManagerVerbTest, WithoutAHomeNothingIsWritten) {
 
 // Dotfiles kept elsewhere with one link per file (GNU Stow): the verb writes through a link to
 // the file it leads to and leaves the link; a link that leads nowhere or to no regular file is
-// refused with the reason, and left as it was.
+// refused with the reason, and left as it was. So is Thunar's file with a second name (a hard
+// link): a new file would part the names, and one written in place could be left half-written.
 TEST_F(FileManagerVerbTest, LinksAreWrittenThroughAndKept) {
     const QByteArray usersUca = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<actions>\n<action><unique-id>1-1</unique-id></action>\n</actions>\n";
+    // Ours as an earlier Add from another place wrote it: both Add and Remove would change it.
+    const QByteArray withOurs = QByteArray(usersUca).replace(
+        "</actions>", QByteArray::fromStdString(platform::ThunarAction(platform::kThunarActionId, "Zorv-MD5!",
+                                                                       "'/old/place' %f", ZORV_APP_ID, "*")) + "</actions>");
     const struct {
         const char* name;
         QString link;
         QByteArray target;  // the file the link leads to; none for a dangling link; "/" for a folder
+        bool hard;          // a second name of the file, not a symbolic link
         std::optional<Kind> refused;
     } cases[] = {
-        {"Thunar's file", Config("Thunar/uca.xml"), usersUca, std::nullopt},
-        {"a script of ours", Data("nemo/scripts/Zorv-MD5!"), QByteArray("#!/bin/sh\n# ") + platform::kVerbMark + "\n", std::nullopt},
-        {"Thunar's file, dangling", Config("Thunar/uca.xml"), {}, Kind::DanglingLink},
-        {"a service menu, dangling", Data("kio/servicemenus/zorv-md5.desktop"), {}, Kind::DanglingLink},
-        {"Thunar's file, to a folder", Config("Thunar/uca.xml"), "/", Kind::NotARegularFile},
+        {"Thunar's file", Config("Thunar/uca.xml"), usersUca, false, std::nullopt},
+        {"a script of ours", Data("nemo/scripts/Zorv-MD5!"), QByteArray("#!/bin/sh\n# ") + platform::kVerbMark + "\n", false, std::nullopt},
+        {"Thunar's file, dangling", Config("Thunar/uca.xml"), {}, false, Kind::DanglingLink},
+        {"a service menu, dangling", Data("kio/servicemenus/zorv-md5.desktop"), {}, false, Kind::DanglingLink},
+        {"Thunar's file, to a folder", Config("Thunar/uca.xml"), "/", false, Kind::NotARegularFile},
+        {"Thunar's file with a second name", Config("Thunar/uca.xml"), withOurs, true, Kind::SeveralNames},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -618,7 +725,11 @@ TEST_F(FileManagerVerbTest, LinksAreWrittenThroughAndKept) {
         if (!c.target.isEmpty() && c.target != "/") WriteAll(target, c.target);
         QDir().mkpath(QFileInfo(c.link).path());
         QFile::remove(c.link);  // what the case before left
-        ASSERT_TRUE(QFile::link(target, c.link));
+        if (c.hard) {
+            ASSERT_EQ(::link(target.toLocal8Bit().constData(), c.link.toLocal8Bit().constData()), 0);
+        } else {
+            ASSERT_TRUE(QFile::link(target, c.link));
+        }
         const auto unlink = qScopeGuard([&c] { QFile::remove(c.link); });
         const auto part = QFileInfo(c.link).path().contains("Thunar") ? "Thunar" : QFileInfo(c.link).path().contains("kio") ? "Dolphin" : "Nemo";
         for (const bool adding : {true, false}) {
@@ -626,8 +737,15 @@ TEST_F(FileManagerVerbTest, LinksAreWrittenThroughAndKept) {
             if (c.refused) {
                 EXPECT_TRUE(OneProblem(outcome, *c.refused, part)) << (adding ? "Add" : "Remove");
                 EXPECT_TRUE(outcome.partly);
-                EXPECT_EQ(QFileInfo(c.link).symLinkTarget(), target);
-                EXPECT_EQ(QFileInfo::exists(target), c.target == "/");
+                if (c.hard) {
+                    struct stat info {};
+                    EXPECT_EQ(::stat(target.toLocal8Bit().constData(), &info), 0);
+                    EXPECT_EQ(info.st_nlink, 2u) << "still one file under both names";
+                    EXPECT_EQ(ReadAll(c.link), c.target);
+                } else {
+                    EXPECT_EQ(QFileInfo(c.link).symLinkTarget(), target);
+                    EXPECT_EQ(QFileInfo::exists(target), c.target == "/");
+                }
                 continue;
             }
             EXPECT_TRUE(Succeeded(outcome));

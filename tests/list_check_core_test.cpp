@@ -154,7 +154,7 @@ TEST_F(ListCheckTest, ExceptionsBecomeTheLastOutcome) {
         std::string reason;
     } cases[] = {
         {"unexpected", [] { throw std::length_error("too long"); }, Kind::Failed, "too long"},
-        {"out of memory", [] { throw std::bad_alloc(); }, Kind::Failed, std::bad_alloc().what()},
+        {"out of memory", [] { throw std::bad_alloc(); }, Kind::Failed, "Cannot allocate memory"},
         {"read error", [] { throw platform::EReadError(u"/list", "Input/output error"); }, Kind::ListUnreadable,
          "Input/output error"},
     };

@@ -23,11 +23,19 @@ compared=0
 peer=(md5sum)
 ours=()
 # Runs both with the same standard input and arguments; any difference is told and counted.
-compare() {  # standard input, then the arguments after the program's name
+compare() {  # standard input ("<&-" for none), then the arguments after the program's name
   local input=$1 expected_status=0 actual_status=0
   shift
-  "${peer[@]}" "$@" <"$input" >"$work/expected.out" 2>"$work/expected.err" || expected_status=$?
-  "$program" ${ours[@]+"${ours[@]}"} "$@" <"$input" >"$work/actual.out" 2>"$work/actual.err" || actual_status=$?
+  if [[ $input == "<&-" ]]; then
+    "${peer[@]}" "$@" <&- >"$work/expected.out" 2>"$work/expected.err" || expected_status=$?
+    "$program" ${ours[@]+"${ours[@]}"} "$@" <&- >"$work/actual.out" 2>"$work/actual.err" || actual_status=$?
+    # md5sum's last word, that it could not close the standard input it never had: this program
+    # holds /dev/null there from its start, which closes without a fault.
+    sed -i "\${/^${peer[0]}: standard input: Bad file descriptor\$/d}" "$work/expected.err"
+  else
+    "${peer[@]}" "$@" <"$input" >"$work/expected.out" 2>"$work/expected.err" || expected_status=$?
+    "$program" ${ours[@]+"${ours[@]}"} "$@" <"$input" >"$work/actual.out" 2>"$work/actual.err" || actual_status=$?
+  fi
   same "$expected_status" "$actual_status" "$*"
 }
 same() {  # the two statuses, then what was run
@@ -164,6 +172,12 @@ compare /dev/null -c -b GOOD
 compare /dev/null -c --text GOOD
 for option in --quiet --status --warn -w --strict --ignore-missing; do compare /dev/null "$option" GOOD; done
 compare /dev/null -c 'my list'
+# Without a standard input, a "-" entry cannot be read: the list, opened meanwhile, must not take
+# its place (its own tail, or nothing, would match the entry's digest).
+printf '%s  plain.iso\n%s  -\n' "$plain" "$empty" >DASH
+compare '<&-' -c DASH
+compare '<&-' -c --status DASH
+compare '<&-' -c --quiet DASH GOOD DASH
 compare /dev/null -c $'list\nname'
 
 # A list as a process substitution (/dev/fd/N) and as a FIFO: read like standard input. Each

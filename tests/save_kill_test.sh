@@ -3,8 +3,8 @@
 # A save ended by a signal at a chosen system call (strace injects it) leaves the old file whole
 # and nothing beside it: SIGKILL while the new content is written (it goes into a file without a
 # name), and SIGTERM, SIGINT or SIGHUP at the rename of the temporary name over the old file (the
-# name is removed before the program ends). Usage: save_kill_test.sh SAVE_PROBE; exit status 77
-# (skipped) where strace cannot trace.
+# name is removed before the program ends). A script the verb writes has its mode before its
+# name. Usage: save_kill_test.sh SAVE_PROBE; exit status 77 (skipped) where strace cannot trace.
 set -euo pipefail
 probe=$1
 folder=$(mktemp -d)
@@ -35,3 +35,18 @@ for row in "${rows[@]}"; do
   fi
   echo "ok: $name"
 done
+
+# The verb's script is given its mode before it has its name: no change of mode comes after the
+# first naming, so a kill at any moment leaves no script that cannot run.
+# (This probe runs to its end under the tracer, where LeakSanitizer cannot work.)
+rm -rf "$folder/save" && mkdir "$folder/save"
+ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 \
+  strace -qq -o "$folder/calls" -e trace=chmod,fchmod,fchmodat,link,linkat,rename,renameat,renameat2 \
+  "$probe" "$folder/save/script" "#!/bin/sh" 755
+if ! awk '/^(link|rename)/ { named = 1 } named && /chmod/ { late = 1 } END { exit late }' "$folder/calls" ||
+   [[ $(stat -c %a "$folder/save/script") != 755 ]]; then
+  echo "FAIL: the script's mode came after its name:" >&2
+  cat "$folder/calls" >&2
+  exit 1
+fi
+echo "ok: a verb's script has its mode before its name"

@@ -105,6 +105,35 @@ rm tree/dangling
 cp BY_MD5SUM tree/BY_MD5SUM
 (cd tree && "$program" -c --quiet BY_MD5SUM) || fail "zorv-md5 -c refuses md5sum's list"
 
+# Lines leave whole: no write to standard output ends inside a line or holds more lines than a
+# pipe takes whole (4096 bytes), so that commands writing into one pipe (xargs -P, as coreutils'
+# md5sum-parallel.sh does) never mix their lines. Names of 1.5 kB make a few lines pass 4096.
+if strace -o /dev/null true 2>/dev/null; then
+  long=$(printf 'n%.0s' $(seq 250))
+  deep=deep/$long/$long/$long/$long/$long/$long
+  mkdir -p "$deep"
+  for i in $(seq 1 60); do : >"$deep/$i"; done
+  md5sum "$deep"/* >DEEP
+  for command in "--sum $deep/*" "-c DEEP"; do
+    # shellcheck disable=SC2086 # the names are words of the command
+    # (LeakSanitizer cannot run under a tracer.)
+    ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 \
+      strace -f -qq -e trace=write -e signal=none -xx -s 65536 -o writes "$program" $command | cat >/dev/null
+    python3 - writes <<'PYTHON' || fail "zorv-md5 ${command%% *} cuts its lines between writes"
+import re, sys
+for line in open(sys.argv[1]):
+    found = re.search(r'write\(1, "((?:\\x[0-9a-f]{2})*)"', line)
+    if found:
+        data = bytes.fromhex(found.group(1).replace("\\x", ""))
+        if not data.endswith(b"\n") or (len(data) > 4096 and data.count(b"\n") > 1):
+            sys.exit("a write of %d bytes, %d line ends, ending one: %s" % (len(data), data.count(b"\n"), data.endswith(b"\n")))
+PYTHON
+  done
+  rm -rf deep DEEP writes
+else
+  echo "note: strace cannot trace here; the writes of whole lines are not checked"
+fi
+
 # A write error is told and ends with status 1.
 status=0
 message=$("$program" --sum tree/plain.iso 2>&1 >/dev/full) || status=$?

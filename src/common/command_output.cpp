@@ -156,10 +156,14 @@ std::string QuotedForDiagnostic(const std::string& name, bool utf8) {
 }
 
 void CommandOutput::Write(std::string_view text) {
+    constexpr std::size_t kWholeWrite = 4096;
+    if (buffered_ != 0 && buffered_ + text.size() > kWholeWrite) Flush();
     if (std::fwrite(text.data(), 1, text.size(), out_) != text.size()) Failed();
+    buffered_ += text.size();
 }
 
 void CommandOutput::Flush() {
+    buffered_ = 0;
     if (std::fflush(out_) != 0) Failed();
 }
 

@@ -3,6 +3,7 @@
 // as coreutils quotes them, and standard output whose first failed write is told at the end.
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -21,6 +22,10 @@ class CommandOutput {
 public:
     CommandOutput(std::FILE* out, std::FILE* err) : out_(out), err_(err) {}
 
+    // Lines are buffered, but never one cut between two writes: before a line that would not fit
+    // in the same write, what is buffered leaves. A pipe takes a write of up to 4096 bytes (PIPE_BUF
+    // on Linux, and the buffer the C library gives a pipe) whole, so the lines of two commands
+    // writing into one pipe (xargs -P) never mix, as md5sum's do not (it writes line by line).
     void Write(std::string_view text);
     // Everything so far out of the buffer, as md5sum's lines are when each file ends.
     void Flush();
@@ -35,4 +40,5 @@ private:
     std::FILE* out_;
     std::FILE* err_;
     int writeError_ = 0;
+    std::size_t buffered_ = 0;  // bytes written since the last flush
 };

@@ -307,6 +307,22 @@ inline constexpr TextPair kVerbLinkDangles{u"Den symboliska länken leder inte t
 // %1: the encoding the file is written in ("UTF-16").
 inline constexpr TextPair kVerbFileNotUtf8{u"Filen är skriven i %1, inte i UTF-8, och lämnades orörd.",
                                            u"The file is written in %1, not in UTF-8, so it was left as it was."};
+// Thunar's uca.xml left as it was: what only Thunar's file can be. %1: the action's name.
+inline constexpr TextPair kVerbFileDocumentType{
+    u"Filens dokumenttyp (<!DOCTYPE>) deklarerar entiteter eller namnger en DTD, vilket Thunar inte läser, och "
+    u"lämnades orörd.",
+    u"The file's document type (<!DOCTYPE>) declares entities or names a DTD, which Thunar does not read, so it was "
+    u"left as it was."};
+inline constexpr TextPair kVerbFileSeveralNames{
+    u"Filen har flera namn (hårda länkar), som en ny fil i dess ställe skulle skilja från den, och lämnades "
+    u"orörd.",
+    u"The file has several names (hard links), which a new file in its place would part from it, so it was left as "
+    u"it was."};
+inline constexpr TextPair kVerbActionChanged{
+    u"Åtgärden \"%1\" är inte längre som Zorv-MD5 skrev den (den har ändrats i Thunar eller för hand), så den "
+    u"är din nu och lämnades orörd. Thunars Redigera > Konfigurera anpassade åtgärder kan ta bort den.",
+    u"The action \"%1\" is no longer as Zorv-MD5 wrote it (it was changed in Thunar or by hand), so it is yours now "
+    u"and was left as it was. Thunar's Edit > Configure custom actions can delete it."};
 inline constexpr TextPair kNoHomeFolder{u"Det finns ingen hemmapp att skriva i: HOME är inte satt.",
                                         u"There is no home folder to write into: HOME is not set."};
 

@@ -9,6 +9,7 @@
 
 #include "digest/checksum_list.h"
 #include "digest/file_batch.h"
+#include "digest/stream_read.h"
 #include "platform/os/folders.h"
 #include "platform/os/text_encoding.h"
 
@@ -104,7 +105,7 @@ std::optional<MD5Digest> StreamDigest(const std::string& path, std::string& reas
     MD5Init(context);
     static thread_local char buffer[64 * 1024];
     std::size_t count = 0;
-    while (!Stopped(stop) && (count = std::fread(buffer, 1, sizeof buffer, stream)) != 0) {
+    while (!Stopped(stop) && (count = ReadStreamPiece(stream, buffer, sizeof buffer)) != 0) {
         MD5Update(context, reinterpret_cast<const std::uint8_t*>(buffer), static_cast<std::int32_t>(count));
         if (bytesDone) bytesDone->fetch_add(count, std::memory_order_relaxed);
     }

@@ -13,8 +13,10 @@
 #include <utility>
 
 #include "digest/checksum_list.h"
+#include "digest/failure_reason.h"
 #include "digest/file_batch.h"
 #include "digest/md5.h"
+#include "digest/stream_read.h"
 #include "platform/os/files.h"
 #include "platform/os/folders.h"
 #include "platform/os/text_encoding.h"
@@ -61,7 +63,7 @@ public:
             if (given_) return given_(buffer, size);
             if (file_) return file_->Read(buffer, size);
             if (stream_) return stream_->Read(buffer, size);
-            const std::size_t count = std::fread(buffer, 1, size, stdin);
+            const std::size_t count = ReadStreamPiece(stdin, buffer, size);
             if (count == 0 && std::ferror(stdin)) {
                 const int error = errno;
                 std::clearerr(stdin);
@@ -90,12 +92,10 @@ ListOutcome Ending(const ListCheckSettings& settings, std::exception_ptr error) 
             const platform::FileKind kind = platform::KindOfFile(platform::DecodeFileName(settings.listName));
             if (kind == platform::FileKind::Folder || kind == platform::FileKind::Special) outcome.kind = Kind::ListNotAFile;
         }
-    } catch (const std::exception& other) {
-        outcome.kind = Kind::Failed;
-        outcome.reason = other.what();
     } catch (...) {
+        // In the system's words ("Cannot allocate memory"), never an exception's name.
         outcome.kind = Kind::Failed;
-        outcome.reason = "unknown exception";
+        outcome.reason = ReasonOf(error);
     }
     return outcome;
 }
@@ -227,7 +227,7 @@ private:
         MD5Init(context);
         char piece[65536];
         std::size_t count;
-        while ((count = std::fread(piece, 1, sizeof piece, stdin)) != 0) {
+        while ((count = ReadStreamPiece(stdin, piece, sizeof piece)) != 0) {
             MD5Update(context, reinterpret_cast<const std::uint8_t*>(piece), static_cast<std::int32_t>(count));
             state_.bytesDone += count;
         }

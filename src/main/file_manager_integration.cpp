@@ -50,6 +50,11 @@ QString ProblemText(const platform::VerbProblem& problem) {
                   QString::fromStdString(problem.reason) + QStringLiteral(").");
             break;
         case Kind::NotOurs: why = ChooseText(swedish, texts::kVerbFileNotOurs); break;
+        case Kind::DocumentType: why = ChooseText(swedish, texts::kVerbFileDocumentType); break;
+        case Kind::SeveralNames: why = ChooseText(swedish, texts::kVerbFileSeveralNames); break;
+        case Kind::ChangedByUser:
+            why = ChooseText(swedish, texts::kVerbActionChanged).arg(QString::fromStdString(problem.reason));
+            break;
         case Kind::NoHome: return ChooseText(swedish, texts::kNoHomeFolder);
     }
     const QString path = QString::fromStdU16String(platform::DecodeFileName(problem.path));

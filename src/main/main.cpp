@@ -13,6 +13,7 @@
 #include "main/sum_command.h"
 #include "main/sum_window.h"
 #include "platform/os/desktop_dialogs.h"
+#include "platform/os/process_limits.h"
 #include "platform/os/user_locale.h"
 #include "platform/qt/application.h"
 #include "platform/qt/command_line.h"
@@ -40,6 +41,7 @@ void StartUpMessageHandler(QtMsgType type, const QMessageLogContext& context, co
 }  // namespace
 
 int main(int argc, char** argv) {
+    platform::KeepStandardDescriptorsTaken();
     // Read before QApplication exists: it takes its own options (-style, -platform, ...) from argv.
     SetCommandLine(platform::ArgumentsAsGiven(argc, argv));
     const CommandLine& commandLine = ProgramCommandLine();

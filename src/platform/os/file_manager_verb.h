@@ -23,11 +23,14 @@ struct VerbProblem {
         NotUtf8,          // Thunar's uca.xml: written in another encoding, named in `reason`
         NotOurs,          // a file of that name that the verb did not write
         NoHome,           // HOME is not set (nor the XDG homes), so there is nowhere to write
+        DocumentType,     // Thunar's uca.xml: its document type declares entities or names a DTD
+        SeveralNames,     // the file has other names too (hard links), which a new file would part from it
+        ChangedByUser,    // Thunar's uca.xml: an action of ours is no longer as written; `reason` is its name
     };
     Kind kind;
     std::string part;    // the file manager, as its users know it ("Thunar"); empty for NoHome
     std::string path;    // the file concerned, as bytes
-    std::string reason;  // for System, NotWellFormed and NotUtf8
+    std::string reason;  // for System, NotWellFormed, NotUtf8 and ChangedByUser
 };
 using VerbProblems = std::vector<VerbProblem>;
 

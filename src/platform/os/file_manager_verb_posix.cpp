@@ -205,37 +205,71 @@ bool ThunarRuns() {
     return false;
 }
 
-// Thunar's uca.xml with our action put in or taken out, written back only when it changed.
+// Thunar's uca.xml with our action put in or taken out, written back only when it changed; the
+// problems, none when all went well.
 // Without a file of the user's, Thunar reads the first one of the system's, so that one is the
 // start: a new file holding only ours would hide the system's actions (Open Terminal Here...).
-std::optional<VerbProblem> ChangeThunarActions(const std::string& path, bool adding,
-                                               const std::function<ThunarEdit(const std::string&)>& change,
-                                               bool& changed) {
+// The file made so carries the mark of that copy, and Remove takes it away while it is the copy.
+VerbProblems ChangeThunarActions(const std::string& path, bool adding,
+                                 const std::function<ThunarEdit(const std::string&)>& change, bool& changed) {
     constexpr const char* kPart = "Thunar";
+    const auto problem = [&path](Kind kind, std::string reason = {}) {
+        return VerbProblem{.kind = kind, .part = kPart, .path = path, .reason = std::move(reason)};
+    };
     const FilePlace place = PlaceOf(kPart, path);
-    if (place.problem) return place.problem;
+    if (place.problem) return {*place.problem};
     SmallFile current = ReadSmallFile(kPart, place.path, kThunarFileLimit);
-    if (current.problem) return current.problem;
-    if (!current.exists && !adding) return std::nullopt;
+    if (current.problem) return {*current.problem};
+    if (!current.exists && !adding) return {};
+    std::optional<std::string> copied;
     if (!current.exists) {
         for (const std::string& system : SystemConfigFolders()) {
             current = ReadSmallFile(kPart, system + "/Thunar/uca.xml", kThunarFileLimit);
-            if (current.problem) return current.problem;
+            if (current.problem) return {*current.problem};
             if (current.exists) break;
         }
-        if (!current.exists) current.bytes = kThunarEmptyActions;
+        copied = current.exists ? current.bytes : kThunarEmptyActions;
+        current = SmallFile{};
     }
-    const ThunarEdit edit = change(current.bytes);
-    if (!edit.encoding.empty())
-        return VerbProblem{.kind = Kind::NotUtf8, .part = kPart, .path = path, .reason = edit.encoding};
-    if (!edit.problem.empty()) {
-        return VerbProblem{.kind = Kind::NotWellFormed, .part = kPart, .path = path, .reason = edit.problem};
+    const ThunarEdit edit = change(copied.value_or(current.bytes));
+    if (!edit.encoding.empty()) return {problem(Kind::NotUtf8, edit.encoding)};
+    if (!edit.problem.empty()) return {problem(Kind::NotWellFormed, edit.problem)};
+    if (edit.documentType) return {problem(Kind::DocumentType)};
+    VerbProblems problems;
+    for (const std::string& name : edit.changed) problems.push_back(problem(Kind::ChangedByUser, name));
+
+    std::string bytes = edit.file;
+    bool removing = false;
+    if (copied) {
+        if (bytes == *copied) return problems;  // nothing of ours went in
+        bytes = WithCopyMark(bytes, *copied);
+    } else if (!adding) {
+        const CopyMark mark = ReadCopyMark(bytes);
+        removing = mark.asCopied && place.path == path;  // not a link to a file of the user's
+        bytes = mark.file;
     }
-    if (edit.file == current.bytes && current.exists) return std::nullopt;
-    if (auto problem = MakeFolders(kPart, path.substr(0, path.rfind('/')))) return problem;
-    if (auto problem = ReplaceThroughLink(kPart, path, edit.file)) return problem;
+    if (current.exists && bytes == current.bytes) return problems;
+    // Another name (a hard link) would keep the old content beside a new file, and writing in
+    // place could leave the file half-written.
+    struct stat info {};
+    if (current.exists && ::stat(place.path.c_str(), &info) == 0 && info.st_nlink > 1) {
+        problems.push_back(problem(Kind::SeveralNames));
+        return problems;
+    }
+    if (removing) {
+        if (::unlink(path.c_str()) != 0 && errno != ENOENT) {
+            problems.push_back(SystemProblem(kPart, path, errno));
+            return problems;
+        }
+    } else if (auto failed = MakeFolders(kPart, path.substr(0, path.rfind('/')))) {
+        problems.push_back(std::move(*failed));
+        return problems;
+    } else if (auto notWritten = ReplaceThroughLink(kPart, path, bytes)) {
+        problems.push_back(std::move(*notWritten));
+        return problems;
+    }
     changed = true;
-    return std::nullopt;
+    return problems;
 }
 
 // Lets the desktop's cache of programs by file type see the change, where the tool is installed.
@@ -264,7 +298,10 @@ public:
         }
         // A folder that cannot be made fails several targets in it: told once.
         for (const VerbProblem& noted : outcome_.problems) {
-            if (noted.part == problem->part && noted.path == problem->path && noted.reason == problem->reason) return;
+            if (noted.kind == problem->kind && noted.part == problem->part && noted.path == problem->path &&
+                noted.reason == problem->reason) {
+                return;
+            }
         }
         outcome_.problems.push_back(std::move(*problem));
     }
@@ -281,25 +318,45 @@ private:
     bool thunarChanged_ = false;
 };
 
+// The captions that an action of ours carries in any of these languages.
+std::vector<std::string> ThunarNames(const std::string& id, const std::vector<VerbCaptions>& languages) {
+    std::vector<std::string> names;
+    for (const VerbCaptions& captions : languages) {
+        for (const Verb& verb : Verbs(captions)) {
+            if (verb.thunarId == id) names.push_back(verb.caption);
+        }
+    }
+    return names;
+}
+
 // Our actions put into (or taken out of) Thunar's files: each file changed once, for all of them.
-void ChangeThunarFiles(const std::vector<Target>& targets, bool adding, Record& record) {
+// `languages`: the captions in every language, which our actions may carry.
+void ChangeThunarFiles(const std::vector<Target>& targets, bool adding, const std::vector<VerbCaptions>& languages,
+                       Record& record) {
     std::set<std::string> paths;
     for (const Target& target : targets) {
         if (target.thunarId.empty() || !paths.insert(target.path).second) continue;
         bool changed = false;
-        record.Note(ChangeThunarActions(
+        const VerbProblems problems = ChangeThunarActions(
             target.path, adding,
             [&](const std::string& file) {
-                ThunarEdit edit{.file = file, .problem = {}, .encoding = {}};
+                ThunarEdit edit;
+                edit.file = file;
+                std::vector<std::string> changedByUser;
                 for (const Target& action : targets) {
                     if (action.path != target.path || action.thunarId.empty()) continue;
-                    if (!edit.problem.empty() || !edit.encoding.empty()) break;
-                    edit = adding ? WithThunarAction(edit.file, action.thunarId, action.content())
-                                  : WithoutThunarAction(edit.file, action.thunarId);
+                    const ThunarActionOfOurs ours{action.thunarId, action.content(),
+                                                  ThunarNames(action.thunarId, languages)};
+                    edit = adding ? WithThunarAction(edit.file, ours) : WithoutThunarAction(edit.file, ours);
+                    if (edit.Refused()) return edit;
+                    changedByUser.insert(changedByUser.end(), edit.changed.begin(), edit.changed.end());
                 }
+                edit.changed = std::move(changedByUser);
                 return edit;
             },
-            changed));
+            changed);
+        if (changed || problems.empty()) record.Note(std::nullopt);
+        for (const VerbProblem& problem : problems) record.Note(problem);
         if (changed) record.ThunarChanged();
     }
 }
@@ -345,7 +402,9 @@ VerbOutcome AddFileManagerVerb(const VerbCaptions& captions, const std::vector<V
         written.insert(target.path);
         if (target.thunarId.empty()) record.Note(WriteOwnFile(target.part, target.path, target.content(), target.mode));
     }
-    ChangeThunarFiles(targets, true, record);
+    std::vector<VerbCaptions> languages = others;
+    languages.push_back(captions);
+    ChangeThunarFiles(targets, true, languages, record);
     // The other language's files, which would start the program from where it was then.
     for (const VerbCaptions& other : others) {
         bool plain = true;
@@ -378,7 +437,7 @@ VerbOutcome RemoveFileManagerVerb(const std::vector<VerbCaptions>& captions) {
             }
         }
     }
-    ChangeThunarFiles(thunar, false, record);
+    ChangeThunarFiles(thunar, false, captions, record);
     return record.Outcome();
 }
 

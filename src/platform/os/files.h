@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "platform/os/file_error.h"
@@ -107,7 +108,11 @@ enum class SaveMode { Replace, CreateNew };
 // A link at the name is replaced itself, never the file it points to. A read-only file (no write
 // permission, also for root), a folder or a special file is left as it is. With CreateNew, a
 // file that appeared at the name meanwhile is left as it is too and the outcome says NameTaken.
+// `permissions` (POSIX): the new file's permission bits, given to it before it has the name, so
+// that it is never seen without them (a script without its execute bit); without them it keeps
+// those of the file it replaces, or a new one takes the umask's. Windows files have none.
 // On failure returns false and gives the reason.
-Outcome ReplaceFileContents(const std::u16string& path, const std::string& bytes, SaveMode mode = SaveMode::Replace);
+Outcome ReplaceFileContents(const std::u16string& path, const std::string& bytes, SaveMode mode = SaveMode::Replace,
+                            std::optional<unsigned> permissions = std::nullopt);
 
 }  // namespace platform

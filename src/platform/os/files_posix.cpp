@@ -388,7 +388,8 @@ bool WriteAndSync(int descriptor, const std::string& bytes, mode_t mode, int& er
 
 }  // namespace
 
-Outcome ReplaceFileContents(const std::u16string& path, const std::string& bytes, SaveMode saveMode) {
+Outcome ReplaceFileContents(const std::u16string& path, const std::string& bytes, SaveMode saveMode,
+                            std::optional<unsigned> permissions) {
     const std::string target = EncodeFileName(path);
     const auto fail = [](int error) { return error == EEXIST ? Outcome::NameTaken(Reason(error)) : Outcome::Failure(Reason(error)); };
     // What is at the name is replaced, a link by a file too: never the file a link points to.
@@ -403,7 +404,9 @@ Outcome ReplaceFileContents(const std::u16string& path, const std::string& bytes
         // The system's own reason otherwise: a read-only file system is EROFS, not a permission.
         if (S_ISREG(old.st_mode) && ::access(target.c_str(), W_OK) != 0) return Outcome::Failure(Reason(errno));
     }
-    const mode_t mode = existed && S_ISREG(old.st_mode) ? (old.st_mode & 07777) : (0666 & ~CurrentUmask());
+    const mode_t mode = permissions                             ? static_cast<mode_t>(*permissions & 07777)
+                        : existed && S_ISREG(old.st_mode) ? (old.st_mode & 07777)
+                                                          : (0666 & ~CurrentUmask());
     const std::string folder = FolderOf(target);
     TemporaryName temporary;
     int error = 0;

@@ -101,7 +101,7 @@ FileKind KindOfFile(const std::u16string& path) {
     return FileKind::Regular;
 }
 
-Outcome ReplaceFileContents(const std::u16string& path, const std::string& bytes, SaveMode mode) {
+Outcome ReplaceFileContents(const std::u16string& path, const std::string& bytes, SaveMode mode, std::optional<unsigned>) {
     // Written completely beside the old file first, then moved over it in one step.
     const std::wstring target = Wide(path);
     const std::wstring temporary = target + L".zorv-md5-new";

@@ -41,11 +41,12 @@ struct SmallFile {
 };
 SmallFile ReadSmallFile(const std::string& part, const std::string& path, std::size_t limit);
 
-// Replaces the file's bytes, through a link at its name.
+// Replaces the file's bytes, through a link at its name; with `mode`, the file has it from the
+// moment it has the name.
 std::optional<VerbProblem> ReplaceThroughLink(const std::string& part, const std::string& path,
-                                              const std::string& bytes);
+                                              const std::string& bytes, std::optional<mode_t> mode = std::nullopt);
 
-// Writes the verb's own file, replacing only a file of ours, and gives it the mode.
+// Writes the verb's own file, replacing only a file of ours, with the mode from its first moment.
 std::optional<VerbProblem> WriteOwnFile(const std::string& part, const std::string& path, const std::string& content,
                                         mode_t mode);
 // Removes the name when the file there is ours (a link is taken away, the file it leads to is

@@ -115,10 +115,12 @@ SmallFile ReadSmallFile(const std::string& part, const std::string& path, std::s
 }
 
 std::optional<VerbProblem> ReplaceThroughLink(const std::string& part, const std::string& path,
-                                              const std::string& bytes) {
+                                              const std::string& bytes, std::optional<mode_t> mode) {
     const FilePlace place = PlaceOf(part, path);
     if (place.problem) return place.problem;
-    if (Outcome replaced = ReplaceFileContents(DecodeFileName(place.path), bytes); !replaced) {
+    const Outcome replaced = ReplaceFileContents(DecodeFileName(place.path), bytes, SaveMode::Replace,
+                                                 mode ? std::optional<unsigned>(*mode) : std::nullopt);
+    if (!replaced) {
         return VerbProblem{.kind = Kind::System, .part = part, .path = path, .reason = replaced.reason()};
     }
     return std::nullopt;
@@ -129,9 +131,8 @@ std::optional<VerbProblem> WriteOwnFile(const std::string& part, const std::stri
     if (auto problem = MakeFolders(part, path.substr(0, path.rfind('/')))) return problem;
     bool exists = false;
     if (auto problem = CheckOurs(part, path, exists)) return problem;
-    if (auto problem = ReplaceThroughLink(part, path, content)) return problem;
-    if (::chmod(path.c_str(), mode) != 0) return SystemProblem(part, path, errno);
-    return std::nullopt;
+    // The mode before the name: a kill between the two must not leave a script that cannot run.
+    return ReplaceThroughLink(part, path, content, mode);
 }
 
 std::optional<VerbProblem> RemoveOwnFile(const std::string& part, const std::string& path, bool quietIfNotOurs,

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // What this process may use of the machine: the processors it may run on and the files it may
-// have open at once.
+// have open at once; its standard descriptors.
 #pragma once
 
 #include <cstddef>
@@ -19,5 +19,12 @@ void RaiseOpenFileLimit();
 // How many more files this process may open now: its limit, less the descriptors already open.
 // Very large where the system sets no such limit.
 std::size_t OpenFilesLeft();
+
+// Keeps standard input, output and error taken, as careful tools do: one the program was started
+// without (`<&-`) is opened on /dev/null, so that no file opened later takes its number and is
+// read or written in its stead (a list opened as descriptor 0, then read again for a "-" entry).
+// Each is opened against its use, input for writing and output for reading only, so that using
+// it fails as on the closed descriptor (EBADF). To be called first thing in main.
+void KeepStandardDescriptorsTaken();
 
 }  // namespace platform

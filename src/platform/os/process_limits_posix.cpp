@@ -1,7 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include <dirent.h>
+#include <fcntl.h>
 #include <sched.h>
 #include <sys/resource.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <cstdint>
 #include <thread>
@@ -44,6 +48,15 @@ std::size_t OpenFilesLeft() {
     }
     const auto allowed = static_cast<std::size_t>(limit.rlim_cur);
     return allowed > open ? allowed - open : 0;
+}
+
+void KeepStandardDescriptorsTaken() {
+    for (int descriptor = STDIN_FILENO; descriptor <= STDERR_FILENO; ++descriptor) {
+        if (::fcntl(descriptor, F_GETFD) >= 0 || errno != EBADF) continue;
+        // The lowest free number, so this one, as those below are taken. Not O_CLOEXEC: a program
+        // this one starts gets it as its own standard descriptor.
+        if (::open("/dev/null", descriptor == STDIN_FILENO ? O_WRONLY : O_RDONLY) < 0) return;
+    }
 }
 
 }  // namespace platform

@@ -24,4 +24,9 @@ void RaiseOpenFileLimit() {}
 
 std::size_t OpenFilesLeft() { return SIZE_MAX / 2; }
 
+// Nothing to keep: files are opened as handles, which no later open takes as a standard one, and
+// the C runtime holds descriptors 0 to 2 taken (as devices without a handle) when the program
+// starts without them.
+void KeepStandardDescriptorsTaken() {}
+
 }  // namespace platform
