@@ -12,7 +12,7 @@
 
 #include <cstdio>
 
-#include "common/command_line.h"
+#include "common/language.h"
 #include "main/list_check_window.h"
 
 namespace {
@@ -33,7 +33,7 @@ int main(int argc, char** argv) {
         std::fputs("Usage: list_window_bench LIST\n", stderr);
         return 2;
     }
-    SetCommandLine({QStringLiteral("/ENGLISH")});
+    SetLanguageSwitch(false);
     const QString list = QString::fromLocal8Bit(argv[1]);
     qint64 rows = 0, nameBytes = 0;
     {

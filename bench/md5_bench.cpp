@@ -33,7 +33,7 @@
 #include <string>
 #include <vector>
 
-#include "common/command_line.h"
+#include "common/language.h"
 #include "digest/digest_drivers.h"
 #include "digest/md5.h"
 #include "digest/md5_kernels.h"
@@ -137,7 +137,7 @@ struct Timing {
 // The program as the file manager's verb starts it, timed from the window's creation to the
 // "Information" box, which is then closed.
 Timing TimeWindow(const QString& path) {
-    SetCommandLine({QStringLiteral("/ENGLISH"), path});
+    SetLanguageSwitch(false);
     struct BoxWatcher : QObject {
         Clock::time_point shown{};
         double cpuShown = 0;
@@ -160,7 +160,7 @@ Timing TimeWindow(const QString& path) {
     const auto start = Clock::now();
     {
         // As the program start: the window shown, then its event loop, which runs the digest.
-        TfrmMain window;
+        TfrmMain window({path});
         window.show();
         while (watcher.shown == Clock::time_point{}) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
@@ -170,7 +170,7 @@ Timing TimeWindow(const QString& path) {
 
 // The window's own start-up, to be taken off: the same start with no file to digest.
 Timing TimeWindowStartUp() {
-    SetCommandLine({QStringLiteral("/ENGLISH")});
+    SetLanguageSwitch(false);
     const double cpuStart = CpuSeconds(RUSAGE_SELF);
     const double uiCpuStart = CpuSeconds(RUSAGE_THREAD);
     const auto start = Clock::now();

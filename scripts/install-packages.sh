@@ -13,7 +13,7 @@ packages=(
   libexpat1-dev libgtest-dev libssl-dev libb2-dev
   libfuse3-dev fuse3 strace
   fonts-dejavu-core
-  xvfb xauth imagemagick x11-utils xdotool
+  xvfb xauth imagemagick x11-utils xdotool qt6-gtk-platformtheme
   weston qt6-wayland
   desktop-file-utils libglib2.0-bin python3-gi gir1.2-glib-2.0
   groff-base man-db appstream

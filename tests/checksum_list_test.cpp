@@ -15,6 +15,7 @@
 #include <tuple>
 #include <map>
 #include <mutex>
+#include <tuple>
 #include <vector>
 
 #include "digest/checksum_list.h"
@@ -99,6 +100,7 @@ TEST(ChecksumListParser, EveryFormOfLine) {
         {"BSD tag, a tab", kMd5sum, {"MD5\t(a) = " + abc}, Kind::Improper, Kind_(Algorithm::MD5), "", ""},
         {"BSD tag, blank after the digest", kMd5sum, {"MD5 (a) = " + abc + " "}, Kind::Improper, Kind_(Algorithm::MD5), "", ""},
         {"BSD tag, NUL after the digest", kMd5sum, {"MD5 (a) = " + abc + std::string(1, '\0') + "x"}, Kind::Entry, Kind_(Algorithm::MD5), "a", ""},
+        {"BSD tag, a NUL inside the digest", kMd5sum, {"MD5 (a) = " + abc.substr(0, 31) + std::string(1, '\0') + "2"}, Kind::Improper, Kind_(Algorithm::MD5), "", ""},
         {"BSD tag, empty name", kMd5sum, {"MD5 () = " + abc}, Kind::Entry, Kind_(Algorithm::MD5), "", ""},
         {"name ends at a NUL", kMd5sum, {abc + "  a" + std::string(1, '\0') + "b"}, Kind::Entry, Kind_(Algorithm::MD5), "a", ""},
         {"NUL in an escaped name", kMd5sum, {"\\" + abc + "  a" + std::string(1, '\0') + "b"}, Kind::Improper, Kind_(Algorithm::MD5), "", ""},
@@ -265,6 +267,8 @@ TEST(ChecksumListReader, LongestLineIsExact) {
         EXPECT_EQ(line.kind, c.kind) << c.row;
         if (c.kind == Kind::Entry) {
             EXPECT_EQ(line.name.size(), c.length - digest.size()) << c.row;
+        } else {
+            EXPECT_EQ(reader.LineText(), "\n") << c.row << ": too long to be kept";
         }
         if (*c.end) {
             ASSERT_TRUE(reader.Next(line)) << c.row;
@@ -275,9 +279,9 @@ TEST(ChecksumListReader, LongestLineIsExact) {
 }
 
 // NAME.MD5 holds the digest of NAME; ".md5" names no file and makes no entry (its name would
-// be empty).
+// be empty). Each line is given as it stands too, for the user to see an improper one.
 TEST(ChecksumListReader, OnlyDigestIsTheEntryOfTheListsSubject) {
-    using Line = std::tuple<Kind, std::string, DigestKind>;
+    using Line = std::tuple<Kind, std::string, DigestKind, std::string>;  // kind, name, algorithm, line
     const DigestKind md5 = Kind_(Algorithm::MD5), sha256 = Kind_(Algorithm::SHA256);
     const struct {
         const char* row;
@@ -286,19 +290,21 @@ TEST(ChecksumListReader, OnlyDigestIsTheEntryOfTheListsSubject) {
         std::string content;
         std::vector<Line> lines;
     } cases[] = {
-        {"NAME.MD5", "dir/image.iso.MD5", kMd5sum, kAbc, {{Kind::Entry, "image.iso", md5}}},
-        {"NAME.MD5, line end", "image.iso.md5", kMd5sum, std::string(kAbc) + "\r\n", {{Kind::Entry, "image.iso", md5}}},
-        {"a second line", "image.iso.md5", kMd5sum, std::string(kAbc) + "\n#\n", {{Kind::Improper, "", md5}}},
+        {"NAME.MD5", "dir/image.iso.MD5", kMd5sum, kAbc, {{Kind::Entry, "image.iso", md5, kAbc}}},
+        {"NAME.MD5, line end", "image.iso.md5", kMd5sum, std::string(kAbc) + "\r\n", {{Kind::Entry, "image.iso", md5, kAbc}}},
+        {"a second line", "image.iso.md5", kMd5sum, std::string(kAbc) + "\n#\n", {{Kind::Improper, "", md5, kAbc}}},
+        {"a second, improper line", "image.iso.md5", kMd5sum, std::string(kAbc) + "\nx\n",
+         {{Kind::Improper, "", md5, kAbc}, {Kind::Improper, "", md5, "x"}}},
         {"a second line, then an entry", "image.iso.sha256", kNamedSha256, kSHA256 + "\n" + kSHA256 + "  b\n",
-         {{Kind::Improper, "", sha256}, {Kind::Entry, "b", sha256}}},
-        {"no subject", "./.md5", kMd5sum, kAbc, {{Kind::Improper, "", md5}}},
-        {"not the program's own", "MD5SUMS", kMd5sum, kAbc, {{Kind::Improper, "", md5}}},
-        {"mixed case", "image.iso.Md5", kMd5sum, kAbc, {{Kind::Improper, "", md5}}},
-        {"NAME.sha256", "image.iso.sha256", kNamedSha256, kSHA256, {{Kind::Entry, "image.iso", sha256}}},
-        {"NAME.SHA256 under sha256sum's rules", "image.iso.SHA256", kSha256sum, kSHA256, {{Kind::Entry, "image.iso", sha256}}},
-        {"NAME.sha256 of 32 digits", "image.iso.sha256", kNamedSha256, kAbc, {{Kind::Improper, "", sha256}}},
-        {"NAME.md5 under sha256sum's rules", "image.iso.md5", kSha256sum, kAbc, {{Kind::Improper, "", sha256}}},
-        {"NAME.b2", "image.iso.b2", kNamedB2, kB2, {{Kind::Entry, "image.iso", Kind_(Algorithm::BLAKE2b)}}},
+         {{Kind::Improper, "", sha256, kSHA256}, {Kind::Entry, "b", sha256, kSHA256 + "  b"}}},
+        {"no subject", "./.md5", kMd5sum, kAbc, {{Kind::Improper, "", md5, kAbc}}},
+        {"not the program's own", "MD5SUMS", kMd5sum, kAbc, {{Kind::Improper, "", md5, kAbc}}},
+        {"mixed case", "image.iso.Md5", kMd5sum, kAbc, {{Kind::Improper, "", md5, kAbc}}},
+        {"NAME.sha256", "image.iso.sha256", kNamedSha256, kSHA256, {{Kind::Entry, "image.iso", sha256, kSHA256}}},
+        {"NAME.SHA256 under sha256sum's rules", "image.iso.SHA256", kSha256sum, kSHA256, {{Kind::Entry, "image.iso", sha256, kSHA256}}},
+        {"NAME.sha256 of 32 digits", "image.iso.sha256", kNamedSha256, kAbc, {{Kind::Improper, "", sha256, kAbc}}},
+        {"NAME.md5 under sha256sum's rules", "image.iso.md5", kSha256sum, kAbc, {{Kind::Improper, "", sha256, kAbc}}},
+        {"NAME.b2", "image.iso.b2", kNamedB2, kB2, {{Kind::Entry, "image.iso", Kind_(Algorithm::BLAKE2b), kB2}}},
     };
     for (const auto& c : cases) {
         std::size_t at = 0;
@@ -312,7 +318,7 @@ TEST(ChecksumListReader, OnlyDigestIsTheEntryOfTheListsSubject) {
             },
             c.algorithms);
         std::vector<Line> lines;
-        for (ChecksumLine line; reader.Next(line);) lines.emplace_back(line.kind, line.name, line.algorithm);
+        for (ChecksumLine line; reader.Next(line);) lines.emplace_back(line.kind, line.name, line.algorithm, reader.LineText());
         EXPECT_EQ(lines, c.lines) << c.row;
     }
 }

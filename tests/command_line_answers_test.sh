@@ -23,6 +23,14 @@ check "Usage: zorv-md5 [/SWEDISH | /ENGLISH] [FILE]" env LC_ALL=C "$program" --h
 check "Användning: zorv-md5 [/SWEDISH | /ENGLISH] [FIL]" env LC_ALL=C "$program" /SWEDISH -h
 check "Användning: zorv-md5 [/SWEDISH | /ENGLISH] [FIL]" env LC_ALL=sv_SE.UTF-8 "$program" --help
 check "Usage: zorv-md5 [/SWEDISH | /ENGLISH] [FILE]" env LC_ALL=sv_SE.UTF-8 "$program" /english --help
+# The help names every option, those of making a list too, in both languages.
+for language in /ENGLISH /SWEDISH; do
+  help=$(run "$program" "$language" --help)
+  for option in --check --ignore-missing --quiet --status --strict --warn --check-window --sum --binary --text --tag \
+                --zero --recursive --sum-window --help --version; do
+    grep -qE -- "^ +(-[a-z], )?$option( |\$)" <<<"$help" || { echo "FAIL: $language --help does not name $option" >&2; exit 1; }
+  done
+done
 # Without a display the program says so in its language and exits 1, where Qt would abort.
 no_display() {  # expected first line of standard error, then the environment and arguments
   local expected=$1 status=0 error
@@ -37,6 +45,9 @@ english="zorv-md5: no display was found. The program needs a graphical desktop: 
 swedish="zorv-md5: ingen skärm hittades. Programmet behöver ett grafiskt skrivbord: starta det från"
 no_display "$english" LC_ALL=C "$program" "$program"
 no_display "$swedish" LC_ALL=C "$program" /SWEDISH
+# A command line that asks for no mode is the window's, whatever else it holds: nothing refused.
+no_display "$english" LC_ALL=C "$program" -SWEDISH
+no_display "$english" LC_ALL=C "$program" -x --foo -cq --tag -- -c
 # A display named but out of reach: Qt's own start fails.
 no_display "$english" LC_ALL=C DISPLAY=:379 "$program"
 no_display "$swedish" LC_ALL=sv_SE.UTF-8 QT_QPA_PLATFORM=xcb DISPLAY=:379 "$program"

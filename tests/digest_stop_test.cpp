@@ -132,7 +132,7 @@ private slots:
     void listWindowsDuringAStalledRead() {
         QFETCH(Window, kind);
         QFETCH(Event, event);
-        SetCommandLine({"/ENGLISH"});
+        SetLanguageSwitch(false);
         const QByteArray content(16 * kPiece, 'z');
         MakeFile("stalled.iso", content);
         MakeFile("stalled.md5", DigestToHex(StringDigest(content)).toLower() + "  stalled.iso\n");

@@ -1,5 +1,10 @@
 // SPDX-License-Identifier: MIT
 // The left column: choosing a file (Browse, a drop, the command line), the digest with its progress, errors and stops.
+#include <QScopeGuard>
+#include <QTreeView>
+
+#include "common/command_line.h"
+#include "platform/os/user_locale.h"
 #include "window_test_fixture.h"
 
 class FileDigestWorkflowTest : public WindowTestFixture {
@@ -195,26 +200,55 @@ private slots:
 
     void browseChoosesOrChangesNothing() {
         const QString path = MakeFile("chosen.bin", "abc");
+        MakeFile("disc.iso", "");
         auto w = Open({"/SWEDISH"});
         w->txtMD5Value->SetText(kAbcDigest);
         ModalAnswerer answerer;
         QStringList buttons;
+        QString folder, lookIn;
         answerer.Then([&](QWidget* dialog) {
             for (auto* button : dialog->findChildren<QPushButton*>()) buttons << button->text();
+            folder = static_cast<QFileDialog*>(dialog)->directory().path();
+            lookIn = dialog->findChild<QLabel*>("lookInLabel")->text();
             static_cast<QDialog*>(dialog)->reject();
         });
         w->btnBrowseClick();
         QCOMPARE(w->txtMD5Value->Text(), kAbcDigest);
         QCOMPARE(buttons, (QStringList{"&Öppna", "Avbryt"}));  // Qt's catalogue, and our Cancel
-        QString title;
+        QCOMPARE(folder, QDir::currentPath());  // no file named yet
+        // Qt's texts that its Swedish catalogue lacks.
+        QCOMPARE(lookIn, QStringLiteral("Leta i:"));
+        QCOMPARE(QCoreApplication::translate("QFileSystemModel", "Computer"), QStringLiteral("Dator"));
+        QCOMPARE(QCoreApplication::translate("QAbstractFileIconProvider", "Folder", "All other platforms"),
+                 QStringLiteral("Mapp"));
+        QString title, chosen;
+        bool swedishTypes = false, typesFit = false;
         answerer.Then([&](QWidget* widget) {
             auto* dialog = qobject_cast<QFileDialog*>(widget);
             title = dialog->windowTitle();
+            folder = dialog->directory().path();
+            chosen = dialog->findChild<QLineEdit*>("fileNameEdit")->text();
+            swedishTypes = QLocale().language() == QLocale::Swedish;  // the file types' language
+            // Once the folder is read, the type column holds "rå cd-skivavbild" whole.
+            auto* files = dialog->findChild<QTreeView*>("treeView");
+            typesFit = QTest::qWaitFor([&] {
+                const QModelIndexList disc = files->model()->match(files->model()->index(0, 0, files->rootIndex()),
+                                                                   Qt::DisplayRole, "disc.iso", 1, Qt::MatchExactly);
+                if (disc.isEmpty()) return false;
+                const QString type = disc[0].siblingAtColumn(2).data().toString();
+                return !type.isEmpty() && files->columnWidth(2) > files->fontMetrics().horizontalAdvance(type);
+            });
             TypeIntoFileDialog(dialog, path);
         });
         Type(w->txtMD5ValueCompare, "x");
+        w->txtFileName->SetText(path);
         w->btnBrowseClick();
         QCOMPARE(title, QStringLiteral("Bläddra..."));
+        QCOMPARE(folder, folder_.path());  // where the named file lies, with it chosen
+        QCOMPARE(chosen, QStringLiteral("chosen.bin"));
+        QVERIFY(swedishTypes);
+        QVERIFY(typesFit);
+        QVERIFY(QLocale().language() != QLocale::Swedish);
         QCOMPARE(w->txtFileName->Text(), path);
         QCOMPARE(w->txtMD5Value->Text(), QString());
         QCOMPARE(w->txtMD5ValueCompare->Text(), QString());
@@ -237,6 +271,7 @@ private slots:
         w->btnBrowseClick();
         QCOMPARE(filters, QStringList{"All files (*.*) (*)"});
         QCOMPARE(buttons, (QStringList{"&Open", "Cancel"}));  // English again after a Swedish window
+        QCOMPARE(QCoreApplication::translate("QFileDialog", "Look in:"), QStringLiteral("Look in:"));
         QCOMPARE(w->txtFileName->Text(), folder_.filePath("no-dot-in-name"));
     }
 
@@ -254,17 +289,45 @@ private slots:
         QCOMPARE(w->focusWidget(), w->btnCalculate);
     }
 
+    // The command line as main() hands it down: one that asks for no mode is the window's, whose
+    // first argument that names an existing file is digested; nothing else is refused or said.
+    void commandLineDigestsTheFirstExistingFile_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("digested");  // empty: the window opens at rest
+        QTest::newRow("missing, switch, folder, two files")
+            << QStringList{"missing", "/english", ".", "first file with spaces.txt", "second"} << "first file with spaces.txt";
+        QTest::newRow("an unknown short option first") << QStringList{"-x", "second"} << "second";
+        QTest::newRow("an unknown long option first") << QStringList{"--foo", "second", "/english"} << "second";
+        QTest::newRow("an unknown option after") << QStringList{"second", "-x"} << "second";
+        QTest::newRow("a file named like Qt's option") << QStringList{"-reverse"} << "-reverse";
+        QTest::newRow("a file named like -c") << QStringList{"-c.txt", "/ENGLISH"} << "-c.txt";
+        QTest::newRow("md5sum's options for making sums") << QStringList{"--tag", "-t", "second"} << "second";
+        QTest::newRow("a minus is no switch") << QStringList{"-SWEDISH"} << "";
+        QTest::newRow("no file at all") << QStringList{"missing", "--foo", "."} << "";
+    }
+
     void commandLineDigestsTheFirstExistingFile() {
-        const QString first = MakeFile("first file with spaces.txt", "abc");
-        const QString second = MakeFile("second", "other");
-        ModalAnswerer answerer;
-        answerer.Press(QMessageBox::Ok);
-        auto w = Open({folder_.filePath("missing"), "/english", folder_.path(), first, second});
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, digested);
+        for (const char* name : {"first file with spaces.txt", "second", "-reverse", "-c.txt"}) MakeFile(name, "abc");
+        const QString before = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(folder_.path()));
+        const auto back = qScopeGuard([&before] { QDir::setCurrent(before); });
+        const CommandLine commandLine = ParseCommandLine(arguments, platform::LocaleIdentifier());
+        QCOMPARE(commandLine.task, CommandLine::Task::Window);
+        ModalAnswerer answerer;  // a box where none is planned fails the test
+        if (!digested.isEmpty()) answerer.Press(QMessageBox::Ok);
+        auto w = Open(commandLine.operands);
+        if (digested.isEmpty()) {
+            QCOMPARE(w->txtFileName->Text(), QString());
+            QVERIFY(w->Resting());
+            return;
+        }
         QTRY_COMPARE(answerer.seen.size(), 1);
         QCOMPARE(answerer.seen[0].caption, QStringLiteral("Information"));
-        QCOMPARE(w->txtFileName->Text(), first);
+        QCOMPARE(w->txtFileName->Text(), digested);
         QCOMPARE(w->txtMD5Value->Text(), kAbcDigest);
-        QCOMPARE(w->windowTitle(), QStringLiteral("Zorv-MD5 " ZORV_VERSION));
+        if (commandLine.swedish == false) QCOMPARE(w->windowTitle(), QStringLiteral("Zorv-MD5 " ZORV_VERSION));
         QCOMPARE(w->focusWidget(), w->txtMD5Value);
     }
 
@@ -275,8 +338,9 @@ private slots:
         answerer.Press(QMessageBox::Ok);
         const QString named = folder_.filePath(QStringLiteral("caf\uFFFD.bin"));
         // The box comes before the window is ever active: Open would wait for that in vain.
-        SetCommandLine({"/english", named, folder_.path()});
-        auto w = std::make_unique<TfrmMainTestAccess>();
+        const QStringList arguments{"/english", named, folder_.path()};
+        SetLanguageSwitch(LanguageSwitchOf(arguments));
+        auto w = std::make_unique<TfrmMainTestAccess>(arguments);
         w->show();
         QTRY_COMPARE(answerer.seen.size(), 1);
         QCOMPARE(answerer.seen[0].caption, QStringLiteral("Error"));
@@ -399,6 +463,8 @@ private slots:
         QVERIFY(w->isVisible());
         QCOMPARE(answerer.seen.size(), 0);
         QCOMPARE(w->txtMD5Value->Text(), QString());
+        // The empty field says why, greyed, until the next digest.
+        QCOMPARE(w->txtMD5Value->placeholderText(), QStringLiteral("Stopped with Escape: no digest."));
         QCOMPARE(w->windowTitle(), QStringLiteral("Zorv-MD5 " ZORV_VERSION));
         QVERIFY(w->btnCalculate->isEnabled() && w->txtText->isEnabled());
         QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
@@ -411,6 +477,7 @@ private slots:
         w->btnCalculateClick();
         QCOMPARE(answerer.seen.size(), 1);
         QCOMPARE(w->txtMD5Value->Text().size(), 32);
+        QCOMPARE(w->txtMD5Value->placeholderText(), QString());
     }
 
     // Alt+C presses Calculate and clicks it 100 ms later: Escape in between stops that digest.
@@ -441,8 +508,8 @@ private slots:
     void closingDuringTheCommandLineDigestStopsAtOnce() {
         const QString path = MakeFile("large from the command line", QByteArray(4 << 20, 'z'));
         ModalAnswerer answerer;
-        SetCommandLine({path});
-        TfrmMainTestAccess window;
+        SetLanguageSwitch(std::nullopt);
+        TfrmMainTestAccess window({path});
         QVERIFY(window.Resting());  // nothing runs inside the constructor
         QuitAtProgress quit(&window, 1);
         window.show();

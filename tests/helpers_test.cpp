@@ -12,6 +12,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QPalette>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <atomic>
@@ -19,10 +20,12 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <thread>
 
 #include "common/command_line.h"
 #include "common/comparison.h"
+#include "common/numbers.h"
 #include "common/etched_lines.h"
 #include "common/language.h"
 #include "common/status_color.h"
@@ -101,6 +104,7 @@ TEST(FormatSeconds, HundredthsRoundedHalfUpAcrossTheWrap) {
     for (const auto& c : cases) EXPECT_EQ(FormatSeconds(c.start, c.end), QLatin1String(c.text)) << c.end;
 }
 
+// The seconds of the main window, and every other window's numbers, whatever the language.
 TEST(FormatSeconds, UsesTheUsersDecimalSeparator) {
     const QByteArray saved[] = {qgetenv("LC_ALL"), qgetenv("LC_NUMERIC"), qgetenv("LANG")};
     const struct {
@@ -117,10 +121,18 @@ TEST(FormatSeconds, UsesTheUsersDecimalSeparator) {
         qputenv("LC_NUMERIC", c.numeric);
         qputenv("LANG", c.lang);
         EXPECT_EQ(FormatSeconds(0, 1235), QLatin1String(c.text)) << c.all << "|" << c.numeric << "|" << c.lang;
+        const QChar separator = QLatin1Char(c.text[1]);
+        for (const char* language : {"/SWEDISH", "/ENGLISH"}) {
+            SetLanguageSwitch(LanguageSwitchOf({QString::fromLatin1(language)}));
+            EXPECT_EQ(NumberText(1234.5, 2), QStringLiteral("1234") + separator + QStringLiteral("50")) << language;
+            QString progress = language[1] == 'S' ? QStringLiteral("1#5 av 5#0 MiB, 3 MiB/s") : QStringLiteral("1#5 of 5#0 MiB, 3 MiB/s");
+            EXPECT_EQ(ProgressText(3 << 19, 5 << 20, 0.5), progress.replace(QLatin1Char('#'), separator)) << language;
+        }
     }
     qputenv("LC_ALL", saved[0]);
     qputenv("LC_NUMERIC", saved[1]);
     qputenv("LANG", saved[2]);
+    SetLanguageSwitch(std::nullopt);
 }
 
 TEST(ClampValue, LimitsToTheRange) {
@@ -255,52 +267,116 @@ TEST(IsSwedish, LeftmostSwitchElseTheLocale) {
 
 
 
-// What md5sum's rows in list_check_test.sh cannot show: the window's side of the command line.
+// Every command line: which rule it asks for, the language, the file the window digests, what
+// Qt is given and what is refused. md5sum's own rows, beside md5sum, are in list_check_test.sh
+// and sum_command_test.sh. Run in a folder that holds a.txt, b.txt, -reverse, -c.txt and sub/.
 TEST(ParseCommandLine, OneParseForEveryPart) {
     using Task = CommandLine::Task;
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    for (const char* name : {"a.txt", "b.txt", "-reverse", "-c.txt"}) {
+        QFile file(folder.filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    ASSERT_TRUE(QDir(folder.path()).mkdir("sub"));
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(folder.path()));
+    const auto back = qScopeGuard([&before] { QDir::setCurrent(before); });
+
     const int usa = platform::kLocaleEnglishUnitedStates;
+    const QString damaged = QStringLiteral("/home/u/caf\uFFFD.bin");
     const struct {
         const char* row;
         QStringList arguments;
         Task task;
-        QStringList operands;
+        std::optional<bool> swedish;
+        QString digested;           // the window's file at start; empty: it opens at rest
+        QStringList operands;       // of a mode (a window's are its arguments)
+        QStringList qtArguments;
         QString checkWindowList;
         QString refusal;
     } cases[] = {
-        {"nothing", {}, Task::Window, {}, {}, {}},
-        {"a file and the language", {"/SWEDISH", "a.iso"}, Task::Window, {"a.iso"}, {}, {}},
-        {"Qt's option passed over", {"-style", "/ENGLISH", "a.iso"}, Task::Window, {"a.iso"}, {}, {}},
-        {"Qt's option with its value", {"-platform=offscreen", "a.iso"}, Task::Window, {"a.iso"}, {}, {}},
-        {"Qt's option when checking", {"-c", "-style", "x"}, Task::Refused, {}, {}, "invalid option -- 's'"},
-        {"a file named like an option", {"--", "-x", "--check"}, Task::Window, {"-x", "--check"}, {}, {}},
-        {"the list window", {"--check-window", "/home/u/MD5SUMS"}, Task::CheckWindow, {}, "/home/u/MD5SUMS", {}},
-        {"the list window, joined", {"--check-window=-x.md5"}, Task::CheckWindow, {}, "-x.md5", {}},
-        {"the list window, shortened", {"--check-w", "L"}, Task::CheckWindow, {}, "L", {}},
-        {"the list window without a list", {"--check-window"}, Task::Refused, {}, {},
+        // The window: nothing refused, nothing said, the first existing file digested.
+        {"nothing", {}, Task::Window, {}, {}, {}, {}, {}, {}},
+        {"a minus is no switch", {"-SWEDISH"}, Task::Window, {}, {}, {}, {}, {}, {}},
+        {"an unknown short option first", {"-x", "a.txt"}, Task::Window, {}, "a.txt", {}, {}, {}, {}},
+        {"an unknown long option first", {"--foo", "a.txt"}, Task::Window, {}, "a.txt", {}, {}, {}, {}},
+        {"an unknown option after", {"a.txt", "-x"}, Task::Window, {}, "a.txt", {}, {}, {}, {}},
+        {"a file named like Qt's option", {"-reverse"}, Task::Window, {}, "-reverse", {}, {}, {}, {}},
+        {"a file named like -c", {"-c.txt"}, Task::Window, {}, "-c.txt", {}, {}, {}, {}},
+        {"letters that are not all md5sum's", {"-cx", "a.txt"}, Task::Window, {}, "a.txt", {}, {}, {}, {}},
+        {"md5sum's options for making sums", {"--tag", "-b", "-z", "-r", "b.txt"}, Task::Window, {}, "b.txt", {}, {}, {}, {}},
+        {"a prefix of options of both rules", {"--s", "a.txt"}, Task::Window, {}, "a.txt", {}, {}, {}, {}},
+        {"options after --", {"--", "-c", "--check", "a.txt"}, Task::Window, {}, "a.txt", {}, {}, {}, {}},
+        {"Qt's option with its value", {"-style", "fusion", "a.txt"}, Task::Window, {}, "a.txt", {}, {"-style", "fusion"}, {}, {}},
+        {"Qt's options, two dashes and joined", {"--reverse", "-style=fusion"}, Task::Window, {}, {}, {}, {"--reverse", "-style=fusion"}, {}, {}},
+        {"Qt's option never takes a file", {"-style", "/ENGLISH", "a.txt"}, Task::Window, false, "a.txt", {}, {}, {}, {}},
+        {"Qt's option without its value", {"a.txt", "-platform"}, Task::Window, {}, "a.txt", {}, {}, {}, {}},
+        {"Qt takes nothing after --", {"--", "-reverse"}, Task::Window, {}, "-reverse", {}, {}, {}, {}},
+        {"Qt's option that Qt takes only apart", {"-platform=offscreen", "a.txt"}, Task::Window, {}, "a.txt", {}, {}, {}, {}},
+        {"a missing name, then a file", {"missing.txt", "a.txt"}, Task::Window, {}, "a.txt", {}, {}, {}, {}},
+        {"only the first of two files", {"a.txt", "b.txt"}, Task::Window, {}, "a.txt", {}, {}, {}, {}},
+        {"a folder is passed over", {"sub", "b.txt"}, Task::Window, {}, "b.txt", {}, {}, {}, {}},
+        {"a name a file manager could not decode", {damaged, "sub"}, Task::Window, {}, damaged, {}, {}, {}, {}},
+        // The language: the leftmost switch, in any case, anywhere; nothing like it counts.
+        {"a switch in lower case", {"/english"}, Task::Window, false, {}, {}, {}, {}, {}},
+        {"a switch in mixed case", {"/Swedish"}, Task::Window, true, {}, {}, {}, {}, {}},
+        {"the leftmost switch", {"/ENGLISH", "/SWEDISH"}, Task::Window, false, {}, {}, {}, {}, {}},
+        {"a switch after the file", {"a.txt", "/SWEDISH"}, Task::Window, true, "a.txt", {}, {}, {}, {}},
+        {"only whole switches", {"/SWEDISH1", "-SWEDISH", "SWEDISH", "/SV"}, Task::Window, {}, {}, {}, {}, {}, {}},
+        // The modes: md5sum's parse.
+        {"a check reads standard input", {"-c"}, Task::Check, {}, {}, {"-"}, {}, {}, {}},
+        {"a check, shortened", {"--c", "/ENGLISH", "L"}, Task::Check, false, {}, {"L"}, {}, {}, {}},
+        {"a check in a group", {"-wc", "L"}, Task::Check, {}, {}, {"L"}, {}, {}, {}},
+        {"a file named like an option in a check", {"-c", "--", "-x", "--check"}, Task::Check, {}, {}, {"-x", "--check"}, {}, {}, {}},
+        {"Qt's option when checking", {"-c", "-style", "x"}, Task::Refused, {}, {}, {}, {}, {}, "invalid option -- 's'"},
+        {"an unknown option as written", {"-c", "--foo=bar"}, Task::Refused, {}, {}, {}, {}, {}, "unrecognized option '--foo=bar'"},
+        {"-r when checking", {"-c", "--rec", "L"}, Task::Refused, {}, {}, {}, {}, {}, "unrecognized option '--rec'"},
+        {"-r when checking, before another fault", {"-r", "--foo", "-c"}, Task::Refused, {}, {}, {}, {}, {}, "invalid option -- 'r'"},
+        {"--tag with -t first, also when checking", {"-c", "--zero", "--tag", "-t"}, Task::Refused, {}, {}, {}, {}, {},
+         "--tag does not support --text mode"},
+        {"--tag when checking", {"-c", "-t", "--tag"}, Task::Refused, {}, {}, {}, {}, {}, "the --tag option is meaningless when verifying checksums"},
+        {"the list window", {"--check-window", "/home/u/MD5SUMS"}, Task::CheckWindow, {}, {}, {}, {}, "/home/u/MD5SUMS", {}},
+        {"the list window, joined", {"--check-window=-x.md5"}, Task::CheckWindow, {}, {}, {}, {}, "-x.md5", {}},
+        {"the list window, shortened", {"--check-w", "/SWEDISH", "L"}, Task::CheckWindow, true, {}, {}, {}, "L", {}},
+        {"the list window with Qt's options", {"-reverse", "--check-window", "L", "-style", "fusion"}, Task::CheckWindow, {}, {}, {},
+         {"-reverse", "-style", "fusion"}, "L", {}},
+        {"the list window, Qt's option without its value", {"--check-window", "L", "-style"}, Task::CheckWindow, {}, {}, {}, {}, "L", {}},
+        {"the list window without a list", {"--check-window"}, Task::Refused, {}, {}, {}, {}, {},
          "option '--check-window' requires an argument"},
-        {"both checks", {"-c", "--check-window", "L"}, Task::Refused, {}, "L",
+        {"both checks", {"-c", "--check-window", "L"}, Task::Refused, {}, {}, {}, {}, {},
          "only one of the --check, --check-window, --sum and --sum-window options can be used"},
-        {"a check and a sum", {"--sum", "-c"}, Task::Refused, {}, {},
+        {"a check and a sum", {"--sum", "-c"}, Task::Refused, {}, {}, {}, {}, {},
          "only one of the --check, --check-window, --sum and --sum-window options can be used"},
-        {"making a list", {"--sum", "-r", "--", "-a", "b"}, Task::Sum, {"-a", "b"}, {}, {}},
-        {"the make-list window", {"--sum-window", "/home/u/a", "/home/u/b"}, Task::SumWindow, {"/home/u/a", "/home/u/b"}, {}, {}},
-        {"a prefix of two of the program's own", {"--su", "a"}, Task::Refused, {}, {},
-         "option '--su' is ambiguous; possibilities: '--sum' '--sum-window'"},
-        {"-r alone", {"-r", "x"}, Task::Refused, {"x"}, {}, "invalid option -- 'r'"},
-        {"-r when checking", {"-c", "--rec", "L"}, Task::Refused, {"L"}, {}, "unrecognized option '--recursive'"},
-        {"--tag with -t", {"--sum", "--tag", "-t", "a"}, Task::Refused, {"a"}, {}, "--tag does not support --text mode"},
-        {"a sum is no check", {"--sum", "--quiet", "a"}, Task::Refused, {"a"}, {},
+        {"making a list", {"--sum", "-r", "--", "-a", "b"}, Task::Sum, {}, {}, {"-a", "b"}, {}, {}, {}},
+        {"--tag after -t", {"--sum", "-t", "--tag", "a"}, Task::Sum, {}, {}, {"a"}, {}, {}, {}},
+        {"--tag before -t", {"--sum", "--tag", "-t", "a"}, Task::Refused, {}, {}, {}, {}, {}, "--tag does not support --text mode"},
+        {"--tag with -t before a check's option", {"--sum", "--quiet", "--tag", "-t"}, Task::Refused, {}, {}, {}, {}, {},
+         "--tag does not support --text mode"},
+        {"a sum is no check", {"--sum", "--quiet", "a"}, Task::Refused, {}, {}, {}, {}, {},
          "the --quiet option is meaningful only when verifying checksums"},
-        {"a check reads standard input", {"-c"}, Task::Check, {"-"}, {}, {}},
-        {"help wins when first", {"--help", "--foo"}, Task::Help, {}, {}, {}},
-        {"an error wins when first", {"--foo", "--help"}, Task::Refused, {}, {}, "unrecognized option '--foo'"},
-        {"-h and -v", {"-v"}, Task::Version, {}, {}, {}},
-        {"Swedish refusal", {"--tag", "/swedish"}, Task::Refused, {}, {}, "okänd flagga '--tag'"},
+        {"the make-list window", {"--sum-window", "/home/u/a", "-reverse", "/home/u/b"}, Task::SumWindow, {}, {},
+         {"/home/u/a", "/home/u/b"}, {"-reverse"}, {}, {}},
+        {"a prefix of two of the program's own", {"--su", "a"}, Task::Refused, {}, {}, {}, {}, {},
+         "option '--su' is ambiguous; possibilities: '--sum' '--sum-window'"},
+        {"help wins when first", {"--help", "--foo"}, Task::Help, {}, {}, {}, {}, {}, {}},
+        {"help, shortened", {"--he"}, Task::Help, {}, {}, {}, {}, {}, {}},
+        {"an error wins when first", {"--foo", "--help"}, Task::Refused, {}, {}, {}, {}, {}, "unrecognized option '--foo'"},
+        {"-h and -v", {"-v"}, Task::Version, {}, {}, {}, {}, {}, {}},
+        {"Swedish refusal", {"--tag", "-c", "/swedish"}, Task::Refused, true, {}, {}, {}, {},
+         "flaggan --tag är meningslös när kontrollsummor kontrolleras"},
     };
     for (const auto& c : cases) {
         const CommandLine line = ParseCommandLine(c.arguments, usa);
         EXPECT_EQ(line.task, c.task) << c.row;
-        EXPECT_EQ(line.operands, c.operands) << c.row;
+        EXPECT_EQ(line.swedish, c.swedish) << c.row;
+        if (c.task == Task::Window) {
+            EXPECT_EQ(line.operands, c.arguments) << c.row;
+            EXPECT_EQ(NameToDigestAtStart(line.operands), c.digested) << c.row;
+        } else {
+            EXPECT_EQ(line.operands, c.operands) << c.row;
+        }
+        EXPECT_EQ(line.qtArguments, c.qtArguments) << c.row;
         EXPECT_EQ(line.checkWindowList, c.checkWindowList) << c.row;
         EXPECT_EQ(line.refusal, c.refusal) << c.row;
     }
@@ -310,8 +386,6 @@ TEST(ParseCommandLine, OneParseForEveryPart) {
     const CommandLine sum = ParseCommandLine({"--sum", "--tag", "-zt", "-b", "--recursive", "a"}, usa);
     EXPECT_EQ(sum.task, Task::Sum) << "-t before -b: binary, which --tag allows";
     EXPECT_TRUE(sum.sum.style.tag && sum.sum.style.zero && sum.sum.recursive && sum.sum.style.binary);
-    EXPECT_EQ(ParseCommandLine({"a"}, usa).swedish, std::nullopt);
-    EXPECT_EQ(ParseCommandLine({"a", "/english"}, usa).swedish, false);
 }
 
 TEST(TextEquals, CaseMattersOnlyWhenAsked) {

@@ -77,7 +77,7 @@ TEST_F(ListCheckTest, OutcomesInTheListsOrder) {
                                               kAbc + "  missing\n\n" + kEmpty + "  folder\n" + kEmpty + "  empty\n" +
                                               "MD5 (abc) = " + kAbc + "\r\n" + "MD5 () = " + kEmpty + "\n"));
     const std::vector<Seen> expected = {
-        {Kind::Ok, "large", 1},     {Kind::Ok, "abc", 3},          {Kind::Improper, "", 4},
+        {Kind::Ok, "large", 1},     {Kind::Ok, "abc", 3},          {Kind::Improper, "garbage", 4},
         {Kind::WrongDigest, "wrong", 5}, {Kind::Missing, "missing", 6}, {Kind::Unreadable, "folder", 8},
         {Kind::Ok, "empty", 9},     {Kind::Ok, "abc", 10},          {Kind::Missing, "", 11},  // a name of nothing
     };

@@ -119,6 +119,9 @@ done
 # A NUL in a name: the name ends there (md5sum reads C strings).
 printf '%s  plain.iso\0tail\n%s  nul\0\n' "$plain" "$plain" >NUL.md5sum
 printf '\\%s  plain.iso\0tail\n' "$plain" >NUL-escaped.md5sum
+# A NUL right after a BSD line's digest ends the line, with or without more after it.
+printf 'MD5 (plain.iso) = %s\0x\nMD5 (sub/inner.bin) = %s\0\r\nMD5 (x:y) = %s\0\0\n' "$plain" "$(md5sum <sub/inner.bin | cut -c1-32)" \
+  "$(md5sum <x:y | cut -c1-32)" >NUL-tagged.md5sum
 # One blank between digest and name (md5 -r), and the mark that the first such line forbids after.
 printf '%s plain.iso\n%s  plain.iso\n%s *\n' "$plain" "$plain" "$plain" >REVERSED
 printf '%s *\n' "$plain" >REVERSED-ONE
@@ -135,7 +138,7 @@ md5sum plain.iso 'x:y' >sub/FROM-HERE
 cp GOOD ./-x
 
 lists=(GOOD TAGGED FORMS MIXED CRLF EMPTY NONE WRONG MISSING SOME-MISSING REVERSED REVERSED-ONE NUL.md5sum
-       NUL-escaped.md5sum sub/FROM-HERE form-*.md5sum)
+       NUL-escaped.md5sum NUL-tagged.md5sum sub/FROM-HERE form-*.md5sum)
 option_rows=("" --quiet --status -w --warn --strict --ignore-missing "--ignore-missing --strict" "--status --warn"
              "--warn --quiet" "--quiet --status" "--ignore-missing --quiet" "--strict -w")
 for list in "${lists[@]}"; do
@@ -170,7 +173,6 @@ compare /dev/null -c --zero GOOD
 compare /dev/null -c --tag GOOD
 compare /dev/null -c -b GOOD
 compare /dev/null -c --text GOOD
-for option in --quiet --status --warn -w --strict --ignore-missing; do compare /dev/null "$option" GOOD; done
 compare /dev/null -c 'my list'
 # Without a standard input, a "-" entry cannot be read: the list, opened meanwhile, must not take
 # its place (its own tail, or nothing, would match the entry's digest).
@@ -179,6 +181,29 @@ compare '<&-' -c DASH
 compare '<&-' -c --status DASH
 compare '<&-' -c --quiet DASH GOOD DASH
 compare /dev/null -c $'list\nname'
+compare /dev/null -c -c$'\xc3\xa5' GOOD
+# Refusals in md5sum's order and words, over every pair of these after -c (this program's own
+# options aside: the README's table names them; those of making a list are in sum_command_test.sh).
+option_words=(--check -w --quiet --status --strict --ign --tag -t -b -z --text --s --st --foo --foo=1 --quiet=1 --=
+              -x -cq --)
+for first in "${option_words[@]}"; do
+  for second in "${option_words[@]}"; do compare /dev/null -c "$first" "$second" GOOD; done
+done
+
+# Names quoted in diagnostics as coreutils quotes them, where the C library of the locale says
+# what prints: every character of the planes most names come from, in a name of no file.
+python3 - <<'PYTHON' >NAMES
+import sys
+characters = [*range(0x80, 0x3400), *range(0xa000, 0xd800), *range(0xe000, 0xe100), *range(0xf900, 0x10000),
+              *range(0x10000, 0x10400), *range(0x1f000, 0x1fb00), *range(0xe0000, 0xe0200), 0xf0000, 0x10fffd]
+for c in characters:
+    sys.stdout.buffer.write(b"0" * 32 + b"  a" + chr(c).encode() + b"b\n")
+# Apostrophes beside bytes that are escaped, and the other characters that choose the quotes.
+for name in [b"a'\x01", b"\x01'\x01", b"\xff'", b"a b'\x7f", b"x'y:z", b"'", b"''", b"a'b'c", b"\xc3\xa5'\x01",
+             b"\xc3\xa5:'", b"a\tb'", b"'?'", b"!'", b"\xe2\x80", b"\xe2\x80x", b"~a", b"a~", b"#", b"a#", b"{}"]:
+    sys.stdout.buffer.write(b"0" * 32 + b"  " + name + b"\n")
+PYTHON
+for locale in C.UTF-8 C; do LC_ALL=$locale compare /dev/null -c NAMES; done
 
 # A list as a process substitution (/dev/fd/N) and as a FIFO: read like standard input. Each
 # program gets a list of its own.
@@ -276,8 +301,10 @@ error=$("$program" -c GOOD 2>&1 >/dev/full) || status=$?
 status=0
 error=$("$program" -c GOOD 2>&1 >&-) || status=$?
 [[ $status == 1 && $error == "zorv-md5: write error: Bad file descriptor" ]] || { echo "FAIL: >&-: $status $error" >&2; exit 1; }
-# A folder as a list: its reason (md5sum says only "read error").
+# A folder as a list, and one that fails while it is read: the reason (md5sum says only "read
+# error").
 expect "zorv-md5: sub: Is a directory" 1 -c sub
+expect "zorv-md5: /proc/self/mem: Input/output error" 1 -c /proc/self/mem
 # Each list reads its own parting: md5sum would carry the first list's one blank on to the next
 # list and find its two blanks improper.
 [[ $("$program" -c REVERSED GOOD 2>/dev/null | tail -n 1) == "file-60.bin: OK" ]] || { echo "FAIL: parting carried over" >&2; exit 1; }

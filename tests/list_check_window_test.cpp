@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
-// The window of the list verb: each file's status in its colour, the totals, Stop, both languages,
-// a long list shown at once, the failures alone, numbers in the user's language.
+// The window of the list verb: each file's status in its colour and each improper line, every
+// status whole (its column, its tip, the selected row below), the totals, Stop and Escape, both
+// languages, a long list shown at once, the failures alone, numbers in the user's regional format.
+#include <QAbstractItemModelTester>
+#include <QHeaderView>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -8,7 +11,7 @@
 
 #include <cerrno>
 
-#include "common/command_line.h"
+#include "common/language.h"
 #include "digest/digest_drivers.h"
 #include "main/list_check_window.h"
 #include "private_home.h"
@@ -36,6 +39,7 @@ private:
         return rows->data(rows->index(row, 1), Qt::ForegroundRole).value<QColor>();
     }
     static QString Summary(ListCheckWindow& window) { return window.findChild<QLabel*>("lblSummary")->text(); }
+    static QString Detail(ListCheckWindow& window) { return window.findChild<QLabel*>("lblDetail")->text(); }
 
 private slots:
     void initTestCase() { UsePrivateHome(); }
@@ -44,34 +48,67 @@ private slots:
         QTest::addColumn<QString>("language");
         QTest::addColumn<QStringList>("statuses");
         QTest::addColumn<QString>("totals");
-        QTest::newRow("English") << "/ENGLISH" << QStringList{"OK", "Wrong digest", "Missing"}
-                                 << "1 OK, 1 wrong, 1 missing, 0 unreadable, 1 line(s) without a digest; ";
-        QTest::newRow("Swedish") << "/SWEDISH" << QStringList{"OK", "Fel MD5-värde", "Saknas"}
-                                 << "1 OK, 1 fel, 1 saknas, 0 kan inte läsas, 1 rad(er) utan MD5-värde; ";
+        QTest::newRow("English") << "/ENGLISH"
+                                 << QStringList{"OK", "Line 2: no MD5 digest", "Wrong digest", "Missing",
+                                                "Cannot be read: Is a directory"}
+                                 << "1 OK, 1 wrong, 1 missing, 1 unreadable, 1 line(s) without a digest; ";
+        QTest::newRow("Swedish") << "/SWEDISH"
+                                 << QStringList{"OK", "Rad 2: inget MD5-värde", "Fel MD5-värde", "Saknas",
+                                                "Kan inte läsas: Is a directory"}
+                                 << "1 OK, 1 fel, 1 saknas, 1 kan inte läsas, 1 rad(er) utan MD5-värde; ";
     }
 
     void statusOfEachFileAndTheTotals() {
         QFETCH(QString, language);
         QFETCH(QStringList, statuses);
         QFETCH(QString, totals);
-        SetCommandLine({language});
+        SetLanguageSwitch(LanguageSwitchOf({language}));
         Make("good.bin", "abc");
         Make("bad.bin", "abd");
+        QDir(folder_.path()).mkpath("folder.bin");
         const QString list = Make("MD5SUMS", QByteArray("900150983cd24fb0d6963f7d28e17f72  good.bin\n"
+                                                        "a SHA-256 line, say\n"
                                                         "900150983cd24fb0d6963f7d28e17f72  bad.bin\n"
                                                         "900150983cd24fb0d6963f7d28e17f72  gone.bin\n"
-                                                        "a SHA-256 line, say\n"));
+                                                        "900150983cd24fb0d6963f7d28e17f72  folder.bin\n"));
         ListCheckWindow window(list);
         window.show();
         QTRY_VERIFY(window.Finished());
-        QCOMPARE(Files(window)->model()->rowCount(), 3);
-        for (int i = 0; i < 3; ++i) QCOMPARE(Cell(window, i, 1), statuses[i]);
+        QVERIFY(!window.windowIcon().isNull());
+        QCOMPARE(Files(window)->model()->rowCount(), 5);
+        for (int i = 0; i < 5; ++i) {
+            QCOMPARE(Cell(window, i, 1), statuses[i]);
+            QCOMPARE(Cell(window, i, 1, Qt::ToolTipRole), statuses[i]);  // whole, however narrow the column
+        }
+        // The improper line as it stands, in the rows' own colour: nothing failed there.
+        QCOMPARE(Cell(window, 1, 0), QString("a SHA-256 line, say"));
+        QVERIFY(!CellColor(window, 1).isValid());
         QCOMPARE(CellColor(window, 0), QColor(0, 128, 0));
-        QCOMPARE(CellColor(window, 1), QColor(128, 0, 0));
+        QCOMPARE(CellColor(window, 2), QColor(128, 0, 0));
         // A missing file is no alarm of its own: in the rows' own colour.
-        QVERIFY(!CellColor(window, 2).isValid());
+        QVERIFY(!CellColor(window, 3).isValid());
+        QCOMPARE(CellColor(window, 4), QColor(128, 0, 0));
         QVERIFY2(Summary(window).startsWith(totals), qPrintable(Summary(window)));
-        // The first failure is selected, so it is seen without scrolling.
+        // The first failed file is selected, so it is seen without scrolling, and told in full.
+        QCOMPARE(Files(window)->currentIndex().row(), 2);
+        QCOMPARE(Detail(window), "bad.bin\n" + statuses[2]);
+        Files(window)->setCurrentIndex(Files(window)->model()->index(4, 0));
+        QCOMPARE(Detail(window), "folder.bin\n" + statuses[4]);
+
+        // The Status column holds its longest text; a wider window widens the File column alone.
+        QHeaderView* header = Files(window)->horizontalHeader();
+        const int statusWidth = header->sectionSize(1);
+        QVERIFY2(statusWidth >= Files(window)->fontMetrics().horizontalAdvance(statuses[4]),
+                 qPrintable(QString::number(statusWidth)));
+        const int fileWidth = header->sectionSize(0);
+        window.resize(window.width() + 200, window.height());
+        QTRY_COMPARE(header->sectionSize(0), fileWidth + 200);
+        QCOMPARE(header->sectionSize(1), statusWidth);
+
+        // The failures alone: the improper line among them, in the list's order.
+        window.findChild<QCheckBox*>("chkFailuresOnly")->click();
+        QCOMPARE(Files(window)->model()->rowCount(), 4);
+        for (int i = 0; i < 4; ++i) QCOMPARE(Cell(window, i, 1), statuses[i + 1]);
         QCOMPARE(Files(window)->currentIndex().row(), 1);
     }
 
@@ -95,7 +132,7 @@ private slots:
 
     void stopOrEscapeEndsTheCheck() {
         QFETCH(bool, escape);
-        SetCommandLine({"/ENGLISH"});
+        SetLanguageSwitch(false);
         ListCheckWindow window(LargeList());
         window.show();
         if (escape) {
@@ -114,51 +151,96 @@ private slots:
         int unchecked = 0;
         for (int row = 0; row < rows; ++row) unchecked += Cell(window, row, 1).isEmpty() ? 1 : 0;
         QVERIFY2(Summary(window).endsWith(QString(" %1 not checked.").arg(unchecked)), qPrintable(Summary(window)));
+        // Once ended, Escape closes the window, as a dialog's does.
+        QVERIFY(window.isVisible());
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QTest::keyClick(&window, Qt::Key_Escape);
+        QVERIFY(!window.isVisible());
     }
 
-    // A list of 100,000 lines: nothing of it is read on the user-interface thread, so the window
-    // shows before the first row; then every row, the failures alone on request, End at once.
+    // A list of 100,000 entries and two improper lines: nothing of it is read on the user-interface
+    // thread, so the window shows before the first row; then every row, the failures and improper
+    // lines alone on request (also when asked for before the check began), End at once.
     void longListShowsAtOnceAndFiltersItsFailures() {
-        SetCommandLine({"/ENGLISH"});
+        SetLanguageSwitch(false);
         Make("here.bin", "abc");
         QByteArray lines;
         for (int i = 0; i < 100000; ++i) {
+            if (i == 20000 || i == 70000) lines += "garbage\n";
             const bool wrong = i == 500 || i == 50000 || i == 99999;
             lines += QByteArray(wrong ? "00000000000000000000000000000000" : "900150983cd24fb0d6963f7d28e17f72") +
                      "  here.bin\n";
         }
-        ListCheckWindow window(Make("long.md5", lines));
-        QCOMPARE(Files(window)->model()->rowCount(), 0);
-        QCOMPARE(Summary(window), QString("Reading the list..."));
+        const QString list = Make("long.md5", lines);
+        const QStringList failures{"Wrong digest", "Line 20001: no MD5 digest", "Wrong digest", "Line 70002: no MD5 digest",
+                                   "Wrong digest"};
+        const auto shownStatuses = [](ListCheckWindow& window) {
+            QStringList shown;
+            for (int row = 0; row < Files(window)->model()->rowCount(); ++row) shown << Cell(window, row, 1);
+            return shown;
+        };
+        {
+            ListCheckWindow window(list);
+            QCOMPARE(Files(window)->model()->rowCount(), 0);
+            QCOMPARE(Summary(window), QString("Reading the list..."));
+            window.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&window));
+            QTRY_VERIFY_WITH_TIMEOUT(window.Finished(), 60000);
+            QCOMPARE(Files(window)->model()->rowCount(), 100002);
+            QCOMPARE(Files(window)->currentIndex().row(), 500);
+            QCOMPARE(Cell(window, 50001, 1), QString("Wrong digest"));
+            QTest::keyClick(Files(window), Qt::Key_End, Qt::ControlModifier);
+            QCOMPARE(Files(window)->currentIndex().row(), 100001);
+            window.findChild<QCheckBox*>("chkFailuresOnly")->click();
+            QCOMPARE(shownStatuses(window), failures);
+            QCOMPARE(Files(window)->currentIndex().row(), 0);
+            window.findChild<QCheckBox*>("chkFailuresOnly")->click();
+            QCOMPARE(Files(window)->model()->rowCount(), 100002);
+        }
+        // The failures alone from the start: each comes into its place as the check goes, and the
+        // model says so consistently at every step.
+        ListCheckWindow window(list);
+        window.findChild<QCheckBox*>("chkFailuresOnly")->click();
+        QAbstractItemModelTester tester(Files(window)->model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
         QTRY_VERIFY_WITH_TIMEOUT(window.Finished(), 60000);
-        QCOMPARE(Files(window)->model()->rowCount(), 100000);
-        QCOMPARE(Files(window)->currentIndex().row(), 500);
-        QTest::keyClick(Files(window), Qt::Key_End, Qt::ControlModifier);
-        QCOMPARE(Files(window)->currentIndex().row(), 99999);
-        window.findChild<QCheckBox*>("chkFailuresOnly")->click();
-        QCOMPARE(Files(window)->model()->rowCount(), 3);
-        for (int row = 0; row < 3; ++row) QCOMPARE(Cell(window, row, 1), QString("Wrong digest"));
+        QCOMPARE(shownStatuses(window), failures);
         QCOMPARE(Files(window)->currentIndex().row(), 0);
-        window.findChild<QCheckBox*>("chkFailuresOnly")->click();
-        QCOMPARE(Files(window)->model()->rowCount(), 100000);
     }
 
     // Only some listed files in the folder (a download folder and the project's whole list): the
-    // ones here are all right, and the rest are counted plainly; in Swedish with a decimal comma.
+    // ones here are all right, and the rest are counted plainly; the seconds with the decimal
+    // separator of the regional settings, as the main window's, whatever the language.
     void someFilesHereSaySoPlainly_data() {
         QTest::addColumn<QString>("language");
+        QTest::addColumn<QByteArray>("numbers");  // LC_NUMERIC, under no LC_ALL
         QTest::addColumn<QString>("summary");
-        QTest::newRow("English") << "/ENGLISH" << "All 1 files that are here are OK; 2 listed files are not in this folder. ";
-        QTest::newRow("Swedish") << "/SWEDISH"
-                                 << "Alla 1 filer som finns här är OK; 2 filer i listan finns inte i mappen. ";
+        QTest::addColumn<QString>("seconds");
+        QTest::newRow("English") << "/ENGLISH" << QByteArray("C")
+                                 << "All 1 files that are here are OK; 2 listed files are not in this folder. "
+                                 << "\\d+\\.\\d\\d s\\.$";
+        QTest::newRow("Swedish, in C") << "/SWEDISH" << QByteArray("C")
+                                       << "Alla 1 filer som finns här är OK; 2 filer i listan finns inte i mappen. "
+                                       << "\\d+\\.\\d\\d s\\.$";
+        QTest::newRow("English, in Sweden") << "/ENGLISH" << QByteArray("sv_SE.UTF-8")
+                                            << "All 1 files that are here are OK; 2 listed files are not in this folder. "
+                                            << "\\d+,\\d\\d s\\.$";
     }
 
     void someFilesHereSaySoPlainly() {
         QFETCH(QString, language);
+        QFETCH(QByteArray, numbers);
         QFETCH(QString, summary);
-        SetCommandLine({language});
+        QFETCH(QString, seconds);
+        const QByteArray saved[] = {qgetenv("LC_ALL"), qgetenv("LC_NUMERIC")};
+        const auto restore = qScopeGuard([&] {
+            qputenv("LC_ALL", saved[0]);
+            qputenv("LC_NUMERIC", saved[1]);
+        });
+        qunsetenv("LC_ALL");
+        qputenv("LC_NUMERIC", numbers);
+        SetLanguageSwitch(LanguageSwitchOf({language}));
         Make("image.iso", "abc");
         ListCheckWindow window(Make("SUMS", "900150983cd24fb0d6963f7d28e17f72  other.iso\n"
                                             "900150983cd24fb0d6963f7d28e17f72  image.iso\n"
@@ -166,8 +248,7 @@ private slots:
         window.show();
         QTRY_VERIFY(window.Finished());
         QVERIFY2(Summary(window).startsWith(summary), qPrintable(Summary(window)));
-        const QRegularExpression seconds(language == "/SWEDISH" ? "\\d+,\\d\\d s\\.$" : "\\d+\\.\\d\\d s\\.$");
-        QVERIFY2(seconds.match(Summary(window)).hasMatch(), qPrintable(Summary(window)));
+        QVERIFY2(QRegularExpression(seconds).match(Summary(window)).hasMatch(), qPrintable(Summary(window)));
         QCOMPARE(Files(window)->currentIndex().row(), 0);  // the first missing one, in neutral colour
         QVERIFY(!CellColor(window, 0).isValid());
     }
@@ -189,7 +270,7 @@ private slots:
         QFETCH(QString, language);
         QFETCH(QString, list);
         QFETCH(QString, summary);
-        SetCommandLine({language});
+        SetLanguageSwitch(LanguageSwitchOf({language}));
         QVERIFY(mkfifo(QFile::encodeName(folder_.filePath("fifo.md5")).constData(), 0600) == 0 || errno == EEXIST);
         QDir(folder_.path()).mkpath("folder.md5");
         ListCheckWindow window(folder_.filePath(list));

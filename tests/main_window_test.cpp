@@ -79,24 +79,30 @@ private slots:
         }
     }
 
-    // A screen reader names each field by its label and describes it, in the window's language.
+    // A screen reader names each field by its label and describes it, in the window's language;
+    // the keys no caption shows (F5 in the file's digest fields, Escape) are told in tooltips.
     void fieldsAreNamedAndDescribedForScreenReaders_data() {
         QTest::addColumn<QString>("language");
         QTest::addColumn<QStringList>("names");
         QTest::addColumn<QString>("fileValueDescription");
+        QTest::addColumn<QStringList>("toolTips");  // digest, compare, Calculate
         QTest::newRow("English") << "/ENGLISH"
                                  << QStringList{"Filename:", "MD5 Value:", "MD5 Value Compare:", "Text:", "MD5 Value:",
                                                 "MD5 Value Compare:"}
-                                 << "The file's MD5 digest. F5 saves it to the signature file beside the file.";
+                                 << "The file's MD5 digest. F5 saves it to the signature file beside the file."
+                                 << QStringList{"F5 saves it as NAME.MD5 beside the file", "F5 loads NAME.MD5", "Escape stops"};
         QTest::newRow("Swedish") << "/SWEDISH"
                                  << QStringList{"Filnamn:", "MD5-värde:", "MD5-värde för kontroll:", "Text:", "MD5-värde:",
                                                 "MD5-värde för kontroll:"}
-                                 << "Filens MD5-värde. F5 sparar det i signatur-filen bredvid filen.";
+                                 << "Filens MD5-värde. F5 sparar det i signatur-filen bredvid filen."
+                                 << QStringList{"F5 sparar det som NAMN.MD5 bredvid filen", "F5 läser in NAMN.MD5",
+                                                "Escape stoppar"};
     }
     void fieldsAreNamedAndDescribedForScreenReaders() {
         QFETCH(QString, language);
         QFETCH(QStringList, names);
         QFETCH(QString, fileValueDescription);
+        QFETCH(QStringList, toolTips);
         auto w = Open({language});
         const QList<QWidget*> fields = {w->txtFileName, w->txtMD5Value, w->txtMD5ValueCompare,
                                         w->txtText, w->txtTextMD5Value, w->txtTextMD5ValueCompare};
@@ -111,6 +117,8 @@ private slots:
         QCOMPARE(QAccessible::queryAccessibleInterface(w->txtMD5Value)->text(QAccessible::Description),
                  fileValueDescription);
         QCOMPARE(w->lblMD5Value->buddy(), w->txtMD5Value);
+        QCOMPARE((QStringList{w->txtMD5Value->toolTip(), w->txtMD5ValueCompare->toolTip(), w->btnCalculate->toolTip()}),
+                 toolTips);
     }
 
     void etchedLinesFollowTheButtonFace() {
@@ -196,17 +204,44 @@ private slots:
         }
     }
 
-    // Fields with a fixed light background keep dark text under a dark colour scheme.
-    void digestFieldsReadableUnderADarkScheme() {
-        QPalette dark;
-        dark.setColor(QPalette::Base, QColor(35, 38, 41));
-        dark.setColor(QPalette::Text, QColor(252, 252, 252));
-        QApplication::setPalette(dark);
+    // The read-only digest fields: $F0F0F0 with black text under a light scheme, whatever its
+    // fields; under a dark one a shade off the dark face, as $F0F0F0 is off a light one, with the
+    // scheme's text readable on it. They follow a change of scheme while the window is open.
+    void digestFieldsFollowTheScheme_data() {
+        QTest::addColumn<QColor>("face");
+        QTest::addColumn<QColor>("base");
+        QTest::addColumn<QColor>("text");
+        QTest::addColumn<QColor>("field");
+        QTest::addColumn<QColor>("fieldText");
+        QTest::newRow("light, Windows' classic") << QColor(240, 240, 240) << QColor(Qt::white) << QColor(Qt::black)
+                                                 << QColor(240, 240, 240) << QColor(Qt::black);
+        QTest::newRow("light face, dark fields") << QColor(239, 239, 239) << QColor(35, 38, 41) << QColor(252, 252, 252)
+                                                 << QColor(240, 240, 240) << QColor(Qt::black);
+        QTest::newRow("dark, GTK's Adwaita") << QColor(53, 53, 53) << QColor(45, 45, 45) << QColor(238, 238, 236)
+                                             << QColor(69, 69, 69) << QColor(238, 238, 236);
+        QTest::newRow("dark, KDE's Breeze") << QColor(49, 54, 59) << QColor(35, 38, 41) << QColor(252, 252, 252)
+                                            << QColor(65, 70, 75) << QColor(252, 252, 252);
+        QTest::newRow("dark, dim text") << QColor(53, 53, 53) << QColor(45, 45, 45) << QColor(110, 110, 110)
+                                        << QColor(69, 69, 69) << QColor(Qt::white);
+    }
+
+    void digestFieldsFollowTheScheme() {
+        QFETCH(QColor, face);
+        QFETCH(QColor, base);
+        QFETCH(QColor, text);
+        QFETCH(QColor, field);
+        QFETCH(QColor, fieldText);
         const auto restore = qScopeGuard([] { QApplication::setPalette(QPalette()); });
         auto w = Open({"/ENGLISH"});
-        for (platform::TEdit* field : {w->txtMD5Value, w->txtTextMD5Value}) {
-            QCOMPARE(TextColor(field, QPalette::Base), QColor(240, 240, 240));
-            QCOMPARE(TextColor(field, QPalette::Text), QColor(0, 0, 0));
+        QPalette scheme(text, face, face.lighter(), face.darker(), face.darker(150), text, text, base, face);
+        QApplication::setPalette(scheme);
+        // Told to the window by a posted event.
+        QTRY_COMPARE(TextColor(w->txtMD5Value, QPalette::Base), field);
+        for (platform::TEdit* digest : {w->txtMD5Value, w->txtTextMD5Value}) {
+            QCOMPARE(TextColor(digest, QPalette::Base), field);
+            QCOMPARE(TextColor(digest, QPalette::Text), fieldText);
+            QVERIFY(ContrastRatio(fieldText, field) >= kReadableContrast);
+            QVERIFY(ContrastRatio(TextColor(digest, QPalette::PlaceholderText), field) >= kReadableContrast);
         }
     }
 
@@ -230,7 +265,7 @@ private slots:
     }
 
     void messageBoxDefaults() {
-        SetCommandLine({"/SWEDISH"});
+        SetLanguageSwitch(true);
         ModalAnswerer answerer;
         answerer.Press(QMessageBox::Ok);
         answerer.Press(QMessageBox::Ok);
@@ -254,7 +289,7 @@ private slots:
         QCOMPARE(answerer.seen[0].buttonTexts, QStringList{"OK"});
         QCOMPARE(QSet<QString>(answerer.seen[2].buttonTexts.begin(), answerer.seen[2].buttonTexts.end()),
                  (QSet<QString>{"&Ja", "&Nej"}));
-        SetCommandLine({"/ENGLISH"});
+        SetLanguageSwitch(false);
         answerer.Press(QMessageBox::No);
         QVERIFY(!ConfirmBox(nullptr, QString(), QString()));
         QCOMPARE(answerer.seen[4].caption, QStringLiteral("Confirm"));

@@ -37,8 +37,8 @@ tool=(md5sum)
 ours=()
 compare() {
   local expected actual
-  expected=$(cd tree && { "${tool[@]}" "$@" 2>&1 1>&3 3>&- | sed "s/^${tool[0]}:/PROGRAM:/" >&2; } 3>&1 2>&1 | od -c; echo "status ${PIPESTATUS[0]}")
-  actual=$(cd tree && { "$program" --sum ${ours[@]+"${ours[@]}"} "$@" 2>&1 1>&3 3>&- | sed 's/^zorv-md5:/PROGRAM:/' >&2; } 3>&1 2>&1 | od -c; echo "status ${PIPESTATUS[0]}")
+  expected=$(cd tree && { "${tool[@]}" "$@" 2>&1 1>&3 3>&- | sed "s/^${tool[0]}:/PROGRAM:/; s/^Try '${tool[0]}/Try 'PROGRAM/" >&2; } 3>&1 2>&1 | od -c; echo "status ${PIPESTATUS[0]}")
+  actual=$(cd tree && { "$program" --sum ${ours[@]+"${ours[@]}"} "$@" 2>&1 1>&3 3>&- | sed "s/^zorv-md5:/PROGRAM:/; s/^Try 'zorv-md5/Try 'PROGRAM/" >&2; } 3>&1 2>&1 | od -c; echo "status ${PIPESTATUS[0]}")
   [[ $expected == "$actual" ]] || { diff <(echo "$expected") <(echo "$actual") >&2 || true; fail "--sum ${ours[*]} $* differs from ${tool[*]}"; }
 }
 files=("${names[@]}" empty-file link-to-file)
@@ -62,6 +62,15 @@ for column in "md5sum" "sha1sum -a sha1" "sha224sum -a sha224" "sha256sum -a sha
   compare plain.iso - <tree/plain.iso
 done
 tool=(md5sum) ours=()
+# Refusals in md5sum's order and words: every pair of these, and three faults at once.
+option_words=(--quiet --status -w --strict --ignore-missing --tag -t -b -z --text --tag=x --foo=1)
+for first in "${option_words[@]}"; do
+  for second in "${option_words[@]}"; do compare "$first" "$second" plain.iso; done
+done
+compare --quiet --tag -t plain.iso
+compare -t --tag --status -b -t plain.iso
+# Names of no file quoted as coreutils quotes them, the C library saying what prints.
+LC_ALL=C.UTF-8 compare $'softÂ­hyphen' $'lineâ¨separator' $'a'' $''' $'rÃ¤k:s'
 
 # The walk: the same lines md5sum gives for the same files listed in byte order, folder by folder,
 # with the FIFO left out; links to folders not followed. The order is made here independently.

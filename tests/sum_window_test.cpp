@@ -8,7 +8,7 @@
 
 #include "main/sum_window.h"
 #include "modal_answerer.h"
-#include "common/command_line.h"
+#include "common/language.h"
 #include "private_home.h"
 #include "read_all.h"
 
@@ -46,7 +46,7 @@ private slots:
         QFETCH(QString, language);
         QFETCH(QString, unreadable);
         QFETCH(QString, totals);
-        SetCommandLine({language});
+        SetLanguageSwitch(LanguageSwitchOf({language}));
         QTemporaryDir folder;
         Make(folder, "b.txt", "abc");
         Make(folder, "a b.txt", "");
@@ -83,7 +83,7 @@ private slots:
 
     // Several files selected: the list goes into the folder that holds them, with their names.
     void selectionListedInItsFolder() {
-        SetCommandLine({"/ENGLISH"});
+        SetLanguageSwitch(false);
         QTemporaryDir folder;
         const QString one = Make(folder, "one", "a");
         const QString two = Make(folder, "sub/two", "b");
@@ -97,7 +97,7 @@ private slots:
     }
 
     // Files far larger than what is digested before the stop: the progress shows, Stop or Escape
-    // ends it at once, and no list is written.
+    // ends it at once, and no list is written; Escape then closes the window.
     void stopOrEscapeWritesNothing_data() {
         QTest::addColumn<bool>("escape");
         QTest::newRow("Stop") << false;
@@ -106,7 +106,7 @@ private slots:
 
     void stopOrEscapeWritesNothing() {
         QFETCH(bool, escape);
-        SetCommandLine({"/ENGLISH"});
+        SetLanguageSwitch(false);
         QTemporaryDir folder;
         for (int i = 0; i < 8; ++i) {
             QFile file(folder.filePath(QString("sparse-%1").arg(i)));
@@ -128,6 +128,12 @@ private slots:
         QVERIFY(window.Finished());
         QVERIFY2(Summary(window).startsWith("Stopped. "), qPrintable(Summary(window)));
         QVERIFY(!QFile::exists(window.ListPath()));
+        // Once ended, Escape closes the window, as a dialog's does; it bears the program's icon.
+        QVERIFY(!window.windowIcon().isNull());
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QTest::keyClick(&window, Qt::Key_Escape);
+        QVERIFY(!window.isVisible());
     }
 };
 

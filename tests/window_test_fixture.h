@@ -19,7 +19,6 @@
 #include <functional>
 #include <memory>
 
-#include "common/command_line.h"
 #include "common/language.h"
 #include "common/text_helpers.h"
 #include "digest/digest_drivers.h"
@@ -103,9 +102,9 @@ protected:
 
     // A fresh window as the program start makes it, with the given command line.
     std::unique_ptr<TfrmMainTestAccess> Open(const QStringList& arguments) {
-        SetCommandLine(arguments);
+        SetLanguageSwitch(LanguageSwitchOf(arguments));
         platform::SetApplicationTitle(QStringLiteral("MD5 " ZORV_VERSION));
-        auto window = std::make_unique<TfrmMainTestAccess>();
+        auto window = std::make_unique<TfrmMainTestAccess>(arguments);
         window->show();
         window->activateWindow();
         [&] { QVERIFY(QTest::qWaitForWindowActive(window.get())); }();

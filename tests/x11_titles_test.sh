@@ -57,6 +57,15 @@ for language in ENGLISH SWEDISH; do
   pid=
 done
 
+# A file named like Qt's own option is the window's file, never Qt's: its digest's box comes.
+: >"$folder/-reverse"
+(cd "$folder" && QT_QPA_PLATFORM=xcb exec "$program" /ENGLISH -reverse) &
+pid=$!
+expect_title "Information" "Information"
+kill $pid
+wait $pid 2>/dev/null || true
+pid=
+
 # Escape, as typed (XTEST), during a digest: the title comes back and no box appears.
 truncate -s 16G "$folder/huge.iso"
 QT_QPA_PLATFORM=xcb "$program" /ENGLISH "$folder/huge.iso" &

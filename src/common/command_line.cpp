@@ -2,11 +2,14 @@
 #include "common/command_line.h"
 
 #include <algorithm>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "common/language.h"
 #include "common/texts.h"
+#include "platform/os/files.h"
+#include "platform/os/text_encoding.h"
 #include "platform/os/user_locale.h"
 
 namespace {
@@ -20,7 +23,8 @@ struct OptionName {
     bool takesValue;
 };
 
-// md5sum's options, and the program's own (-h, -v, --check-window, --sum, -r and --sum-window).
+// md5sum's options in md5sum's order (its messages list them so), then the program's own
+// (-h, -v, --check-window, --sum, -r and --sum-window).
 constexpr OptionName kOptions[] = {
     {"check", 'c', Option::Check, false},
     {"ignore-missing", 0, Option::IgnoreMissing, false},
@@ -40,49 +44,181 @@ constexpr OptionName kOptions[] = {
     {"sum-window", 0, Option::SumWindow, false},
 };
 
-// Qt's own options, which QApplication takes from the arguments for the window.
-constexpr const char* kQtOptions[] = {
-    "-platform", "-platformpluginpath", "-platformtheme", "-plugin", "-qwindowgeometry", "-qwindowtitle",
-    "-qwindowicon", "-style", "-stylesheet", "-session", "-display", "-geometry", "-reverse", "-widgetcount",
-    "-nograb", "-dograb", "-sync", "-qmljsdebugger", "-title", "-name", "-visual", "-ncols", "-cmap", "-im",
-    "-inputstyle", "-fn", "-font", "-bg", "-background", "-fg", "-foreground", "-btn", "-button"};
+bool IsOurs(const OptionName* option) {
+    return option->option == Option::CheckWindow || option->option == Option::Sum ||
+           option->option == Option::SumWindow || option->option == Option::Recursive;
+}
 
-bool IsQtOption(const QString& argument) {
-    for (const char* name : kQtOptions) {
-        const QLatin1String qtName(name);
-        if (argument == qtName || argument.startsWith(qtName + QLatin1Char('='))) return true;
+// The options that ask for a mode of their own rather than the window.
+bool IsModeOption(const OptionName* option) {
+    switch (option->option) {
+        case Option::Check:
+        case Option::CheckWindow:
+        case Option::Sum:
+        case Option::SumWindow:
+        case Option::Help:
+        case Option::Version: return true;
+        default: return false;
+    }
+}
+
+// What a long option's name (without "--" and "=VALUE") stands for, as getopt_long finds it:
+// the option of exactly that name, else every option that it begins. md5sum's own options win
+// over this program's, so --che is --check, as it is for md5sum.
+std::vector<const OptionName*> LongMatches(const QString& name) {
+    std::vector<const OptionName*> matches;
+    for (const OptionName& option : kOptions) {
+        const QLatin1String longName(option.longName);
+        if (name == longName) return {&option};
+        if (longName.startsWith(name)) matches.push_back(&option);
+    }
+    if (matches.size() > 1 && !std::all_of(matches.begin(), matches.end(), IsOurs)) std::erase_if(matches, IsOurs);
+    return matches;
+}
+
+QString LongName(const QString& argument) {
+    const qsizetype equals = argument.indexOf(QLatin1Char('='));
+    return argument.mid(2, equals < 0 ? -1 : equals - 2);
+}
+
+// The short letters the parser takes, and those that ask for a mode among them.
+constexpr QLatin1String kShortLetters("bchrtvwz");
+constexpr QLatin1String kModeLetters("chv");
+
+// "-" and one or more of the short letters: -c, -cw, -zt.
+bool IsShortGroup(const QString& argument) {
+    if (argument.size() < 2 || argument[0] != QLatin1Char('-')) return false;
+    return std::all_of(argument.begin() + 1, argument.end(), [](QChar c) { return kShortLetters.contains(c); });
+}
+
+// True when the arguments (without the language switches) ask for a mode: see command_line.h.
+bool AsksForMode(const QStringList& arguments) {
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString& argument = arguments[i];
+        if (argument == QLatin1String("--")) return false;
+        if (argument.startsWith(QLatin1String("--"))) {
+            const std::vector<const OptionName*> matches = LongMatches(LongName(argument));
+            if (!matches.empty() && std::all_of(matches.begin(), matches.end(), IsModeOption)) return true;
+        } else if (IsShortGroup(argument)) {
+            const QStringView letters = QStringView(argument).mid(1);
+            if (std::any_of(letters.begin(), letters.end(), [](QChar c) { return kModeLetters.contains(c); })) return true;
+        }
     }
     return false;
 }
 
+// Qt's own options for the windows (QGuiApplication, QApplication, QCoreApplication and the xcb
+// platform take them from argv), each with one leading '-' or two.
+struct QtOption {
+    const char* name;
+    bool takesValue;  // the next argument, or joined by '=' where `joinable`
+    bool joinable;
+};
+constexpr QtOption kQtOptions[] = {
+    {"platform", true, false},      {"platformpluginpath", true, false}, {"platformtheme", true, false},
+    {"plugin", true, false},        {"qwindowgeometry", true, false},    {"geometry", true, false},
+    {"qwindowtitle", true, false},  {"title", true, false},              {"qwindowicon", true, false},
+    {"icon", true, false},          {"style", true, true},               {"stylesheet", true, true},
+    {"session", true, false},       {"qmljsdebugger", true, true},       {"display", true, false},
+    {"name", true, false},          {"visual", true, false},             {"reverse", false, false},
+    {"testability", false, false},  {"widgetcount", false, false},       {"nograb", false, false},
+    {"dograb", false, false},
+};
+
+// How many arguments Qt's option spans: 1, or 2 with its value after it; 0 for an argument that
+// is none of Qt's options.
+int QtOptionSpan(QStringView argument) {
+    if (argument.startsWith(QLatin1String("--"))) argument = argument.mid(1);
+    if (!argument.startsWith(QLatin1Char('-'))) return 0;
+    argument = argument.mid(1);
+    for (const QtOption& option : kQtOptions) {
+        const QLatin1String name(option.name);
+        if (option.joinable && argument.startsWith(name) && argument.mid(name.size()).startsWith(QLatin1Char('='))) return 1;
+        if (argument == name) return option.takesValue ? 2 : 1;
+    }
+    return 0;
+}
+
+bool NamesExistingFile(const QString& argument) { return platform::FileExists(argument.toStdU16String()); }
+
+// The main window's command line: every argument is the window's, and Qt gets its options
+// before "--" where neither the option nor its value names an existing file.
+CommandLine WindowCommandLine(const QStringList& arguments, const QStringList& withoutSwitches) {
+    CommandLine result;
+    result.operands = arguments;
+    for (qsizetype i = 0; i < withoutSwitches.size() && withoutSwitches[i] != QLatin1String("--"); ++i) {
+        const int span = QtOptionSpan(withoutSwitches[i]);
+        if (span == 0 || NamesExistingFile(withoutSwitches[i])) continue;
+        // A value that names a file is that file: the option, left without it (or without any
+        // value), is dropped.
+        if (span == 2 && (i + 1 == withoutSwitches.size() || NamesExistingFile(withoutSwitches[i + 1]))) continue;
+        result.qtArguments << withoutSwitches.mid(i, span);
+        i += span - 1;
+    }
+    return result;
+}
+
+// md5sum's parse, over the arguments without the language switches.
 class Parser {
 public:
     Parser(bool swedish, bool passOverQtOptions) : swedish_(swedish), passOverQtOptions_(passOverQtOptions) {}
 
     CommandLine Parse(const QStringList& arguments) {
+        // md5sum knows no -r: with --check alone it is unknown where it stands, as md5sum finds it.
+        recursiveUnknown_ = Asks(arguments, Option::Check) && !Asks(arguments, Option::Sum) &&
+                            !Asks(arguments, Option::SumWindow);
         bool optionsEnded = false;
         for (qsizetype i = 0; i < arguments.size() && !Ended(); ++i) {
             const QString& argument = arguments[i];
-            if (IsLanguageSwitch(argument)) continue;
             if (optionsEnded || argument == QLatin1String("-") || !argument.startsWith(QLatin1Char('-'))) {
                 result_.operands << argument;
             } else if (argument == QLatin1String("--")) {
                 optionsEnded = true;
-            } else if (passOverQtOptions_ && IsQtOption(argument)) {
+            } else if (const int span = passOverQtOptions_ ? QtOptionSpan(argument) : 0; span > 0) {
                 sawQtOption_ = true;
+                // One that lacks its value means nothing to Qt either.
+                if (i + span <= arguments.size()) result_.qtArguments << arguments.mid(i, span);
+                i += span - 1;
             } else if (argument.startsWith(QLatin1String("--"))) {
                 Long(argument, arguments, i);
             } else {
                 Shorts(argument);
             }
         }
-        if (!Ended()) Misplaced();
+        if (!Ended()) Finish();
+        if (result_.task == CommandLine::Task::Refused) {
+            // Only the refusal: nothing of a refused command line is acted on.
+            CommandLine refused;
+            refused.task = CommandLine::Task::Refused;
+            refused.refusal = result_.refusal;
+            return refused;
+        }
         return result_;
     }
 
     bool SawQtOption() const { return sawQtOption_; }
 
 private:
+    // Whether an argument before "--" is `option`, written whole, shortened or in a group of letters.
+    static bool Asks(const QStringList& arguments, Option option) {
+        for (qsizetype i = 0; i < arguments.size() && arguments[i] != QLatin1String("--"); ++i) {
+            const QString& argument = arguments[i];
+            if (argument.startsWith(QLatin1String("--"))) {
+                const std::vector<const OptionName*> matches = LongMatches(LongName(argument));
+                if (matches.size() == 1 && matches.front()->option == option) return true;
+                if (matches.size() == 1 && matches.front()->takesValue && !argument.contains(QLatin1Char('='))) ++i;
+            } else if (IsShortGroup(argument)) {
+                for (const OptionName& known : kOptions) {
+                    if (known.option == option && known.shortName != 0 &&
+                        argument.indexOf(QLatin1Char(known.shortName), 1) > 0) {
+                        return true;
+                    }
+                }
+            }
+        }
+        return false;
+    }
+
     bool Ended() const {
         return result_.task == CommandLine::Task::Refused || result_.task == CommandLine::Task::Help ||
                result_.task == CommandLine::Task::Version;
@@ -96,34 +232,20 @@ private:
         result_.refusal = refusal;
     }
 
-    // --name, --name=value or --prefix, as getopt_long takes them.
+    // --name, --name=value or --prefix, as getopt_long takes them; a wrong one is named as written.
     void Long(const QString& argument, const QStringList& arguments, qsizetype& i) {
         const qsizetype equals = argument.indexOf(QLatin1Char('='));
-        const QString name = argument.mid(2, equals < 0 ? -1 : equals - 2);
-        std::vector<const OptionName*> matches;
-        for (const OptionName& option : kOptions) {
-            const QLatin1String longName(option.longName);
-            if (name == longName) {
-                matches = {&option};
-                break;
-            }
-            if (!name.isEmpty() && longName.startsWith(name)) matches.push_back(&option);
-        }
-        if (matches.empty()) return Refuse(texts::kOptionUnrecognized, argument.left(equals < 0 ? -1 : equals));
-        // md5sum's own options win over this program's: --che is --check, as it is for md5sum.
-        const auto ours = [](const OptionName* option) {
-            return option->option == Option::CheckWindow || option->option == Option::Sum ||
-                   option->option == Option::SumWindow || option->option == Option::Recursive;
-        };
-        if (matches.size() > 1 && !std::all_of(matches.begin(), matches.end(), ours)) std::erase_if(matches, ours);
+        std::vector<const OptionName*> matches = LongMatches(LongName(argument));
+        if (matches.empty()) return Refuse(texts::kOptionUnrecognized, argument);
         if (matches.size() > 1) {
             QString possibilities;
             for (const OptionName* option : matches) {
                 possibilities += QStringLiteral(" '--%1'").arg(QLatin1String(option->longName));
             }
-            return Refuse(texts::kOptionAmbiguous, QStringLiteral("--") + name, possibilities);
+            return Refuse(texts::kOptionAmbiguous, argument, possibilities);
         }
         const OptionName& option = *matches.front();
+        if (option.option == Option::Recursive && recursiveUnknown_) return Refuse(texts::kOptionUnrecognized, argument);
         const QString fullName = QStringLiteral("--") + QLatin1String(option.longName);
         QString value;
         if (option.takesValue) {
@@ -140,16 +262,21 @@ private:
         Take(option.option, fullName, value);
     }
 
-    // -c, or several joined: -cw.
+    // -c, or several joined: -cw. Read byte by byte, as getopt reads them, so that a wrong letter
+    // beyond ASCII is named by its first byte, as md5sum names it.
     void Shorts(const QString& argument) {
-        for (qsizetype at = 1; at < argument.size() && !Ended(); ++at) {
-            const QChar letter = argument[at];
+        const std::string bytes = platform::EncodeFileName(argument.toStdU16String());
+        for (std::size_t at = 1; at < bytes.size() && !Ended(); ++at) {
+            const char letter = bytes[at];
             const OptionName* found = nullptr;
             for (const OptionName& option : kOptions) {
-                if (option.shortName != 0 && letter == QLatin1Char(option.shortName)) found = &option;
+                if (option.shortName != 0 && letter == option.shortName) found = &option;
             }
-            if (!found) return Refuse(texts::kOptionInvalid, QString(letter));
-            Take(found->option, QStringLiteral("-") + letter, {});
+            const QString written = QString::fromStdU16String(platform::DecodeFileName(std::string(1, letter)));
+            if (!found || (found->option == Option::Recursive && recursiveUnknown_)) {
+                return Refuse(texts::kOptionInvalid, written);
+            }
+            Take(found->option, QStringLiteral("-") + written, {});
         }
     }
 
@@ -163,12 +290,17 @@ private:
             case Option::Status: check.status = true, check.quiet = check.warn = false; break;
             case Option::Warn: check.warn = true, check.status = check.quiet = false; break;
             case Option::Strict: check.strict = true; break;
-            case Option::Tag: tag_ = true; break;
+            // --tag means binary mode to md5sum: of -b, -t and --tag the last decides whether
+            // the text mode --tag refuses is on.
+            case Option::Tag:
+                tag_ = true;
+                result_.sum.style.tag = true;
+                text_ = false;
+                break;
             case Option::Zero:
                 zero_ = true;
                 result_.sum.style.zero = true;
                 break;
-            // The last of -b and -t counts.
             case Option::Binary:
             case Option::Text:
                 binaryOrText_ = true;
@@ -176,10 +308,7 @@ private:
                 text_ = option == Option::Text;
                 break;
             case Option::Sum: sum_ = true; break;
-            case Option::Recursive:
-                result_.sum.recursive = true;
-                if (!recursiveWritten_) recursiveWritten_ = written;
-                break;
+            case Option::Recursive: result_.sum.recursive = true; break;
             case Option::SumWindow: sumWindow_ = true; break;
             case Option::Help: result_.task = CommandLine::Task::Help; break;
             case Option::Version: result_.task = CommandLine::Task::Version; break;
@@ -188,7 +317,6 @@ private:
                 result_.checkWindowList = value;
                 break;
         }
-        if (option == Option::Tag) result_.sum.style.tag = true;
         if (!firstDigestOnlyOption_ && (option == Option::Tag || option == Option::Zero || option == Option::Binary ||
                                         option == Option::Text || option == Option::Recursive)) {
             firstDigestOnlyOption_ = written;
@@ -217,25 +345,19 @@ private:
         return false;
     }
 
-    // What md5sum refuses once every option is read, in its order.
-    void Misplaced() {
+    // What is refused once every option is read: for --check and --sum md5sum's checks, in
+    // md5sum's order (--tag with the text mode first, also when checking).
+    void Finish() {
         if (static_cast<int>(check_) + static_cast<int>(checkWindow_) + static_cast<int>(sum_) +
                 static_cast<int>(sumWindow_) > 1) {
             return Refuse(texts::kTasksTogether);
         }
-        if ((sum_ || sumWindow_) && RefusedCheckOnlyOption()) return;
-        if (sum_) {
+        if (check_ || sum_) {
             if (tag_ && text_) return Refuse(texts::kTagWithText);
-            result_.task = CommandLine::Task::Sum;
-            return;
-        }
-        if (sumWindow_) {
-            result_.task = CommandLine::Task::SumWindow;
-            return;
-        }
-        if (check_) {
-            // md5sum has no -r: refused as md5sum refuses an option it does not know.
-            if (recursiveWritten_) return RefuseUnknown(*recursiveWritten_);
+            if (sum_) {
+                if (!RefusedCheckOnlyOption()) result_.task = CommandLine::Task::Sum;
+                return;
+            }
             if (zero_) return Refuse(texts::kZeroWhenChecking);
             if (tag_) return Refuse(texts::kTagWhenChecking);
             if (binaryOrText_) return Refuse(texts::kBinaryWhenChecking);
@@ -243,47 +365,57 @@ private:
             if (result_.operands.isEmpty()) result_.operands << QStringLiteral("-");
             return;
         }
-        // This program makes no sums on the command line: md5sum's options for making them mean
-        // nothing without --check.
-        if (firstDigestOnlyOption_) return RefuseUnknown(*firstDigestOnlyOption_);
-        if (RefusedCheckOnlyOption()) return;
-        if (checkWindow_) result_.task = CommandLine::Task::CheckWindow;
+        if (sumWindow_) {
+            if (!RefusedCheckOnlyOption()) result_.task = CommandLine::Task::SumWindow;
+            return;
+        }
+        if (checkWindow_) {
+            // The list window makes no sums: md5sum's options for making them are unknown to it.
+            if (firstDigestOnlyOption_) return RefuseUnknown(*firstDigestOnlyOption_);
+            if (!RefusedCheckOnlyOption()) result_.task = CommandLine::Task::CheckWindow;
+        }
     }
 
     const bool swedish_;
     const bool passOverQtOptions_;
+    bool recursiveUnknown_ = false;
     CommandLine result_;
     bool sawQtOption_ = false;
     bool check_ = false, checkWindow_ = false, tag_ = false, zero_ = false, binaryOrText_ = false, text_ = false;
     bool sum_ = false, sumWindow_ = false;
     std::optional<QString> firstDigestOnlyOption_;
-    std::optional<QString> recursiveWritten_;
 };
-
-CommandLine& Stored() {
-    static CommandLine commandLine;
-    return commandLine;
-}
 
 }  // namespace
 
 CommandLine ParseCommandLine(const QStringList& arguments, int localeIdentifier) {
-    std::optional<bool> swedish;
-    if (std::any_of(arguments.begin(), arguments.end(), IsLanguageSwitch)) swedish = IsSwedishFor(arguments, localeIdentifier);
-    const bool inSwedish = IsSwedishFor(arguments, localeIdentifier);
-    // Qt's options belong to the window: read as md5sum would read them when a list is checked.
-    Parser forWindow(inSwedish, true);
-    CommandLine result = forWindow.Parse(arguments);
-    if (forWindow.SawQtOption() && result.task != CommandLine::Task::Window &&
-        result.task != CommandLine::Task::CheckWindow) {
-        result = Parser(inSwedish, false).Parse(arguments);
+    const std::optional<bool> swedish = LanguageSwitchOf(arguments);
+    QStringList withoutSwitches;
+    for (const QString& argument : arguments) {
+        if (!IsLanguageSwitch(argument)) withoutSwitches << argument;
     }
+    CommandLine result;
+    if (AsksForMode(withoutSwitches)) {
+        const bool inSwedish = swedish.value_or(localeIdentifier == platform::kLocaleSwedishSweden);
+        // Qt's options belong to the windows: a check or a sum reads them as md5sum would.
+        Parser forWindows(inSwedish, true);
+        result = forWindows.Parse(withoutSwitches);
+        if (forWindows.SawQtOption() && result.task != CommandLine::Task::CheckWindow &&
+            result.task != CommandLine::Task::SumWindow) {
+            result = Parser(inSwedish, false).Parse(withoutSwitches);
+        }
+    }
+    if (result.task == CommandLine::Task::Window) result = WindowCommandLine(arguments, withoutSwitches);
     result.swedish = swedish;
     return result;
 }
 
-void SetCommandLine(const QStringList& argumentsAfterProgram) {
-    Stored() = ParseCommandLine(argumentsAfterProgram, platform::LocaleIdentifier());
+QString NameToDigestAtStart(const QStringList& arguments) {
+    QString damaged;
+    for (const QString& argument : arguments) {
+        if (IsLanguageSwitch(argument)) continue;
+        if (NamesExistingFile(argument)) return argument;
+        if (damaged.isEmpty() && argument.contains(QChar::ReplacementCharacter)) damaged = argument;
+    }
+    return damaged;
 }
-
-const CommandLine& ProgramCommandLine() { return Stored(); }

@@ -1,12 +1,22 @@
 // SPDX-License-Identifier: MIT
-// The program's command line, parsed once at start (main) and handed to every part that needs
-// it: the language, the window's first file, the list to check and how.
+// The program's command line, parsed once by main() and handed down as a value: the language,
+// the window's arguments, the lists to check and how, and what Qt is given.
 //
-// The options are md5sum's, parsed as getopt_long parses them (options and operands in any
-// order, "--" ends the options, a long option may be shortened to any unique prefix, short ones
-// may be joined as in -cw), so that a script written for md5sum -c runs unchanged. "/SWEDISH" and
-// "/ENGLISH", in any case and anywhere, choose the language and are taken out first. Qt's own
-// options for the window (-style, -platform, ...) are passed over when no list is checked.
+// Two rules, and the command line itself says which holds. It asks for a command-line mode when
+// an argument before "--" is --check, --sum, --check-window, --sum-window, --help or --version,
+// written whole, shortened to a start that only these options have (--che, --sum-w), or with its
+// value joined (--check-window=LIST); or when it is a group of the short letters b, c, h, r, t,
+// v, w and z that holds c, h or v (-c, -cw, -h). Then md5sum's options hold, parsed as
+// getopt_long parses them (options and operands in any order, "--" ends the options, a long
+// option may be shortened to any unique prefix, short ones may be joined), so that a script
+// written for md5sum runs unchanged, and a wrong one is refused in md5sum's words.
+//
+// Every other command line opens the main window, which takes its arguments as they are: the
+// first that names an existing file is digested, and every other is passed over without a word,
+// so that "-x a.txt", "-c.txt" or a file named "-reverse" are the window's. Qt's own options
+// (-style NAME, -reverse, ...) before "--" are given to Qt, but never an argument that names an
+// existing file. "/SWEDISH" and "/ENGLISH", in any case and anywhere, choose the language and
+// are neither options nor names.
 #pragma once
 
 #include <QString>
@@ -31,7 +41,7 @@ struct SumOptions {
 
 struct CommandLine {
     enum class Task {
-        Window,       // the main window; the first operand that names an existing file is digested
+        Window,       // the main window; `operands` are every argument, as given
         Help,
         Version,
         Check,        // --check: the operands are lists ("-" and none: standard input)
@@ -43,6 +53,7 @@ struct CommandLine {
     Task task = Task::Window;
     std::optional<bool> swedish;  // the leftmost /SWEDISH or /ENGLISH, if one is given
     QStringList operands;
+    QStringList qtArguments;  // what QApplication is given after the program's path
     QString checkWindowList;
     CheckOptions check;
     SumOptions sum;
@@ -54,6 +65,9 @@ struct CommandLine {
 // the language of a refusal when the arguments do not.
 CommandLine ParseCommandLine(const QStringList& arguments, int localeIdentifier);
 
-// The program's command line: main() sets it once at start (tests set their own).
-void SetCommandLine(const QStringList& argumentsAfterProgram);
-const CommandLine& ProgramCommandLine();
+// The name the main window puts into its file field at start and calculates: the first argument
+// that is no language switch and names an existing file. When none does, the first that holds
+// U+FFFD, so that Calculate says it names no file: a file manager hands a name over so when it
+// could not decode it, and the user would otherwise see an empty window without a word. Empty
+// when neither is there: the window opens at rest.
+QString NameToDigestAtStart(const QStringList& arguments);

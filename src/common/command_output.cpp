@@ -1,159 +1,316 @@
 // SPDX-License-Identifier: MIT
 #include "common/command_output.h"
 
-#include <QChar>
 #include <QString>
 
-#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
+#include <cwctype>
+#include <string_view>
 
 #include "common/language.h"
 #include "common/texts.h"
 
 namespace {
 
-// The length of the UTF-8 sequence at `at` and whether it is a printable character: 0 for a
-// byte that starts no valid sequence, the rest of the name for a sequence cut short by its end.
-std::size_t Utf8Character(const std::string& text, std::size_t at, bool& printable) {
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-    const unsigned char first = byte(at);
-    std::size_t length = first >= 0xf0 && first <= 0xf4 ? 4 : first >= 0xe0 ? 3 : first >= 0xc2 && first < 0xe0 ? 2 : 0;
-    if (first >= 0xf5 || length == 0) {
-        printable = false;
-        return 0;
-    }
-    char32_t code = first & (0x7f >> length);
-    for (std::size_t i = 1; i < length; ++i) {
-        if (at + i == text.size()) {
-            printable = false;
-            return text.size() - at;
-        }
-        if ((byte(at + i) & 0xc0) != 0x80) {
-            printable = false;
-            return 0;
-        }
-        code = code << 6 | (byte(at + i) & 0x3f);
-    }
-    const char32_t smallest = length == 2 ? 0x80 : length == 3 ? 0x800 : 0x10000;
-    if (code < smallest || code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff)) {
-        printable = false;
-        return 0;
-    }
-    printable = QChar::isPrint(code);
-    return length;
+// The quoting styles that coreutils' quotef reaches in gnulib's quotearg.
+enum class Style {
+    ShellEscape,        // quotes only where needed, $'\ooo' for what does not print
+    ShellEscapeAlways,  // the same, always in quotes
+    ShellAlways,        // what both become once set up
+    C,                  // "...": a name whose only trouble is an apostrophe
+};
+
+// The bytes that mean nothing to a shell and start no multibyte character.
+bool IsPlain(unsigned char c) {
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+           (c != 0 && std::strchr("%+,-./:]_", c) != nullptr);
 }
 
-// quotearg_buffer_restyled's shell-escape-always pass, for a name that needs quotes.
-std::string AlwaysQuoted(const std::string& name, bool utf8) {
-    std::string out = "'";
-    bool pendingEscapeEnd = false;  // inside $'...'
-    bool singleQuote = false, allCompatible = true;
-    for (std::size_t i = 0; i < name.size(); ++i) {
-        bool escaping = false;
-        const auto startEscape = [&] {
-            escaping = true;
-            if (!pendingEscapeEnd) {
-                out += "'$'";
-                pendingEscapeEnd = true;
-            }
-            out += '\\';
-        };
-        const auto store = [&](char c) {
-            if (pendingEscapeEnd && !escaping) {
-                out += "''";
-                pendingEscapeEnd = false;
-            }
-            out += c;
-        };
-        const unsigned char c = static_cast<unsigned char>(name[i]);
-        bool compatible = false;
-        const char* letterEscapes = "\a\b\f\n\r\t\v";
-        if (c != 0 && std::strchr(letterEscapes, c)) {
-            startEscape();
-            store("abfnrtv"[std::strchr(letterEscapes, c) - letterEscapes]);
-        } else if (c == '\'') {
-            singleQuote = true;
-            compatible = true;
-            out += "'\\'";
-            pendingEscapeEnd = false;
-            store('\'');
-        } else if (std::isalnum(c) || std::strchr("%+,-./:]_", c)) {
-            compatible = true;
-            store(static_cast<char>(c));
-        } else if (c == ' ' || ((c == '#' || c == '~') && i == 0) || ((c == '{' || c == '}') && name.size() == 1)) {
-            compatible = true;
-            store(static_cast<char>(c));
-        } else if (c < 0x80 && std::strchr("!\"$&()*;<=>[^`|\\{}#~?", c)) {
-            store(static_cast<char>(c));
-        } else {
-            bool printable = c >= 0x20 && c < 0x7f;
-            std::size_t length = 1;
-            if (utf8 && c >= 0x80) length = Utf8Character(name, i, printable);
-            compatible = printable;
-            const std::size_t last = i + std::max<std::size_t>(length, 1) - 1;
-            for (;; ++i) {
-                const unsigned char b = static_cast<unsigned char>(name[i]);
-                if (!printable) {
-                    startEscape();
-                    out += static_cast<char>('0' + (b >> 6));
-                    out += static_cast<char>('0' + ((b >> 3) & 7));
-                    store(static_cast<char>('0' + (b & 7)));
-                } else {
-                    store(static_cast<char>(b));
+// gnulib's quotearg_buffer_restyled, step by step, for these styles, with quotef's flags
+// (QA_ELIDE_NULL_BYTES, and ':' among the characters to quote when `quoteColon`). Its quirks are
+// kept, since md5sum's messages show them: after an apostrophe the rest is only scanned, and
+// the second round then starts from the state the scan left behind, which is why md5sum quotes
+// the name a, apostrophe, byte 1 as '''a'\'''$'\001'.
+std::string Restyled(std::string_view arg, Style style, bool elideOuterQuotes, bool quoteColon) {
+    std::string out;
+    bool storing = true;   // gnulib's buffersize != 0
+    bool scanOnly = false; // gnulib's orig_buffersize != 0: an apostrophe has stopped the output
+    bool backslashEscapes = false;
+    bool pendingShellEscapeEnd = false;
+    bool encounteredSingleQuote = false;
+    bool allCAndShellQuoteCompat = true;
+    const bool unibyteLocale = MB_CUR_MAX == 1;
+    char quoteString = 0;
+    bool forceOuterQuotes = false;  // gnulib's goto force_outer_quoting_style
+
+    const auto store = [&](unsigned char c) {
+        if (storing) out += static_cast<char>(c);
+    };
+    for (;;) {  // process_input
+        switch (style) {
+            case Style::C:
+                if (!elideOuterQuotes) store('"');
+                backslashEscapes = true;
+                quoteString = '"';
+                break;
+            case Style::ShellEscape:
+                backslashEscapes = true;
+                elideOuterQuotes = true;
+                [[fallthrough]];
+            case Style::ShellEscapeAlways:
+                if (!elideOuterQuotes) backslashEscapes = true;
+                [[fallthrough]];
+            case Style::ShellAlways:
+                style = Style::ShellAlways;
+                if (!elideOuterQuotes) store('\'');
+                quoteString = '\'';
+                break;
+        }
+
+        for (std::size_t i = 0; i < arg.size(); ++i) {
+            bool isRightQuote = false;
+            bool escaping = false;
+            bool compatible = false;  // gnulib's c_and_shell_quote_compat
+            const auto startEscape = [&] {
+                if (elideOuterQuotes) {
+                    forceOuterQuotes = true;
+                    return false;
                 }
-                if (i >= last) break;
+                escaping = true;
+                if (style == Style::ShellAlways && !pendingShellEscapeEnd) {
+                    store('\'');
+                    store('$');
+                    store('\'');
+                    pendingShellEscapeEnd = true;
+                }
+                store('\\');
+                return true;
+            };
+            const auto endEscape = [&] {
+                if (pendingShellEscapeEnd && !escaping) {
+                    store('\'');
+                    store('\'');
+                    pendingShellEscapeEnd = false;
+                }
+            };
+            const bool shellElided = style == Style::ShellAlways && elideOuterQuotes;
+
+            if (backslashEscapes && style != Style::ShellAlways && quoteString != 0 && arg[i] == quoteString) {
+                if (elideOuterQuotes) {
+                    forceOuterQuotes = true;
+                    break;
+                }
+                isRightQuote = true;
+            }
+            unsigned char c = static_cast<unsigned char>(arg[i]);
+            unsigned char esc = 0;
+            // Where the byte goes once the switch has looked at it: gnulib's labels.
+            enum class Then { QuoteTheseToo, CAndShellEscape, CEscape, StoreEscape, StoreC, Skip } then = Then::QuoteTheseToo;
+            switch (c) {
+                case '\0':
+                    if (backslashEscapes) {
+                        if (!startEscape()) break;
+                        if (style != Style::ShellAlways && i + 1 < arg.size() && arg[i + 1] >= '0' && arg[i + 1] <= '9') {
+                            store('0');
+                            store('0');
+                        }
+                        c = '0';
+                    } else {
+                        then = Then::Skip;
+                    }
+                    break;
+                case '?':
+                    if (shellElided) forceOuterQuotes = true;
+                    break;
+                case '\a': esc = 'a', then = Then::CEscape; break;
+                case '\b': esc = 'b', then = Then::CEscape; break;
+                case '\f': esc = 'f', then = Then::CEscape; break;
+                case '\n': esc = 'n', then = Then::CAndShellEscape; break;
+                case '\r': esc = 'r', then = Then::CAndShellEscape; break;
+                case '\t': esc = 't', then = Then::CAndShellEscape; break;
+                case '\v': esc = 'v', then = Then::CEscape; break;
+                case '\\':
+                    esc = c;
+                    // Never need to escape '\' in shell case.
+                    if (style == Style::ShellAlways) {
+                        if (elideOuterQuotes) {
+                            forceOuterQuotes = true;
+                        } else {
+                            then = Then::StoreC;
+                        }
+                    } else if (backslashEscapes && elideOuterQuotes && quoteString != 0) {
+                        then = Then::StoreC;
+                    } else {
+                        then = Then::CAndShellEscape;
+                    }
+                    break;
+                case '{':
+                case '}':
+                case '#':
+                case '~':
+                case ' ':
+                    // Special only when alone ('{', '}') or first ('#', '~'); a blank always.
+                    if ((c == '{' || c == '}') && arg.size() != 1) break;
+                    if (c != ' ' && i != 0) break;
+                    compatible = true;
+                    if (shellElided) forceOuterQuotes = true;
+                    break;
+                case '!':
+                case '"':
+                case '$':
+                case '&':
+                case '(':
+                case ')':
+                case '*':
+                case ';':
+                case '<':
+                case '=':
+                case '>':
+                case '[':
+                case '^':
+                case '`':
+                case '|':
+                    if (shellElided) forceOuterQuotes = true;
+                    break;
+                case '\'':
+                    encounteredSingleQuote = true;
+                    compatible = true;
+                    if (style != Style::ShellAlways) break;
+                    if (elideOuterQuotes) {
+                        forceOuterQuotes = true;
+                        break;
+                    }
+                    if (storing && !scanOnly) {
+                        // Only scan on, to see whether the shorter form will do.
+                        scanOnly = true;
+                        storing = false;
+                    }
+                    store('\'');
+                    store('\\');
+                    store('\'');
+                    pendingShellEscapeEnd = false;
+                    break;
+                default: {
+                    if (IsPlain(c)) {
+                        compatible = true;
+                        break;
+                    }
+                    // A multibyte sequence is copied to its end (an error, or the initial shift
+                    // state again); one that does not print is escaped whole.
+                    std::size_t m = 0;
+                    bool printable = true;
+                    if (unibyteLocale) {
+                        m = 1;
+                        printable = std::isprint(c) != 0;
+                    } else {
+                        std::mbstate_t state{};
+                        do {
+                            wchar_t w = 0;
+                            const std::size_t bytes = std::mbrtowc(&w, arg.data() + i + m, arg.size() - (i + m), &state);
+                            if (bytes == 0) break;
+                            if (bytes == static_cast<std::size_t>(-1)) {
+                                printable = false;
+                                break;
+                            }
+                            if (bytes == static_cast<std::size_t>(-2)) {
+                                printable = false;
+                                while (i + m < arg.size() && arg[i + m] != '\0') ++m;
+                                break;
+                            }
+                            // Older shells "see" a '\' that is really the second byte of a
+                            // multibyte character.
+                            if (shellElided) {
+                                for (std::size_t j = 1; j < bytes && !forceOuterQuotes; ++j) {
+                                    const char next = arg[i + m + j];
+                                    if (next != '\0' && std::strchr("[\\^`|", next) != nullptr) forceOuterQuotes = true;
+                                }
+                                if (forceOuterQuotes) break;
+                            }
+                            if (!std::iswprint(static_cast<std::wint_t>(w))) printable = false;
+                            m += bytes;
+                        } while (!std::mbsinit(&state));
+                    }
+                    if (forceOuterQuotes) break;
+                    compatible = printable;
+                    if (1 < m || (backslashEscapes && !printable)) {
+                        // A multibyte sequence, or an escaped unprintable byte.
+                        const std::size_t ilim = i + m;
+                        for (;;) {
+                            if (backslashEscapes && !printable) {
+                                if (!startEscape()) break;
+                                store(static_cast<unsigned char>('0' + (c >> 6)));
+                                store(static_cast<unsigned char>('0' + ((c >> 3) & 7)));
+                                c = static_cast<unsigned char>('0' + (c & 7));
+                            } else if (isRightQuote) {
+                                store('\\');
+                                isRightQuote = false;
+                            }
+                            if (ilim <= i + 1) break;
+                            endEscape();
+                            store(c);
+                            c = static_cast<unsigned char>(arg[++i]);
+                        }
+                        then = Then::StoreC;
+                    }
+                }
+            }
+            if (forceOuterQuotes) break;
+            if (then == Then::Skip) continue;
+            if (then == Then::CAndShellEscape) {
+                if (shellElided) {
+                    forceOuterQuotes = true;
+                    break;
+                }
+                then = Then::CEscape;
+            }
+            if (then == Then::CEscape) {
+                if (backslashEscapes) {
+                    c = esc;
+                    then = Then::StoreEscape;
+                } else {
+                    then = Then::QuoteTheseToo;
+                }
+            }
+            if (then == Then::QuoteTheseToo) {
+                const bool quoteThis = quoteColon && c == ':';
+                const bool quoted = ((backslashEscapes && style != Style::ShellAlways) || elideOuterQuotes) && quoteThis;
+                then = !quoted && !isRightQuote ? Then::StoreC : Then::StoreEscape;
+            }
+            if (then == Then::StoreEscape && !startEscape()) break;
+            endEscape();
+            store(c);
+            if (!compatible) allCAndShellQuoteCompat = false;
+        }
+        if (forceOuterQuotes) break;
+
+        if (out.empty() && style == Style::ShellAlways && elideOuterQuotes) {
+            forceOuterQuotes = true;
+            break;
+        }
+        // An apostrophe is common enough in names that "it's" is worth its shorter form.
+        if (style == Style::ShellAlways && !elideOuterQuotes && encounteredSingleQuote) {
+            if (allCAndShellQuoteCompat) return Restyled(arg, Style::C, false, quoteColon);
+            if (!storing && scanOnly) {
+                // The scan is over: the second round writes, from the state the scan left.
+                storing = true;
+                out.clear();
+                continue;
             }
         }
-        if (!compatible) allCompatible = false;
+        if (quoteString != 0 && !elideOuterQuotes) store(static_cast<unsigned char>(quoteString));
+        return out;
     }
-    // An apostrophe among characters that mean nothing inside double quotes: "it's".
-    if (singleQuote && allCompatible) return "\"" + name + "\"";
-    return out + "'";
-}
-
-// Whether quotearg's shell-escape style would leave the name as it is (':' quoted too).
-bool NeedsNoQuotes(const std::string& name, bool utf8) {
-    if (name.empty()) return false;
-    for (std::size_t i = 0; i < name.size(); ++i) {
-        const unsigned char c = static_cast<unsigned char>(name[i]);
-        if (c < 0x20 || c == 0x7f) return false;
-        if (c < 0x80) {
-            if (std::strchr(" !\"$&'()*;<=>?[\\^`|:", c)) return false;
-            if ((c == '#' || c == '~') && i == 0) return false;
-            if ((c == '{' || c == '}') && name.size() == 1) return false;
-            continue;
-        }
-        if (!utf8) return false;
-        bool printable = false;
-        const std::size_t length = Utf8Character(name, i, printable);
-        if (!printable) return false;
-        i += length - 1;
-    }
-    return true;
+    // Outer quotes after all, which quote ':' well enough on their own.
+    return Restyled(arg, backslashEscapes ? Style::ShellEscapeAlways : style, false, false);
 }
 
 }  // namespace
 
-bool Utf8Locale() {
-    const char* locale = nullptr;
-    for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
-        const char* value = std::getenv(variable);
-        if (value && *value) {
-            locale = value;
-            break;
-        }
-    }
-    if (!locale) return false;
-    const QString name = QString::fromLatin1(locale).toLower();
-    return name.contains(QLatin1String("utf-8")) || name.contains(QLatin1String("utf8"));
-}
-
-std::string QuotedForDiagnostic(const std::string& name, bool utf8) {
-    return NeedsNoQuotes(name, utf8) ? name : AlwaysQuoted(name, utf8);
-}
+std::string QuotedForDiagnostic(const std::string& name) { return Restyled(name, Style::ShellEscape, false, true); }
 
 void CommandOutput::Write(std::string_view text) {
     constexpr std::size_t kWholeWrite = 4096;

@@ -8,13 +8,11 @@
 #include <string>
 #include <string_view>
 
-// Whether the locale's characters are UTF-8, as the C library would decide from the environment.
-bool Utf8Locale();
-
-// A name as coreutils quotes it in a diagnostic (quotearg's shell-escape style, ':' quoted too):
-// as it is when nothing in it needs quotes, else 'my file', "it's", 'a'$'\n''b', ''$'\377'. In a
-// UTF-8 locale (`utf8`) printable characters beyond ASCII stand as they are.
-std::string QuotedForDiagnostic(const std::string& name, bool utf8);
+// A name as coreutils quotes it in a diagnostic (quotef: gnulib quotearg's shell-escape style,
+// ':' quoted too): as it is when nothing in it needs quotes, else 'my file', "it's",
+// 'a'$'\n''b', ''$'\377'. Which characters beyond ASCII print as they are is the C library's
+// answer for the locale of LC_CTYPE (mbrtowc and iswprint), as for coreutils.
+std::string QuotedForDiagnostic(const std::string& name);
 
 // Standard output as md5sum's close_stdout sees it: the first failed write is remembered and
 // told once at the end.

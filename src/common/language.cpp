@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "common/language.h"
 
-#include "common/command_line.h"
+#include <atomic>
 
 #include "common/text_helpers.h"
 #include "platform/os/user_locale.h"
@@ -10,21 +10,31 @@
 namespace {
 const QString kSwedishSwitch = QStringLiteral("/SWEDISH");
 const QString kEnglishSwitch = QStringLiteral("/ENGLISH");
+
+// -1: no switch, 0: /ENGLISH, 1: /SWEDISH. Atomic because a list check's workers pick texts too.
+std::atomic<int> languageSwitch{-1};
 }  // namespace
 
 bool IsLanguageSwitch(const QString& argument) {
     return TextEquals(argument, kSwedishSwitch, false) || TextEquals(argument, kEnglishSwitch, false);
 }
 
-bool IsSwedishFor(const QStringList& arguments, int localeIdentifier) {
+std::optional<bool> LanguageSwitchOf(const QStringList& arguments) {
     for (const QString& argument : arguments) {
         if (IsLanguageSwitch(argument)) return TextEquals(argument, kSwedishSwitch, false);
     }
-    return localeIdentifier == platform::kLocaleSwedishSweden;
+    return std::nullopt;
 }
 
+bool IsSwedishFor(const QStringList& arguments, int localeIdentifier) {
+    return LanguageSwitchOf(arguments).value_or(localeIdentifier == platform::kLocaleSwedishSweden);
+}
+
+void SetLanguageSwitch(std::optional<bool> swedish) { languageSwitch = swedish ? static_cast<int>(*swedish) : -1; }
+
 bool IsSwedish() {
-    return ProgramCommandLine().swedish.value_or(platform::LocaleIdentifier() == platform::kLocaleSwedishSweden);
+    const int given = languageSwitch;
+    return given >= 0 ? given == 1 : platform::LocaleIdentifier() == platform::kLocaleSwedishSweden;
 }
 
 QString ChooseText(bool flag, const QString& first, const QString& second) { return flag ? first : second; }

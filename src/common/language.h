@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <optional>
+
 #include "common/texts.h"
 
 // The leftmost "/SWEDISH" or "/ENGLISH" argument, in any case, decides; without one,
@@ -14,6 +16,11 @@ bool IsSwedish();
 bool IsSwedishFor(const QStringList& arguments, int localeIdentifier);
 // "/SWEDISH" or "/ENGLISH" in any case: the language rule reads them, and they are never files.
 bool IsLanguageSwitch(const QString& argument);
+// The leftmost switch among the arguments: true for /SWEDISH, false for /ENGLISH, none without one.
+std::optional<bool> LanguageSwitchOf(const QStringList& arguments);
+// The switch of the program's command line, which IsSwedish weighs before the locale: main sets
+// it once from the parsed command line (tests set their own); none until then.
+void SetLanguageSwitch(std::optional<bool> swedish);
 
 QString ChooseText(bool flag, const QString& first, const QString& second);
 // The Swedish text of the pair when `flag` is true, else the English one.

@@ -1,15 +1,15 @@
 // SPDX-License-Identifier: MIT
 #include "common/numbers.h"
 
-#include <QLocale>
-
 #include "common/language.h"
 #include "common/texts.h"
+#include "platform/qt/decimal_separator.h"
 
 QString NumberText(double value, int decimals) {
-    QLocale locale(IsSwedish() ? QLocale::Swedish : QLocale::English);
-    locale.setNumberOptions(QLocale::OmitGroupSeparator);
-    return locale.toString(value, 'f', decimals);
+    // Digits as C writes them, then the user's separator in place of the point.
+    QString text = QString::number(value, 'f', decimals);
+    if (const qsizetype point = text.indexOf(QLatin1Char('.')); point >= 0) text.replace(point, 1, platform::DecimalSeparator());
+    return text;
 }
 
 QString ProgressText(std::uint64_t done, std::uint64_t total, double seconds) {

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
-// Numbers as the user reads them in the program's language: a decimal comma in Swedish.
+// Numbers as the user reads them in every window: the decimal separator of the user's regional
+// settings, as the main window's seconds have it (FormatSeconds), whatever the program's language.
 #pragma once
 
 #include <QString>

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "common/etched_lines.h"
+
 namespace {
 
 double RelativeLuminance(const QColor& color) {
@@ -14,6 +16,11 @@ double RelativeLuminance(const QColor& color) {
     const QColor rgb = color.toRgb();
     return 0.2126 * linear(rgb.red()) + 0.7152 * linear(rgb.green()) + 0.0722 * linear(rgb.blue());
 }
+
+// How far a dark scheme's digest field stands off its face, in each of red, green and blue.
+constexpr int kDarkFieldShade = 16;
+
+bool IsDark(const QColor& color) { return ContrastRatio(color, Qt::white) > ContrastRatio(color, Qt::black); }
 
 double WorstContrast(const QColor& color, const QColor& field, const QColor& face) {
     return std::min(ContrastRatio(color, field), ContrastRatio(color, face));
@@ -46,4 +53,26 @@ QColor StatusColor(ComparisonStatus status, const QColor& text, const QColor& fi
         }
     }
     return best;
+}
+
+FieldColors DigestFieldColors(const QColor& face, const QColor& text) {
+    FieldColors colors;
+    if (!IsDark(face)) {
+        colors.background = QColor(0xf0, 0xf0, 0xf0);
+        colors.text = Qt::black;
+    } else {
+        colors.background = LightenColor(face, kDarkFieldShade);
+        colors.text = ContrastRatio(text, colors.background) >= kReadableContrast ? text.toRgb() : QColor(Qt::white);
+    }
+    // From the text towards the background, the last step that still reads.
+    colors.placeholder = colors.text;
+    for (int step = 1; step <= 100; ++step) {
+        const double part = step / 100.0;
+        const auto mix = [&](int from, int to) { return static_cast<int>(std::lround(from + (to - from) * part)); };
+        const QColor candidate(mix(colors.text.red(), colors.background.red()), mix(colors.text.green(), colors.background.green()),
+                               mix(colors.text.blue(), colors.background.blue()));
+        if (ContrastRatio(candidate, colors.background) < kReadableContrast) break;
+        colors.placeholder = candidate;
+    }
+    return colors;
 }

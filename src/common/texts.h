@@ -29,8 +29,19 @@ inline constexpr TextPair kUsage{
     u"Beräknar MD5-värdet (RFC 1321) för en fil och för inskriven text och jämför det med ett\n"
     u"förväntat värde; gör och kontrollerar listor med kontrollsummor.\n"
     u"\n"
+    u"En kommandorad som inte ber om någon av --check, --sum, --check-window, --sum-window, --help\n"
+    u"och --version öppnar fönstret: det första argumentet som är namnet på en existerande fil\n"
+    u"beräknas, och alla andra förbigås utan ett ord. En flagga ber om en av dem när den står före\n"
+    u"--, hel, förkortad till en början som bara dessa flaggor har (--che, --sum-w) eller med sitt\n"
+    u"värde efter ett = (--check-window=LISTA), eller som en grupp av bokstäverna b, c, h, r, t, v,\n"
+    u"w och z som rymmer c, h eller v (-c, -cw, -h). En fil som heter -c.txt eller -x hör alltså\n"
+    u"till fönstret, och Qt:s egna flaggor (-style NAMN, -reverse, ...) tar aldrig ett argument som\n"
+    u"är namnet på en existerande fil.\n"
+    u"\n"
     u"  /SWEDISH, /ENGLISH  programmets språk (utan dem avgör LC_ALL, LC_MESSAGES eller LANG)\n"
     u"  FIL                 den första existerande filen beräknas när fönstret öppnas\n"
+    u"\n"
+    u"Kontrollera listor:\n"
     u"  -c, --check         kontrollera filerna i listorna (MD5SUMS, *.md5, NAMN.MD5) utan fönster,\n"
     u"                      som md5sum -c; namnen i en lista tas från den aktuella mappen; utan\n"
     u"                      LISTA, eller när LISTA är -, läses standard in\n"
@@ -41,16 +52,20 @@ inline constexpr TextPair kUsage{
     u"  -w, --warn          varna för varje felaktigt formaterad rad\n"
     u"      --check-window LISTA  öppna fönstret som kontrollerar listan; namnen tas från\n"
     u"                      listans mapp\n"
+    u"\n"
+    u"Göra listor:\n"
     u"      --sum           skriv en rad för varje fil som md5sum skriver den, utan fönster; utan\n"
     u"                      NAMN, eller när NAMN är -, läses standard in\n"
-    u"  -b, --binary        * mellan värde och namn (binärt läge)\n"
-    u"  -t, --text          två mellanslag mellan värde och namn (standard)\n"
-    u"      --tag           BSD-form: MD5 (namn) = värde\n"
-    u"  -z, --zero          avsluta varje rad med NUL i stället för radbrytning\n"
-    u"  -r, --recursive     alla vanliga filer i mapparna, i byteordning mapp för mapp; länkar\n"
-    u"                      till mappar följs inte\n"
-    u"      --sum-window NAMN...  öppna fönstret som gör MD5SUMS för en mapp eller för filerna\n"
+    u"  -b, --binary        med --sum: * mellan värde och namn (binärt läge)\n"
+    u"  -t, --text          med --sum: två mellanslag mellan värde och namn (standard)\n"
+    u"      --tag           med --sum: BSD-form, MD5 (NAMN) = VÄRDE\n"
+    u"  -z, --zero          med --sum: avsluta varje rad med NUL i stället för radbrytning, och\n"
+    u"                      skriv namnen utan escape-tecken\n"
+    u"  -r, --recursive     med --sum: alla vanliga filer i mapparna, i byteordning mapp för mapp;\n"
+    u"                      länkar till mappar följs inte\n"
+    u"      --sum-window NAMN...  öppna fönstret som gör MD5SUMS för en mapp, eller för filerna\n"
     u"                      i mappen som rymmer dem\n"
+    u"\n"
     u"  -h, --help          visa denna hjälp och avsluta\n"
     u"  -v, --version       visa versionen och avsluta\n",
     u"Usage: zorv-md5 [/SWEDISH | /ENGLISH] [FILE]\n"
@@ -62,8 +77,19 @@ inline constexpr TextPair kUsage{
     u"Computes the MD5 digest (RFC 1321) of a file and of typed text and checks it against an\n"
     u"expected value; makes and checks checksum lists.\n"
     u"\n"
+    u"A command line that asks for none of --check, --sum, --check-window, --sum-window, --help\n"
+    u"and --version opens the window: the first argument that names an existing file is digested,\n"
+    u"and every other is passed over without a word. An option asks for one of them when it comes\n"
+    u"before --, whole, shortened to a start that only these options have (--che, --sum-w) or with\n"
+    u"its value after an = (--check-window=LIST), or as a group of the letters b, c, h, r, t, v, w\n"
+    u"and z that holds c, h or v (-c, -cw, -h). So a file named -c.txt or -x is the window's, and\n"
+    u"Qt's own options (-style NAME, -reverse, ...) never take an argument that names an existing\n"
+    u"file.\n"
+    u"\n"
     u"  /SWEDISH, /ENGLISH  the program's language (without them LC_ALL, LC_MESSAGES or LANG decide)\n"
     u"  FILE                the first existing file is digested when the window opens\n"
+    u"\n"
+    u"Checking lists:\n"
     u"  -c, --check         check the files of the lists (MD5SUMS, *.md5, NAME.MD5) without a\n"
     u"                      window, as md5sum -c; names in a list are taken from the current\n"
     u"                      folder; with no LIST, or when LIST is -, read standard input\n"
@@ -74,6 +100,20 @@ inline constexpr TextPair kUsage{
     u"  -w, --warn          warn about each improperly formatted line\n"
     u"      --check-window LIST  open the window that checks the list; names are taken from\n"
     u"                      the list's folder\n"
+    u"\n"
+    u"Making lists:\n"
+    u"      --sum           print a line for each file as md5sum prints it, without a window; with\n"
+    u"                      no NAME, or when NAME is -, read standard input\n"
+    u"  -b, --binary        with --sum: * between digest and name (binary mode)\n"
+    u"  -t, --text          with --sum: two blanks between digest and name (the default)\n"
+    u"      --tag           with --sum: the BSD form, MD5 (NAME) = DIGEST\n"
+    u"  -z, --zero          with --sum: end each line with NUL instead of a line break, and write\n"
+    u"                      the names unescaped\n"
+    u"  -r, --recursive     with --sum: every regular file in the folders, in byte order folder by\n"
+    u"                      folder; links to folders are not followed\n"
+    u"      --sum-window NAME...  open the window that makes MD5SUMS for a folder, or for the files\n"
+    u"                      in the folder that holds them\n"
+    u"\n"
     u"  -h, --help          show this help and exit\n"
     u"  -v, --version       show the version and exit\n"};
 inline constexpr QStringView kVersionLine = u"Zorv-MD5 " ZORV_VERSION u"\n";
@@ -146,6 +186,14 @@ inline constexpr TextPair kTextValueDescription{u"Textens MD5-värde.", u"The te
 inline constexpr TextPair kTextValueCompareDescription{u"Det förväntade MD5-värdet för texten.",
                                                        u"The expected MD5 digest of the text."};
 
+// What the keys do, told where the pointer rests (NAME: the file's name).
+inline constexpr TextPair kFileValueToolTip{u"F5 sparar det som NAMN.MD5 bredvid filen",
+                                            u"F5 saves it as NAME.MD5 beside the file"};
+inline constexpr TextPair kFileValueCompareToolTip{u"F5 läser in NAMN.MD5", u"F5 loads NAME.MD5"};
+inline constexpr TextPair kCalculateToolTip{u"Escape stoppar", u"Escape stops"};
+// Shown greyed in the empty digest field after Escape, until the next file or digest.
+inline constexpr TextPair kDigestStopped{u"Stoppad med Escape: inget värde.", u"Stopped with Escape: no digest."};
+
 // The message boxes' captions and texts where the caller gives none.
 inline constexpr TextPair kInformationCaption{u"Information", u"Information"};
 inline constexpr TextPair kErrorCaption{u"Fel", u"Error"};
@@ -158,6 +206,46 @@ inline constexpr TextPair kOkButton{u"OK", u"OK"};
 inline constexpr TextPair kYesButton{u"&Ja", u"&Yes"};
 inline constexpr TextPair kNoButton{u"&Nej", u"&No"};
 inline constexpr TextPair kCancelButton{u"Avbryt", u"Cancel"};
+
+// Qt's own texts that its Swedish catalogue of Qt 6.4 ("qt_sv", written for Qt 4) lacks, or words
+// otherwise than the program does, in Qt's context for them; the English is Qt's own, word for
+// word. The rest of Qt's texts come from that catalogue.
+struct QtText {
+    const char* context;
+    TextPair text;
+};
+inline constexpr QtText kQtTexts[] = {
+    {"QPlatformTheme", kOkButton},
+    {"QPlatformTheme", kCancelButton},
+    {"QPlatformTheme", kYesButton},
+    {"QPlatformTheme", kNoButton},
+    {"QFileDialog", {u"Leta i:", u"Look in:"}},
+    {"QFileDialog", {u"Filer", u"Files"}},
+    {"QFileDialog", {u"Sidopanel", u"Sidebar"}},
+    {"QFileDialog", {u"Platser och bokmärken", u"List of places and bookmarks"}},
+    {"QFileDialog", {u"Gå tillbaka", u"Go back"}},
+    {"QFileDialog", {u"Gå framåt", u"Go forward"}},
+    {"QFileDialog", {u"Överordnad mapp", u"Parent Directory"}},
+    {"QFileDialog", {u"Gå till den överordnade mappen", u"Go to the parent directory"}},
+    {"QFileDialog", {u"Skapa en ny mapp", u"Create a New Folder"}},
+    {"QFileDialog", {u"Byt till listvy", u"Change to list view mode"}},
+    {"QFileDialog", {u"Byt till detaljerad vy", u"Change to detail view mode"}},
+    {"QFileDialog", {u"&Ny mapp", u"&New Folder"}},
+    {"QFileDialog", {u"&Välj", u"&Choose"}},
+    {"QFileDialog", {u"Alla filer (*)", u"All files (*)"}},
+    {"QFileDialog", {u"Senaste platser", u"Recent Places"}},
+    {"QFileDialog", {u"Ta bort", u"Remove"}},
+    {"QFileDialog", {u"Visa ", u"Show "}},
+    {"QFileDialog", {u"Ta bort", u"Delete"}},
+    {"QFileDialog", {u"Är du säker på att du vill ta bort '%1'?", u"Are you sure you want to delete '%1'?"}},
+    {"QFileSystemModel", {u"Dator", u"Computer"}},
+    {"QAbstractFileIconProvider", {u"Enhet", u"Drive"}},
+    {"QAbstractFileIconProvider", {u"Fil", u"File"}},
+    {"QAbstractFileIconProvider", {u"Mapp", u"Folder"}},
+    {"QAbstractFileIconProvider", {u"Filmapp", u"File Folder"}},
+    {"QAbstractFileIconProvider", {u"Genväg", u"Shortcut"}},
+    {"QAbstractFileIconProvider", {u"Okänd", u"Unknown"}},
+};
 
 // About.
 inline constexpr TextPair kAboutTitlePrefix{u"Om", u"About"};
@@ -233,6 +321,9 @@ inline constexpr TextPair kListOk{u"OK", u"OK"};
 inline constexpr TextPair kListMismatch{u"Fel MD5-värde", u"Wrong digest"};
 inline constexpr TextPair kListMissing{u"Saknas", u"Missing"};
 inline constexpr TextPair kListUnreadable{u"Kan inte läsas", u"Cannot be read"};
+// A line of the list that names no file with an MD5 digest (%1: its number), shown beside it.
+inline constexpr TextPair kListImproper{u"Rad %1: inget MD5-värde", u"Line %1: no MD5 digest"};
+inline constexpr TextPair kListLineTooLong{u"(en rad på över 1 MiB)", u"(a line of over 1 MiB)"};
 inline constexpr TextPair kListStop{u"&Stoppa", u"&Stop"};
 inline constexpr TextPair kListClose{u"&Stäng", u"&Close"};
 inline constexpr TextPair kListProgress{u"%1 av %2 MiB, %3 MiB/s", u"%1 of %2 MiB, %3 MiB/s"};

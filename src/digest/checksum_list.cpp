@@ -343,7 +343,7 @@ std::optional<ListSubject> SubjectFileName(std::string_view listName) {
 
 bool ChecksumListReader::Next(ChecksumLine& line) {
     for (;;) {
-        std::string text;
+        std::string& text = lineText_;
         if (havePending_) {
             text = std::move(pending_);
             havePending_ = false;
@@ -352,6 +352,7 @@ bool ChecksumListReader::Next(ChecksumLine& line) {
             if (!onlyLine_) return false;
             // The list's one line is the digits alone: NAME.MD5, the digest of NAME.
             line = std::move(onlyLine_->entry);
+            text = std::move(onlyLine_->text);
             onlyLine_.reset();
             lineNumber_ = 1;
             ++entries_;
@@ -364,6 +365,7 @@ bool ChecksumListReader::Next(ChecksumLine& line) {
             pending_ = std::move(text);
             havePending_ = true;
             line = std::move(onlyLine_->improper);
+            text = std::move(onlyLine_->text);
             onlyLine_.reset();
             lineNumber_ = 1;
             ++improper_;
@@ -396,6 +398,7 @@ std::optional<ChecksumListReader::LoneLine> ChecksumListReader::LoneDigest(std::
     lone->entry.expected = *digest;
     lone->entry.name = std::move(subject->name);
     lone->improper = improper;
+    lone->text = text;
     return lone;
 }
 

@@ -125,8 +125,10 @@ public:
         : listName_(std::move(listName)), lines_(std::move(reader), kLongestLine), parser_(algorithms), algorithms_(algorithms) {}
     // The next entry or improper line; false at the end of the list. Throws what the reader throws.
     bool Next(ChecksumLine& line);
-    // The number of the line Next gave last, from 1.
+    // The number of the line Next gave last, from 1, and that line as it stands in the list,
+    // without its line end ("\n" for one too long to be kept).
     std::uint64_t LineNumber() const { return lineNumber_; }
+    const std::string& LineText() const { return lineText_; }
     std::size_t Entries() const { return entries_; }
     std::size_t Improper() const { return improper_; }
 
@@ -139,9 +141,11 @@ private:
     std::uint64_t lineNumber_ = 0;
     std::size_t entries_ = 0;
     std::size_t improper_ = 0;
+    std::string lineText_;
     struct LoneLine {
         ChecksumLine entry;     // what the first line is if it is the only one
         ChecksumLine improper;  // and what it is if another comes
+        std::string text;
     };
     std::optional<LoneLine> LoneDigest(std::string_view text, const ChecksumLine& improper) const;
     std::optional<LoneLine> onlyLine_;

@@ -162,7 +162,7 @@ private:
         std::size_t entry = 0;
         for (ChecksumLine line; !Stopped() && reader.Next(line);) {
             if (line.kind == ChecksumLine::Kind::Improper || !IsEntry(line.name)) {
-                Publish({Kind::Improper, 0, reader.LineNumber(), {}, {}, 0});
+                Publish({Kind::Improper, 0, reader.LineNumber(), reader.LineText(), {}, 0});
                 continue;
             }
             ListOutcome listed{Kind::Listed, entry++, reader.LineNumber(), std::move(line.name), {}, 0};
@@ -199,7 +199,7 @@ private:
                 ListOutcome outcome{Kind::Improper, entries_, reader_->LineNumber(), std::move(line.name), {}, 0};
                 if (line.kind == ChecksumLine::Kind::Improper || !IsEntry(outcome.name)) {
                     // Told once: already, when the entries were announced.
-                    if (!announced_) Hold({Kind::Improper, 0, outcome.line, {}, {}, 0}, true);
+                    if (!announced_) Hold({Kind::Improper, 0, outcome.line, reader_->LineText(), {}, 0}, true);
                     continue;
                 }
                 ++entries_;

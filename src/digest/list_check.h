@@ -29,7 +29,7 @@ struct ListOutcome {
         Missing,      // nothing at the name: the system's reason
         Unreadable,   // cannot be opened or read (a folder, a FIFO, no permission...): the system's reason
         Changed,      // its size at the end is not what was read
-        Improper,     // a line of no form (line)
+        Improper,     // a line of no form (line, and the line itself in `name`)
         // The two that end the stream, after every outcome before them:
         ListUnreadable,  // the list cannot be opened or read: the system's reason
         ListNotAFile,    // the list is a folder or a special file, and only a regular file may be one
@@ -38,7 +38,8 @@ struct ListOutcome {
     Kind kind = Kind::Failed;
     std::size_t entry = 0;     // the entry's number in the list, from 0 (Listed and the files' outcomes)
     std::uint64_t line = 0;    // the line's number in the list, from 1
-    std::string name;          // the file's name as the list holds it (bytes, unescaped)
+    std::string name;          // the file's name as the list holds it (bytes, unescaped); Improper:
+                               // the line as it stands, without its line end ("\n": too long to keep)
     std::string reason;        // the system's words
     std::uint64_t size = 0;    // Listed: the file's size as the list is read (0 when it cannot be had)
 };

@@ -40,6 +40,7 @@ void TfrmMain::SetMode(Mode mode) {
 
 void TfrmMain::ChooseFile(const QString& fileName) {
     txtFileName->SetText(fileName);
+    txtMD5Value->setPlaceholderText(QString());
     txtMD5Value->SetText(QString());
     txtMD5ValueCompare->SetText(QString());
     ShowComparisonStatus(txtMD5ValueCompare, lblStatus, ComparisonStatus::Neutral);
@@ -47,8 +48,9 @@ void TfrmMain::ChooseFile(const QString& fileName) {
 }
 
 void TfrmMain::btnBrowseClick() {
-    QString fileName;
-    if (platform::ExecuteOpenDialog(this, odOpenDialogTitle, odOpenDialogFilter, fileName)) ChooseFile(fileName);
+    // The dialog opens where the file named so far lies.
+    QString fileName = txtFileName->Text();
+    if (platform::ExecuteOpenDialog(this, odOpenDialogTitle, odOpenDialogFilter, IsSwedish(), fileName)) ChooseFile(fileName);
 }
 
 void TfrmMain::btnCalculateClick() {
@@ -63,6 +65,7 @@ void TfrmMain::btnCalculateClick() {
         ErrorBox(this, FileCheckMessage(refused, IsSwedish()), QString());
         return;
     }
+    txtMD5Value->setPlaceholderText(QString());
     txtMD5Value->SetText(QString());
     txtMD5ValueCompare->SetText(QString());
     ShowComparisonStatus(txtMD5ValueCompare, lblStatus, ComparisonStatus::Neutral);
@@ -76,9 +79,11 @@ void TfrmMain::actStopDigestExecute() {
         stopBeforeClick_ = btnCalculate->isDown();
         return;
     }
-    // At rest at once: the digest is let go, whatever its read is doing, and says nothing more.
+    // At rest at once: the digest is let go, whatever its read is doing, and says nothing more
+    // than a greyed word in the empty field where its digest would have been.
     digestJob_->Stop();
     SetMode(Mode::AtRest);
+    txtMD5Value->setPlaceholderText(ChooseText(IsSwedish(), texts::kDigestStopped));
     txtFileName->setFocus();
 }
 
@@ -118,19 +123,11 @@ void TfrmMain::WMDigestProgress(std::intptr_t wParam, std::intptr_t lParam) {
 void TfrmMain::txtMD5ValueCompareChange() { RunComparisonRule(txtMD5Value, txtMD5ValueCompare, lblStatus); }
 
 // The first argument that names an existing file is digested once the event loop runs, with
-// the window shown. When none does, the first name is taken all the same, so that Calculate says
-// the file is missing (a file manager may hand over a name it could not decode) rather than nothing.
+// the window shown (NameToDigestAtStart says which, and when a name of no file is taken).
 void TfrmMain::CommandLineStart() {
-    QString firstName;
-    for (const QString& argument : ProgramCommandLine().operands) {
-        if (firstName.isEmpty()) firstName = argument;
-        if (platform::FileExists(argument.toStdU16String())) {
-            firstName = argument;
-            break;
-        }
-    }
-    if (firstName.isEmpty()) return;
-    txtFileName->SetText(firstName);
+    const QString name = NameToDigestAtStart(arguments_);
+    if (name.isEmpty()) return;
+    txtFileName->SetText(name);
     QMetaObject::invokeMethod(btnCalculate, &QPushButton::click, Qt::QueuedConnection);
 }
 

@@ -37,9 +37,9 @@ std::string Shown(const std::string& name) {
 std::string Line(const std::string& name, const std::string& verdict) { return Shown(name) + ": " + verdict + "\n"; }
 
 // Checks one list; false when anything failed, as md5sum's digest_check.
-bool CheckList(const std::string& listName, const CheckOptions& options, bool utf8, CommandOutput& output) {
+bool CheckList(const std::string& listName, const CheckOptions& options, CommandOutput& output) {
     const bool standardInput = listName == "-";
-    const std::string shownList = QuotedForDiagnostic(standardInput ? Text(texts::kStandardInput) : listName, utf8);
+    const std::string shownList = QuotedForDiagnostic(standardInput ? Text(texts::kStandardInput) : listName);
     ListCheckSettings settings;
     settings.source = standardInput ? ListCheckSettings::Source::StandardInput
                                     : ListCheckSettings::Source::NamedOnCommandLine;
@@ -81,7 +81,7 @@ bool CheckList(const std::string& listName, const CheckOptions& options, bool ut
                     entries = true;
                     if (outcome.kind == Kind::Missing && options.ignoreMissing) break;
                     ++unreadable;
-                    output.Diagnostic(QuotedForDiagnostic(outcome.name, utf8) + ": " +
+                    output.Diagnostic(QuotedForDiagnostic(outcome.name) + ": " +
                                       (outcome.kind == Kind::Changed ? Text(texts::kFileChanged) : outcome.reason));
                     if (!options.status) output.Write(Line(outcome.name, Text(texts::kCheckFailedOpenOrRead)));
                     break;
@@ -121,11 +121,10 @@ bool CheckList(const std::string& listName, const CheckOptions& options, bool ut
 }  // namespace
 
 int ListCheckCommand(const QStringList& lists, const CheckOptions& options, std::FILE* out, std::FILE* err) {
-    const bool utf8 = Utf8Locale();
     CommandOutput output(out, err);
     bool allGood = true;
     for (const QString& list : lists) {
-        allGood = CheckList(platform::EncodeFileName(list.toStdU16String()), options, utf8, output) && allGood;
+        allGood = CheckList(platform::EncodeFileName(list.toStdU16String()), options, output) && allGood;
     }
     return output.Finish() && allGood ? 0 : 1;
 }

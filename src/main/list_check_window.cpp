@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QShortcut>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include <vector>
@@ -15,6 +16,7 @@
 #include "common/numbers.h"
 #include "common/status_color.h"
 #include "digest/checksum_list.h"
+#include "main/program_icon.h"
 #include "platform/os/text_encoding.h"
 #include "platform/qt/application.h"
 
@@ -32,6 +34,7 @@ ListCheckWindow::ListCheckWindow(const QString& list, QWidget* parent) : QWidget
     const bool swedish = IsSwedish();
     setObjectName(QStringLiteral("frmList"));
     setWindowTitle(platform::ApplicationTitle() + QStringLiteral(" - ") + QFileInfo(list).fileName());
+    setWindowIcon(ProgramIcon());
     resize(640, 420);
     rows_ = new ListRowsModel(this);
     files_ = new QTableView(this);
@@ -45,7 +48,18 @@ ListCheckWindow::ListCheckWindow(const QString& list, QWidget* parent) : QWidget
     files_->setWordWrap(false);
     files_->setSelectionBehavior(QAbstractItemView::SelectRows);
     files_->horizontalHeader()->setSectionResizeMode(ListRowsModel::kFileColumn, QHeaderView::Stretch);
+    files_->horizontalHeader()->setStretchLastSection(false);
     files_->horizontalHeader()->setHighlightSections(false);
+    // The selected row's name and status in full, whatever the columns cut; a long name breaks
+    // rather than widening the window.
+    detail_ = new QLabel(this);
+    detail_->setObjectName(QStringLiteral("lblDetail"));
+    detail_->setTextFormat(Qt::PlainText);
+    detail_->setWordWrap(true);
+    detail_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    detail_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    // Room for a name and its status from the start, so the list does not shrink once one is selected.
+    detail_->setMinimumHeight(2 * detail_->fontMetrics().lineSpacing());
     failuresOnly_ = new QCheckBox(ChooseText(swedish, texts::kListFailuresOnly), this);
     failuresOnly_->setObjectName(QStringLiteral("chkFailuresOnly"));
     progress_ = new QProgressBar(this);
@@ -57,6 +71,7 @@ ListCheckWindow::ListCheckWindow(const QString& list, QWidget* parent) : QWidget
     stopOrClose_->setObjectName(QStringLiteral("btnStop"));
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(files_);
+    layout->addWidget(detail_);
     layout->addWidget(progress_);
     layout->addWidget(summary_);
     auto* buttons = new QHBoxLayout;
@@ -65,14 +80,17 @@ ListCheckWindow::ListCheckWindow(const QString& list, QWidget* parent) : QWidget
     buttons->addWidget(stopOrClose_);
     layout->addLayout(buttons);
     FollowPalette();
+    FitStatusColumn();
     connect(failuresOnly_, &QCheckBox::toggled, this, [this](bool on) {
         rows_->SetFailuresOnly(on);
         if (finished_ && rows_->FirstFailureRow() >= 0) files_->setCurrentIndex(rows_->index(rows_->FirstFailureRow(), 0));
+        ShowDetail();
     });
-    connect(stopOrClose_, &QPushButton::clicked, this, [this] { finished_ ? static_cast<void>(close()) : Stop(); });
-    connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this, [this] {
-        if (!finished_) Stop();
-    });
+    connect(files_->selectionModel(), &QItemSelectionModel::currentChanged, this, &ListCheckWindow::ShowDetail);
+    // Stop while the check runs; once it has ended, Close, as a dialog's Escape does.
+    const auto stopOrClose = [this] { finished_ ? static_cast<void>(close()) : Stop(); };
+    connect(stopOrClose_, &QPushButton::clicked, this, stopOrClose);
+    connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this, stopOrClose);
     connect(&refresh_, &QTimer::timeout, this, &ListCheckWindow::TakeOutcomes);
     // Destroyed by another client rather than closed: no window is left, so the work stops and the
     // program ends, as after a close.
@@ -106,7 +124,28 @@ void ListCheckWindow::closeEvent(QCloseEvent* event) {
 
 void ListCheckWindow::changeEvent(QEvent* event) {
     if (event->type() == QEvent::PaletteChange) FollowPalette();
+    if (event->type() == QEvent::FontChange) FitStatusColumn();
     QWidget::changeEvent(event);
+}
+
+void ListCheckWindow::FitStatusColumn() {
+    statusTextsFitted_ = rows_->StatusTextsGeneration();
+    QHeaderView* header = files_->horizontalHeader();
+    // As the style lays out an item's text and a header's label: a margin on either side.
+    const int itemMargin = 2 * (files_->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, files_) + 1);
+    const int headerMargin = 2 * files_->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+    int widest = header->fontMetrics().horizontalAdvance(
+                     rows_->headerData(ListRowsModel::kStatusColumn, Qt::Horizontal, Qt::DisplayRole).toString()) +
+                 headerMargin;
+    const QFontMetrics metrics(files_->font());
+    for (const QString& text : rows_->StatusTexts()) widest = std::max(widest, metrics.horizontalAdvance(text) + itemMargin);
+    header->resizeSection(ListRowsModel::kStatusColumn, widest + metrics.averageCharWidth());
+}
+
+void ListCheckWindow::ShowDetail() {
+    const int row = files_->currentIndex().row();
+    const QString file = rows_->FileText(row), status = rows_->StatusText(row);
+    detail_->setText(status.isEmpty() ? file : file + QLatin1Char('\n') + status);
 }
 
 // Green for OK and maroon for a failure, readable on the rows' background; a missing file in the
@@ -125,7 +164,7 @@ void ListCheckWindow::TakeOutcomes() {
     const auto lookEnds = std::chrono::steady_clock::now() + kLookBudget;
     bool more = true;
     std::vector<ListOutcome> outcomes;
-    std::vector<std::string> newRows;
+    std::vector<ListRowsModel::NewRow> newRows;
     do {
         outcomes.clear();
         more = check_->Take(outcomes, std::chrono::milliseconds(0));
@@ -134,6 +173,8 @@ void ListCheckWindow::TakeOutcomes() {
         newRows.clear();
     } while (more && !outcomes.empty() && std::chrono::steady_clock::now() < lookEnds);
     rows_->ShowChanges();
+    if (rows_->StatusTextsGeneration() != statusTextsFitted_) FitStatusColumn();
+    ShowDetail();
     if (listRead_ || !more) {
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
         const std::uint64_t done = check_->BytesDone();
@@ -144,7 +185,7 @@ void ListCheckWindow::TakeOutcomes() {
     if (!more) ShowEnd();
 }
 
-void ListCheckWindow::Show(const ListOutcome& outcome, std::vector<std::string>& newRows) {
+void ListCheckWindow::Show(const ListOutcome& outcome, std::vector<ListRowsModel::NewRow>& newRows) {
     using Kind = ListOutcome::Kind;
     using Status = ListRowsModel::Status;
     const bool swedish = IsSwedish();
@@ -152,10 +193,13 @@ void ListCheckWindow::Show(const ListOutcome& outcome, std::vector<std::string>&
     Status status = Status::Ok;
     switch (outcome.kind) {
         case Kind::Listed:
-            newRows.push_back(outcome.name);
+            newRows.push_back({outcome.name, 0});
             totalBytes_ += outcome.size;
             return;
-        case Kind::Improper: ++improper_; return;
+        case Kind::Improper:
+            ++improper_;
+            newRows.push_back({outcome.name, outcome.line});
+            return;
         case Kind::ListUnreadable:
             listError_ = ChooseText(swedish, texts::kListUnreadableList) + QString::fromStdString(outcome.reason);
             return;
@@ -232,6 +276,7 @@ void ListCheckWindow::ShowEnd() {
         files_->setCurrentIndex(rows_->index(first, 0));
         files_->scrollTo(rows_->index(first, 0));
     }
+    ShowDetail();
     stopOrClose_->setText(ChooseText(swedish, texts::kListClose));
     stopOrClose_->setEnabled(true);
 }

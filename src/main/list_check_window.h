@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
 // The window that checks a whole checksum list, opened by the file manager's verb on a list
-// (zorv-md5 --check-window LIST): each file of the list with its status (all rows, or the
-// failures only), a progress bar with the bytes done and the speed, Stop (or Escape), and the
-// totals at the end, with the first failure selected. The window shows at once, whatever the
+// (zorv-md5 --check-window LIST): each file of the list with its status and each improper line
+// with its number (all rows, or the failures and improper lines only), the selected row's name
+// and status in full below them, a progress bar with the bytes done and the speed, Stop (or
+// Escape, which closes the window once the check has ended), and the totals at the end, with the
+// first failure selected. The window shows at once, whatever the
 // list's length: the rows are a model over compact records. The list core
 // (digest/list_check.h) reads the list, takes the sizes and digests the files on its own thread;
 // the window only shows what it streams. Names are taken from the list's folder, and only a
@@ -40,13 +42,17 @@ protected:
 
 private:
     void TakeOutcomes();
-    void Show(const ListOutcome& outcome, std::vector<std::string>& newRows);
+    void Show(const ListOutcome& outcome, std::vector<ListRowsModel::NewRow>& newRows);
     void ShowEnd();
     void Stop();
     void FollowPalette();
+    // The Status column as wide as the widest status any row shows; the File column takes the rest.
+    void FitStatusColumn();
+    void ShowDetail();
 
     ListRowsModel* rows_;
     QTableView* files_;
+    QLabel* detail_;
     QCheckBox* failuresOnly_;
     QProgressBar* progress_;
     QLabel* summary_;
@@ -57,6 +63,7 @@ private:
     std::chrono::steady_clock::time_point started_;
     std::uint64_t totalBytes_ = 0;
     std::size_t improper_ = 0;
+    std::uint32_t statusTextsFitted_ = 0;  // the model's generation of them the column fits
     std::size_t counts_[4] = {};  // OK, wrong, missing, unreadable
     bool listRead_ = false;       // every entry is a row
     QString listError_;           // why the list could not be read

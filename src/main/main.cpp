@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include <QApplication>
 
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "common/command_line.h"
 #include "common/language.h"
@@ -14,6 +16,7 @@
 #include "main/sum_window.h"
 #include "platform/os/desktop_dialogs.h"
 #include "platform/os/process_limits.h"
+#include "platform/os/text_encoding.h"
 #include "platform/os/user_locale.h"
 #include "platform/qt/application.h"
 #include "platform/qt/command_line.h"
@@ -42,15 +45,20 @@ void StartUpMessageHandler(QtMsgType type, const QMessageLogContext& context, co
 
 int main(int argc, char** argv) {
     platform::KeepStandardDescriptorsTaken();
-    // Read before QApplication exists: it takes its own options (-style, -platform, ...) from argv.
-    SetCommandLine(platform::ArgumentsAsGiven(argc, argv));
-    const CommandLine& commandLine = ProgramCommandLine();
+    const CommandLine commandLine = ParseCommandLine(platform::ArgumentsAsGiven(argc, argv), platform::LocaleIdentifier());
+    SetLanguageSwitch(commandLine.swedish);
+    // Which characters print, in the names the commands quote, is the C library's to say for the
+    // user's locale, as for coreutils; QApplication sets the whole locale for the windows.
+    std::setlocale(LC_CTYPE, "");
     // Answered before Qt starts: no window, and no display needed.
     switch (commandLine.task) {
-        case CommandLine::Task::Refused:
-            std::fprintf(stderr, "zorv-md5: %s\n%s\n", commandLine.refusal.toLocal8Bit().constData(),
+        case CommandLine::Task::Refused: {
+            // The refusal names what was written byte for byte, as getopt does.
+            const std::string refusal = platform::EncodeFileName(commandLine.refusal.toStdU16String());
+            std::fprintf(stderr, "zorv-md5: %s\n%s\n", refusal.c_str(),
                          ChooseText(IsSwedish(), texts::kTryHelp).toLocal8Bit().constData());
             return 1;
+        }
         case CommandLine::Task::Help:
             std::fputs(ChooseText(IsSwedish(), texts::kUsage).toLocal8Bit().constData(), stdout);
             return 0;
@@ -66,7 +74,9 @@ int main(int argc, char** argv) {
     if (!IsSet("QT_QPA_PLATFORM") && !IsSet("DISPLAY") && !IsSet("WAYLAND_DISPLAY")) TellNoDisplay();
     platform::PreferDesktopFileDialogs();
     qtMessageHandler = qInstallMessageHandler(StartUpMessageHandler);
-    QApplication application(argc, argv);
+    // Qt is given its own options only, as the command line's rule picked them.
+    platform::ArgumentsForQt qtArguments(argc > 0 ? argv[0] : "zorv-md5", commandLine.qtArguments);
+    QApplication application(qtArguments.Count(), qtArguments.Values());
     qInstallMessageHandler(qtMessageHandler);
     // Wayland compositors match the window to its desktop entry, and so its icon, by this name.
     QGuiApplication::setDesktopFileName(QStringLiteral(ZORV_APP_ID));
@@ -86,7 +96,7 @@ int main(int argc, char** argv) {
         sums.show();
         return application.exec();
     }
-    TfrmMain window;
+    TfrmMain window(commandLine.operands);
     window.show();
     return application.exec();
 }

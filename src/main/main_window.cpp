@@ -1,17 +1,22 @@
 // SPDX-License-Identifier: MIT
 #include "main/main_window.h"
 
+#include <QApplication>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QMenuBar>
 #include <QPainter>
 #include <QScreen>
 
+#include <utility>
+
 #include "common/etched_lines.h"
 #include "common/language.h"
+#include "common/status_color.h"
 #include "common/texts.h"
 #include "digest/digest_drivers.h"
 #include "main/file_digest_job.h"
+#include "main/program_icon.h"
 #include "platform/qt/application.h"
 #include "platform/qt/canvas.h"
 
@@ -20,7 +25,6 @@ namespace {
 constexpr int kClientWidth = 625;
 constexpr int kClientHeight = 289;
 constexpr int kShadeAmount = 40;
-const QColor kDigestFieldColor(0xf0, 0xf0, 0xf0);
 
 QFont FontOf(const QString& wanted, const QString& fallback, int pixelSize) {
     QFont font(QFontDatabase::families().contains(wanted) ? wanted : fallback);
@@ -61,12 +65,7 @@ platform::TEdit* Field(QWidget* parent, const char* name, int left, int top, int
     edit->setFont(FieldFont());
     edit->SetMaxLength(maxLength);
     edit->setAcceptDrops(false);  // a dropped file goes to the window
-    if (digestField) {
-        edit->setReadOnly(true);
-        // A fixed background needs a fixed text colour: a dark scheme's light text would vanish.
-        edit->SetColor(kDigestFieldColor);
-        edit->SetFontColor(Qt::black);
-    }
+    if (digestField) edit->setReadOnly(true);  // coloured by FollowPalette
     return edit;
 }
 
@@ -88,15 +87,13 @@ QPushButton* GlyphButton(QWidget* parent, const char* name, int left, int top, c
 
 }  // namespace
 
-TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent) {
+TfrmMain::TfrmMain(QStringList arguments, QWidget* parent) : QMainWindow(parent), arguments_(std::move(arguments)) {
     Q_INIT_RESOURCE(resources);  // the pictures live in a static library
     setObjectName(QStringLiteral("frmMain"));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     setWindowTitle(texts::kApplicationTitle.swedish.toString());
-    QIcon icon;
-    for (int size : {16, 32, 48}) icon.addFile(QStringLiteral(":/zorv-md5/icon%1.xpm").arg(size));
-    setWindowIcon(icon);
+    setWindowIcon(ProgramIcon());
     setFont(WindowFont());
     setAcceptDrops(true);
 
@@ -111,6 +108,7 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent) {
     CreateTextColumn();
     ConnectHandlers();
     SetTabOrder();
+    FollowPalette();
     odOpenDialogTitle = texts::kOpenDialogTitle.swedish.toString();
     odOpenDialogFilter = texts::kOpenDialogFilter.swedish.toString();
 
@@ -221,6 +219,28 @@ void TfrmMain::DescribeFields() {
         label->setBuddy(field);
         field->setAccessibleDescription(ChooseText(IsSwedish(), description));
     }
+    // The keys the window never shows: F5 in the file's two digest fields, Escape while it reads.
+    txtMD5Value->setToolTip(ChooseText(IsSwedish(), texts::kFileValueToolTip));
+    txtMD5ValueCompare->setToolTip(ChooseText(IsSwedish(), texts::kFileValueCompareToolTip));
+    btnCalculate->setToolTip(ChooseText(IsSwedish(), texts::kCalculateToolTip));
+}
+
+void TfrmMain::FollowPalette() {
+    const FieldColors colors = DigestFieldColors(QGuiApplication::palette().color(QPalette::Button),
+                                                 QApplication::palette(txtMD5Value).color(QPalette::Text));
+    for (platform::TEdit* field : {txtMD5Value, txtTextMD5Value}) {
+        QPalette palette = field->palette();
+        palette.setColor(QPalette::Base, colors.background);
+        palette.setColor(QPalette::Text, colors.text);
+        palette.setColor(QPalette::PlaceholderText, colors.placeholder);
+        field->setPalette(palette);
+    }
+}
+
+void TfrmMain::changeEvent(QEvent* event) {
+    // The scheme changed (a dark one chosen while the program runs): the fields follow it.
+    if (event->type() == QEvent::PaletteChange) FollowPalette();
+    QMainWindow::changeEvent(event);
 }
 
 void TfrmMain::SetTabOrder() {
@@ -232,13 +252,9 @@ void TfrmMain::SetTabOrder() {
 
 void TfrmMain::FormCreate() {
     // Qt's dialogs speak the window's language too; without the catalogue they stay English.
-    const QHash<QString, QString> swedishButtons = {
-        {texts::kOkButton.english.toString(), texts::kOkButton.swedish.toString()},
-        {texts::kCancelButton.english.toString(), texts::kCancelButton.swedish.toString()},
-        {texts::kYesButton.english.toString(), texts::kYesButton.swedish.toString()},
-        {texts::kNoButton.english.toString(), texts::kNoButton.swedish.toString()},
-    };
-    static_cast<void>(platform::UseQtTranslations(IsSwedish(), swedishButtons));
+    std::vector<platform::QtTextTranslation> qtTexts;
+    for (const texts::QtText& text : texts::kQtTexts) qtTexts.push_back({text.context, text.text.english, text.text.swedish});
+    static_cast<void>(platform::UseQtTranslations(IsSwedish(), qtTexts));
     if (!IsSwedish()) SetEnglishCaptions();
     DescribeFields();
     CommandLineStart();

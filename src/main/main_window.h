@@ -11,6 +11,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QPushButton>
+#include <QStringList>
 
 #include <cstdint>
 
@@ -22,13 +23,15 @@ class FileDigestJob;
 class TfrmMain : public QMainWindow {
     Q_OBJECT
 public:
-    // Builds the window from its layout (Swedish captions), then runs FormCreate.
-    explicit TfrmMain(QWidget* parent = nullptr);
+    // Builds the window from its layout (Swedish captions), then runs FormCreate, whose
+    // command-line start reads `arguments` (the program's, after its own path, as given).
+    explicit TfrmMain(QStringList arguments = {}, QWidget* parent = nullptr);
     ~TfrmMain() override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
     // Another client destroyed the window (not a request to close it).
     void FormDestroyedByOthers();
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -94,8 +97,11 @@ private:
     void ConnectHandlers();
     void SetTabOrder();
     void SetEnglishCaptions();
-    // Each field named by its label (its buddy) and described in the language of the moment.
+    // Each field named by its label (its buddy) and described in the language of the moment, and
+    // the keys told in tooltips.
     void DescribeFields();
+    // The read-only digest fields' colours, from the scheme of the moment.
+    void FollowPalette();
     void CommandLineStart();
     // The controls a file digest disables.
     QList<QWidget*> BusySet() const;
@@ -107,6 +113,7 @@ private:
     // Focus with the caret after the last character and nothing selected.
     static void PutCaretAfterText(platform::TEdit* field);
 
+    const QStringList arguments_;
     QWidget* client_;
     Mode mode_ = Mode::AtRest;
     FileDigestJob* digestJob_;

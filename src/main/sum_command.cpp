@@ -38,12 +38,11 @@ public:
 
 private:
     void Tell(const std::string& name, const std::string& text) {
-        output_.Diagnostic(QuotedForDiagnostic(name, utf8_) + ": " + text);
+        output_.Diagnostic(QuotedForDiagnostic(name) + ": " + text);
     }
 
     const ChecksumLineStyle style_;
     CommandOutput& output_;
-    const bool utf8_ = Utf8Locale();
     bool failed_ = false;
 };
 

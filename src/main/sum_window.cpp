@@ -24,6 +24,7 @@
 #include "digest/checksum_format.h"
 #include "digest/failure_reason.h"
 #include "digest/file_sums.h"
+#include "main/program_icon.h"
 #include "platform/os/files.h"
 #include "platform/os/text_encoding.h"
 #include "platform/qt/application.h"
@@ -145,6 +146,7 @@ struct SumWindow::Run : SumSink {
 SumWindow::SumWindow(const QStringList& names, QWidget* parent) : QWidget(parent) {
     const bool swedish = IsSwedish();
     setObjectName(QStringLiteral("frmSum"));
+    setWindowIcon(ProgramIcon());
     resize(640, 360);
     failures_ = new QTreeWidget(this);
     failures_->setObjectName(QStringLiteral("lstFailures"));
@@ -168,10 +170,10 @@ SumWindow::SumWindow(const QStringList& names, QWidget* parent) : QWidget(parent
     layout->addWidget(progress_);
     layout->addWidget(summary_);
     layout->addWidget(stopOrClose_, 0, Qt::AlignRight);
-    connect(stopOrClose_, &QPushButton::clicked, this, [this] { finished_ ? static_cast<void>(close()) : Stop(); });
-    connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this, [this] {
-        if (!finished_) Stop();
-    });
+    // Stop while the work runs; once it has ended, Close, as a dialog's Escape does.
+    const auto stopOrClose = [this] { finished_ ? static_cast<void>(close()) : Stop(); };
+    connect(stopOrClose_, &QPushButton::clicked, this, stopOrClose);
+    connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this, stopOrClose);
     connect(&refresh_, &QTimer::timeout, this, &SumWindow::TakeOutcomes);
     // Destroyed by another client rather than closed: no window is left, so the work stops and the
     // program ends, as after a close.

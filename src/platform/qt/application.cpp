@@ -4,9 +4,16 @@
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QGuiApplication>
+#include <QHash>
+#include <QHeaderView>
 #include <QLibraryInfo>
+#include <QLocale>
+#include <QScopeGuard>
+#include <QSplitter>
 #include <QTranslator>
+#include <QTreeView>
 
 #include <cstdint>
 #include <cstring>
@@ -22,20 +29,24 @@
 namespace platform {
 namespace {
 
-// Qt's standard buttons (Cancel in a file dialog) in the language of the given texts.
-class StandardButtonTranslator : public QTranslator {
+// The Swedish of Qt's own texts that its catalogue lacks, whatever their disambiguation.
+class OwnQtTextsTranslator : public QTranslator {
 public:
     using QTranslator::QTranslator;
-    void SetTexts(const QHash<QString, QString>& texts) { texts_ = texts; }
+    void SetTexts(const std::vector<QtTextTranslation>& texts) {
+        texts_.clear();
+        for (const QtTextTranslation& text : texts) {
+            texts_.insert({QString::fromLatin1(text.context), text.english.toString()}, text.swedish.toString());
+        }
+    }
     QString translate(const char* context, const char* sourceText, const char* /*disambiguation*/,
                       int /*n*/) const override {
-        if (qstrcmp(context, "QPlatformTheme") != 0) return QString();
-        return texts_.value(QString::fromUtf8(sourceText));
+        return texts_.value({QString::fromLatin1(context), QString::fromUtf8(sourceText)});
     }
     bool isEmpty() const override { return texts_.isEmpty(); }
 
 private:
-    QHash<QString, QString> texts_;
+    QHash<std::pair<QString, QString>, QString> texts_;
 };
 
 }  // namespace
@@ -58,37 +69,66 @@ QString ExeName() {
     return QCoreApplication::applicationFilePath();
 }
 
-bool UseQtTranslations(bool swedish, const QHash<QString, QString>& standardButtons) {
+bool UseQtTranslations(bool swedish, const std::vector<QtTextTranslation>& ours) {
     static QTranslator* catalogue = nullptr;
-    static StandardButtonTranslator* buttons = nullptr;
-    static bool installed = false;
-    if (installed) {
+    static OwnQtTextsTranslator* own = nullptr;
+    static bool catalogueLoaded = false;
+    if (own != nullptr) {
         QCoreApplication::removeTranslator(catalogue);
-        QCoreApplication::removeTranslator(buttons);
-        installed = false;
+        QCoreApplication::removeTranslator(own);
     }
     if (!swedish) return true;
-    if (catalogue == nullptr) {
-        auto* translator = new QTranslator(QCoreApplication::instance());
-        if (!translator->load(QStringLiteral("qt_sv"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
-            delete translator;
-            return false;
-        }
-        catalogue = translator;
-        buttons = new StandardButtonTranslator(QCoreApplication::instance());
+    if (own == nullptr) {
+        catalogue = new QTranslator(QCoreApplication::instance());
+        catalogueLoaded = catalogue->load(QStringLiteral("qt_sv"), QLibraryInfo::path(QLibraryInfo::TranslationsPath));
+        own = new OwnQtTextsTranslator(QCoreApplication::instance());
     }
-    buttons->SetTexts(standardButtons);
-    installed = QCoreApplication::installTranslator(catalogue) && QCoreApplication::installTranslator(buttons);
-    return installed;
+    own->SetTexts(ours);
+    // The one installed last is asked first.
+    if (catalogueLoaded) QCoreApplication::installTranslator(catalogue);
+    QCoreApplication::installTranslator(own);
+    return catalogueLoaded;
 }
 
-bool ExecuteOpenDialog(QWidget* parent, const QString& title, const QString& filter, QString& fileName) {
+bool ExecuteOpenDialog(QWidget* parent, const QString& title, const QString& filter, bool swedish, QString& fileName) {
+    // Qt names file types (and folders in a desktop's dialog) in the default locale's language,
+    // Qt's English until told: the dialog's words follow the program's language. Set before the
+    // dialog starts its thread that reads the folder, and back once that thread has ended.
+    const QLocale previousLocale;
+    if (swedish) QLocale::setDefault(QLocale(QLocale::Swedish, QLocale::Sweden));
+    const auto restoreLocale = qScopeGuard([&] { QLocale::setDefault(previousLocale); });
     QFileDialog dialog(parent, title);
     dialog.setObjectName(QStringLiteral("odOpenDialog"));
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setOption(QFileDialog::HideNameFilterDetails);
     dialog.setNameFilter(filter);
+    const QFileInfo named(fileName);
+    if (!fileName.isEmpty() && named.absoluteDir().exists()) {
+        dialog.setDirectory(named.absolutePath());
+        if (named.isFile()) dialog.selectFile(named.fileName());
+    } else {
+        dialog.setDirectory(QDir::currentPath());
+    }
+    // Qt's own dialog sizes its columns for "128.88 GB" and "mp3Folder": a Swedish type such as
+    // "rå cd-skivavbild" is cut. Once the folder is read, the columns fit what they show and the
+    // name takes the rest.
+    if (auto* files = dialog.findChild<QTreeView*>(QStringLiteral("treeView"))) {
+        if (auto* model = dialog.findChild<QFileSystemModel*>(QStringLiteral("qt_filesystem_model"))) {
+            auto* splitter = dialog.findChild<QSplitter*>(QStringLiteral("splitter"));
+            QObject::connect(model, &QFileSystemModel::directoryLoaded, files, [files, splitter] {
+                files->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+                for (int column = 1; column < files->header()->count(); ++column) files->resizeColumnToContents(column);
+                // The places beside them as wide as "Computer" and a folder's name need.
+                if (QList<int> sizes = splitter ? splitter->sizes() : QList<int>(); sizes.size() == 2 && sizes[0] < 150) {
+                    sizes[1] -= 150 - sizes[0];
+                    sizes[0] = 150;
+                    splitter->setSizes(sizes);
+                }
+            });
+        }
+        dialog.resize(dialog.sizeHint().expandedTo(QSize(760, 460)));
+    }
     if (dialog.exec() != QDialog::Accepted || dialog.selectedUrls().isEmpty()) return false;
     // From the URL, which a desktop dialog fills with the name's bytes, so none is lost.
     fileName = QDir::toNativeSeparators(LocalFileOfUrl(dialog.selectedUrls().constFirst()));

@@ -26,4 +26,20 @@ QStringList ArgumentsAsGiven(int argc, char** argv) {
     return arguments;
 }
 
+ArgumentsForQt::ArgumentsForQt(const char* program, const QStringList& arguments) {
+    bytes_.emplace_back(program);
+    for (const QString& argument : arguments) {
+#if defined(_WIN32)
+        // Qt reads its options from argv in the ANSI code page there.
+        bytes_.push_back(argument.toLocal8Bit());
+#else
+        const std::string encoded = EncodeFileName(argument.toStdU16String());
+        bytes_.emplace_back(encoded.data(), static_cast<qsizetype>(encoded.size()));
+#endif
+    }
+    for (QByteArray& argument : bytes_) pointers_.push_back(argument.data());
+    count_ = static_cast<int>(bytes_.size());
+    pointers_.push_back(nullptr);
+}
+
 }  // namespace platform
