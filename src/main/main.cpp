@@ -55,8 +55,10 @@ int main(int argc, char** argv) {
         case CommandLine::Task::Refused: {
             // The refusal names what was written byte for byte, as getopt does.
             const std::string refusal = platform::EncodeFileName(commandLine.refusal.toStdU16String());
-            std::fprintf(stderr, "zorv-md5: %s\n%s\n", refusal.c_str(),
-                         ChooseText(IsSwedish(), texts::kTryHelp).toLocal8Bit().constData());
+            std::fprintf(stderr, "zorv-md5: %s\n", refusal.c_str());
+            if (commandLine.refusalTriesHelp) {
+                std::fprintf(stderr, "%s\n", ChooseText(IsSwedish(), texts::kTryHelp).toLocal8Bit().constData());
+            }
             return 1;
         }
         case CommandLine::Task::Help:
