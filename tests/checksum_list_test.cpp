@@ -21,6 +21,7 @@
 #include "digest/checksum_list.h"
 #include "digest/digest_drivers.h"
 #include "digest/file_batch.h"
+#include "digest/md5_constants.h"
 #include "digest/md5_lanes.h"
 
 namespace {
@@ -349,18 +350,17 @@ TEST_P(LaneKernelTest, EachLaneIsTheOneFileDigest) {
     for (int lane = 0; lane < kernel.lanes; ++lane) {
         messages.push_back(Bytes(kBlocks * 64, lane));
         blocks[lane] = reinterpret_cast<const std::uint8_t*>(messages.back().constData());
-        const std::uint32_t initial[4] = {0x67452301, 0xefcdab89, 0x98badcfe, 0x10325476};
-        for (int w = 0; w < 4; ++w) states.words[w][lane] = initial[w];
+        for (int w = 0; w < 4; ++w) states.words[w][lane] = md5::kInitialState[w];
     }
     // In two calls, as a batch feeds them.
     kernel.kernel(states, blocks, 20);
     for (int lane = 0; lane < kernel.lanes; ++lane) blocks[lane] += 20 * 64;
     kernel.kernel(states, blocks, kBlocks - 20);
     for (int lane = 0; lane < kernel.lanes; ++lane) {
+        std::uint32_t state[4];
+        for (int w = 0; w < 4; ++w) state[w] = states.words[w][lane];
         MD5Context context;
-        MD5Init(context);
-        for (int w = 0; w < 4; ++w) context.State[w] = states.words[w][lane];
-        context.CountLow = kBlocks * 64 * 8;
+        MD5Resume(context, state, kBlocks);
         MD5Digest digest;
         MD5Final(context, digest);
         EXPECT_EQ(Hex(digest), Hex(StringDigest(messages[static_cast<std::size_t>(lane)]))) << "lane " << lane;

@@ -1,13 +1,21 @@
 // SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
+
+#include <cstddef>
 #include <cstring>
+#include <span>
 #include <ostream>
 #include <string>
 #include <tuple>
 #include <vector>
 
 #include "digest/md5.h"
+#include "digest/md5_constants.h"
 #include "digest/md5_kernels.h"
 
 namespace md5 {
@@ -116,20 +124,39 @@ INSTANTIATE_TEST_SUITE_P(PaddingBoundaries, KnownAnswerTest,
                                             ::testing::ValuesIn(kPaddingBoundaries)),
                          KnownAnswerName);
 
+// The two ways into the engine: a 32-bit length, and a span of any size.
+struct UpdatePath {
+    const char* name;
+    void (*update)(MD5Context& context, const unsigned char* bytes, std::size_t length);
+};
+
+const UpdatePath kUpdatePaths[] = {
+    {"Int32Length",
+     [](MD5Context& context, const unsigned char* bytes, std::size_t length) {
+         MD5Update(context, bytes, static_cast<std::int32_t>(length));
+     }},
+    {"Span",
+     [](MD5Context& context, const unsigned char* bytes, std::size_t length) {
+         MD5Update(context, std::as_bytes(std::span(bytes, length)));
+     }},
+};
+
 TEST_P(KernelTest, EverySplitIntoThreePiecesGivesTheSameDigest) {
     const auto bytes = Pattern(3 * 64 + 17);
     const std::string expected = OneShot(bytes.data(), bytes.size());
-    const auto size = static_cast<std::int32_t>(bytes.size());
-    for (std::int32_t i = 0; i <= size; ++i) {
-        for (std::int32_t j = i; j <= size; ++j) {
-            MD5Context context;
-            MD5Init(context);
-            MD5Update(context, bytes.data(), i);
-            MD5Update(context, bytes.data() + i, j - i);
-            MD5Update(context, bytes.data() + j, size - j);
-            MD5Digest digest;
-            MD5Final(context, digest);
-            ASSERT_EQ(Hex(digest), expected) << "split at " << i << " and " << j;
+    const std::size_t size = bytes.size();
+    for (const UpdatePath& path : kUpdatePaths) {
+        for (std::size_t i = 0; i <= size; ++i) {
+            for (std::size_t j = i; j <= size; ++j) {
+                MD5Context context;
+                MD5Init(context);
+                path.update(context, bytes.data(), i);
+                path.update(context, bytes.data() + i, j - i);
+                path.update(context, bytes.data() + j, size - j);
+                MD5Digest digest;
+                MD5Final(context, digest);
+                ASSERT_EQ(Hex(digest), expected) << path.name << ", split at " << i << " and " << j;
+            }
         }
     }
 }
@@ -137,15 +164,34 @@ TEST_P(KernelTest, EverySplitIntoThreePiecesGivesTheSameDigest) {
 TEST_P(KernelTest, ByteByByteAndLargePiecesAgree) {
     const auto bytes = Pattern(3 * 4096 + 1000);
     const std::string expected = OneShot(bytes.data(), bytes.size());
-    for (std::size_t piece : {std::size_t{1}, std::size_t{64}, std::size_t{4096}}) {
-        MD5Context context;
-        MD5Init(context);
-        for (std::size_t offset = 0; offset < bytes.size(); offset += piece) {
-            MD5Update(context, bytes.data() + offset, static_cast<std::int32_t>(std::min(piece, bytes.size() - offset)));
+    for (const UpdatePath& path : kUpdatePaths) {
+        for (std::size_t piece : {std::size_t{1}, std::size_t{64}, std::size_t{4096}}) {
+            MD5Context context;
+            MD5Init(context);
+            for (std::size_t offset = 0; offset < bytes.size(); offset += piece) {
+                path.update(context, bytes.data() + offset, std::min(piece, bytes.size() - offset));
+            }
+            MD5Digest digest;
+            MD5Final(context, digest);
+            EXPECT_EQ(Hex(digest), expected) << path.name << ", pieces of " << piece;
         }
+    }
+}
+
+// A context resumed from the state after k whole blocks, fed the rest, gives the one-shot digest.
+TEST_P(KernelTest, ResumedAfterEveryWholeBlockGivesTheSameDigest) {
+    const auto bytes = Pattern(5 * 64 + 17);
+    const std::string expected = OneShot(bytes.data(), bytes.size());
+    for (std::size_t blocks = 0; blocks <= bytes.size() / 64; ++blocks) {
+        std::uint32_t state[4];
+        std::copy(std::begin(md5::kInitialState), std::end(md5::kInitialState), state);
+        md5::CompressBlocks(state, bytes.data(), blocks);
+        MD5Context context;
+        MD5Resume(context, state, blocks);
+        MD5Update(context, std::as_bytes(std::span(bytes).subspan(blocks * 64)));
         MD5Digest digest;
         MD5Final(context, digest);
-        EXPECT_EQ(Hex(digest), expected) << "pieces of " << piece;
+        EXPECT_EQ(Hex(digest), expected) << "resumed after " << blocks << " blocks";
     }
 }
 
@@ -273,6 +319,132 @@ TEST(MD5Context, BitCountCarriesIntoTheHighWord) {
     EXPECT_EQ(Hex(a), Hex(b));
 
 }
+
+struct ResumedCount {
+    const char* name;
+    std::uint64_t blocks;
+    std::uint32_t countLow;
+    std::uint32_t countHigh;
+};
+
+const ResumedCount kResumedCounts[] = {
+    {"NoBlocks", 0, 0, 0},
+    {"OneBlock", 1, 512, 0},
+    {"LastBlockBefore512MiB", (std::uint64_t{1} << 23) - 1, 0xfffffe00, 0},
+    {"CarriesInto512MiB", std::uint64_t{1} << 23, 0, 1},
+    {"PastOneTerabyte", (std::uint64_t{1} << 34) + 3, 1536, 1u << 11},
+    {"WrapsModulo2To64Bits", (std::uint64_t{1} << 55) + 3, 1536, 0},
+};
+
+class ResumeTest : public ::testing::TestWithParam<ResumedCount> {};
+
+// The resumed context is the one MD5Update would have left after as many whole blocks: the
+// given state, the count of their bits, and an empty block buffer.
+TEST_P(ResumeTest, CountsTheBitsOfTheBlocksDone) {
+    const std::uint32_t state[4] = {1, 2, 3, 0xffffffff};
+    MD5Context context;
+    std::memset(&context, 0xab, sizeof context);
+    MD5Resume(context, state, GetParam().blocks);
+    EXPECT_EQ(context.CountLow, GetParam().countLow);
+    EXPECT_EQ(context.CountHigh, GetParam().countHigh);
+    EXPECT_EQ(std::memcmp(context.State, state, sizeof state), 0);
+    for (auto byte : context.Buffer) EXPECT_EQ(byte, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Counts, ResumeTest, ::testing::ValuesIn(kResumedCounts),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Lengths no 32-bit count can hold, in one call. The bytes are one period of 255 pages mapped over
+// and over from one small memory file: gigabytes of input that cost a megabyte and stay in the
+// cache. A period that divides no power of two shows an input read again from the start.
+struct LargeSpan {
+    const char* name;
+    std::size_t length;
+    const char* digest;  // from md5sum over the same bytes
+};
+
+const LargeSpan kLargeSpans[] = {
+    {"PastTheSigned32BitRange", (std::size_t{1} << 31) + 17, "A479E3AC82E72AE9E168EB1FA1CFEF6D"},
+    {"Past4GiB", (std::size_t{1} << 32) + 5, "B5E66939B8DBE78724952484C94D2492"},
+};
+
+void PrintTo(const LargeSpan& span, std::ostream* out) { *out << span.name; }
+
+#if defined(__linux__)
+class RepeatedBytes {
+public:
+    static constexpr std::size_t kPeriod = 255 * 4096;
+
+    explicit RepeatedBytes(std::size_t length) : mapped_((length + kPeriod - 1) / kPeriod * kPeriod) {
+        const int file = ::memfd_create("md5-test-period", MFD_CLOEXEC);
+        if (file < 0 || ::ftruncate(file, kPeriod) != 0) {
+            Fail(file);
+            return;
+        }
+        void* period = ::mmap(nullptr, kPeriod, PROT_READ | PROT_WRITE, MAP_SHARED, file, 0);
+        if (period == MAP_FAILED) {
+            Fail(file);
+            return;
+        }
+        auto* bytes = static_cast<unsigned char*>(period);
+        for (std::uint32_t i = 0; i < kPeriod; ++i) bytes[i] = static_cast<unsigned char>((i * 2654435761u) >> 24);
+        ::munmap(period, kPeriod);
+        void* reserved = ::mmap(nullptr, mapped_, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        if (reserved == MAP_FAILED) {
+            Fail(file);
+            return;
+        }
+        start_ = static_cast<unsigned char*>(reserved);
+        for (std::size_t offset = 0; offset < mapped_; offset += kPeriod) {
+            if (::mmap(start_ + offset, kPeriod, PROT_READ, MAP_SHARED | MAP_FIXED, file, 0) == MAP_FAILED) {
+                Fail(file);
+                return;
+            }
+        }
+        ::close(file);
+    }
+    ~RepeatedBytes() {
+        if (start_) ::munmap(start_, mapped_);
+    }
+    RepeatedBytes(const RepeatedBytes&) = delete;
+    RepeatedBytes& operator=(const RepeatedBytes&) = delete;
+
+    const unsigned char* data() const { return failed_ ? nullptr : start_; }
+
+private:
+    void Fail(int file) {
+        failed_ = true;
+        if (file >= 0) ::close(file);
+    }
+
+    std::size_t mapped_;
+    unsigned char* start_ = nullptr;
+    bool failed_ = false;
+};
+#endif
+
+class LargeSpanTest : public ::testing::TestWithParam<LargeSpan> {};
+
+TEST_P(LargeSpanTest, OneCallGivesTheDigestOfAllItsBytes) {
+#if defined(__linux__)
+    const RepeatedBytes bytes(GetParam().length);
+    if (!bytes.data()) GTEST_SKIP() << "cannot map a repeated period of bytes";
+    MD5Context context;
+    MD5Init(context);
+    MD5Update(context, std::as_bytes(std::span(bytes.data(), GetParam().length)));
+    const std::uint64_t bits = std::uint64_t{GetParam().length} * 8;
+    EXPECT_EQ(context.CountLow, static_cast<std::uint32_t>(bits));
+    EXPECT_EQ(context.CountHigh, static_cast<std::uint32_t>(bits >> 32));
+    MD5Digest digest;
+    MD5Final(context, digest);
+    EXPECT_EQ(Hex(digest), GetParam().digest);
+#else
+    GTEST_SKIP() << "the repeated mapping is made with Linux's memfd_create";
+#endif
+}
+
+INSTANTIATE_TEST_SUITE_P(Lengths, LargeSpanTest, ::testing::ValuesIn(kLargeSpans),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(MD5Transform, MatchesTheFirstBlockOfTheRfcPadding) {
     // "abc" padded by hand: the block MD5Final compresses for a 3-byte message.

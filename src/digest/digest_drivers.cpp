@@ -87,12 +87,7 @@ void UpdateFromMapping(void* update) {
 MD5Digest StringDigest(const QByteArray& bytes) {
     MD5Context context;
     MD5Init(context);
-    // MD5Update counts in 32-bit lengths; longer strings go in pieces.
-    constexpr qsizetype kPiece = qsizetype{1} << 30;
-    for (qsizetype offset = 0; offset < bytes.size(); offset += kPiece) {
-        const auto length = static_cast<std::int32_t>(std::min(kPiece, bytes.size() - offset));
-        MD5Update(context, bytes.constData() + offset, length);
-    }
+    MD5Update(context, std::as_bytes(std::span(bytes.constData(), static_cast<std::size_t>(bytes.size()))));
     MD5Digest digest;
     MD5Final(context, digest);
     return digest;

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "digest/failure_reason.h"
+#include "digest/md5_constants.h"
 #include "digest/md5_kernels.h"
 #include "digest/md5_lanes.h"
 #include "platform/os/files.h"
@@ -28,7 +29,6 @@ namespace {
 
 constexpr std::size_t kPieceSize = 64 * 1024;  // what a lane holds of its file
 constexpr std::size_t kRefillBelow = 16 * 1024;
-constexpr std::uint32_t kInitialState[4] = {0x67452301, 0xefcdab89, 0x98badcfe, 0x10325476};
 // How often the caller, waiting for its workers, looks at its stop request. The workers look
 // before every open and every read.
 constexpr auto kStopPoll = std::chrono::milliseconds(10);
@@ -257,7 +257,7 @@ private:
         lane.start = lane.end = 0;
         lane.atEnd = false;
         lane.digested = 0;
-        std::copy(std::begin(kInitialState), std::end(kInitialState), lane.state);
+        std::copy(std::begin(md5::kInitialState), std::end(md5::kInitialState), lane.state);
         ++busy_;
     }
 
@@ -388,13 +388,9 @@ private:
     FileBatchResult Final(std::size_t i) {
         Lane& lane = *lanes_[i];
         MD5Context context;
-        MD5Init(context);
-        std::copy(std::begin(lane.state), std::end(lane.state), context.State);
-        const std::uint64_t bits = lane.digested * 8;
-        context.CountLow = static_cast<std::uint32_t>(bits);
-        context.CountHigh = static_cast<std::uint32_t>(bits >> 32);
+        MD5Resume(context, lane.state, lane.digested / 64);  // the lanes take whole blocks only
         const std::size_t rest = lane.end - lane.start;
-        MD5Update(context, lane.bytes.get() + lane.start, static_cast<std::int32_t>(rest));
+        MD5Update(context, std::as_bytes(std::span(lane.bytes.get() + lane.start, rest)));
         lane.digested += rest;
         if (shared_->batch->bytesDone) shared_->batch->bytesDone->fetch_add(rest, std::memory_order_relaxed);
         bool changed = false;

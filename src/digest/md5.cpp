@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <iterator>
 
+#include "digest/md5_constants.h"
 #include "digest/md5_kernels.h"
 #include "digest/md5_steps.h"
 
@@ -31,30 +33,35 @@ constexpr std::uint8_t kPadding[64] = {0x80};
 
 void MD5Init(MD5Context& context) {
     std::memset(&context, 0, sizeof context);
-    context.State[0] = 0x67452301;
-    context.State[1] = 0xefcdab89;
-    context.State[2] = 0x98badcfe;
-    context.State[3] = 0x10325476;
+    std::copy(std::begin(md5::kInitialState), std::end(md5::kInitialState), context.State);
+}
+
+void MD5Resume(MD5Context& context, const std::uint32_t state[4], std::uint64_t blocks) {
+    std::memset(&context, 0, sizeof context);
+    std::copy(state, state + 4, context.State);
+    const std::uint64_t bits = blocks * 512;  // modulo 2^64, as MD5Update counts
+    context.CountLow = static_cast<std::uint32_t>(bits);
+    context.CountHigh = static_cast<std::uint32_t>(bits >> 32);
 }
 
 void MD5Transform(std::uint32_t state[4], const std::uint32_t words[16]) {
     md5::Compress(state, [words](int k) { return words[k]; });
 }
 
-void MD5Update(MD5Context& context, const void* bytes, std::int32_t length) {
-    if (length <= 0) return;
-    const auto* input = static_cast<const std::uint8_t*>(bytes);
-    auto remaining = static_cast<std::uint32_t>(length);
+namespace {
 
-    std::uint32_t index = (context.CountLow >> 3) & 63;
-    const std::uint32_t oldLow = context.CountLow;
-    context.CountLow += remaining << 3;
-    if (context.CountLow < oldLow) ++context.CountHigh;
-    context.CountHigh += remaining >> 29;
+void Absorb(MD5Context& context, const std::uint8_t* input, std::size_t remaining) {
+    std::size_t index = (context.CountLow >> 3) & 63;
+    // The bit count is one 64-bit number, low word first; length * 8 is added modulo 2^64, which
+    // for a 32-bit length is the low word's sum, its carry and the length's top three bits.
+    const std::uint64_t bits = (std::uint64_t{context.CountHigh} << 32 | context.CountLow) +
+                               (static_cast<std::uint64_t>(remaining) << 3);
+    context.CountLow = static_cast<std::uint32_t>(bits);
+    context.CountHigh = static_cast<std::uint32_t>(bits >> 32);
 
     // Complete a partly filled block first; whole blocks are then compressed straight from the input.
     if (index != 0) {
-        const std::uint32_t take = std::min(64 - index, remaining);
+        const std::size_t take = std::min(64 - index, remaining);
         std::memcpy(context.Buffer + index, input, take);
         input += take;
         remaining -= take;
@@ -69,6 +76,18 @@ void MD5Update(MD5Context& context, const void* bytes, std::int32_t length) {
         remaining %= 64;
     }
     std::memcpy(context.Buffer, input, remaining);
+}
+
+}  // namespace
+
+void MD5Update(MD5Context& context, const void* bytes, std::int32_t length) {
+    if (length <= 0) return;
+    Absorb(context, static_cast<const std::uint8_t*>(bytes), static_cast<std::size_t>(length));
+}
+
+void MD5Update(MD5Context& context, std::span<const std::byte> bytes) {
+    if (bytes.empty()) return;
+    Absorb(context, reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
 }
 
 void MD5Final(MD5Context& context, MD5Digest& digest) {

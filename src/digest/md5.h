@@ -3,7 +3,9 @@
 // No dependency beyond the C++ standard library: init, any number of updates, final.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <span>
 
 struct MD5Context {
     std::uint32_t CountLow;   // input bits absorbed, modulo 2^32
@@ -18,8 +20,13 @@ struct MD5Digest {
 };
 
 void MD5Init(MD5Context& context);
+// Carries on from `state`, the state after `blocks` whole 64-byte blocks compressed elsewhere (by a
+// multi-lane kernel): the context is then as if MD5Init and MD5Update had absorbed those blocks.
+void MD5Resume(MD5Context& context, const std::uint32_t state[4], std::uint64_t blocks);
 // Absorbs `length` bytes (0 or more) in order; a length of 0 leaves the context unchanged.
 void MD5Update(MD5Context& context, const void* bytes, std::int32_t length);
+// The same for a run of any size, also beyond 2^31 bytes: the bit count stays modulo 2^64.
+void MD5Update(MD5Context& context, std::span<const std::byte> bytes);
 // Pads, appends the bit count and writes the digest. The context must be re-initialised before reuse.
 void MD5Final(MD5Context& context, MD5Digest& digest);
 // The compression function: one block given as 16 words X[0..15].

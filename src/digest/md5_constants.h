@@ -1,10 +1,14 @@
 // SPDX-License-Identifier: MIT
-// Step constants of RFC 1321: T[j] = floor(2^32 * |sin(j + 1)|), rotations and word order.
+// Constants of RFC 1321: the initial state, and the steps' T[j] = floor(2^32 * |sin(j + 1)|),
+// rotations and word order.
 #pragma once
 
 #include <cstdint>
 
 namespace md5 {
+
+// A, B, C, D before the first block (RFC 1321 section 3.3).
+inline constexpr std::uint32_t kInitialState[4] = {0x67452301, 0xefcdab89, 0x98badcfe, 0x10325476};
 
 inline constexpr std::uint32_t kSine[64] = {
     0xd76aa478, 0xe8c7b756, 0x242070db, 0xc1bdceee, 0xf57c0faf, 0x4787c62a, 0xa8304613, 0xfd469501,

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 #include "digest/md5_constants.h"
@@ -162,7 +163,8 @@ LaneSpeeds MeasureLaneSpeeds() {
             const auto start = Clock::now();
             std::size_t digested = kBlocksALane * 64;
             if (k == 0) {
-                std::uint32_t state[4] = {0x67452301, 0xefcdab89, 0x98badcfe, 0x10325476};
+                std::uint32_t state[4];
+                std::copy(std::begin(kInitialState), std::end(kInitialState), state);
                 CompressBlocks(state, bytes.data(), kBlocksALane);
             } else {
                 LaneStates states{};
