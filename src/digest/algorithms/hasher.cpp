@@ -79,11 +79,7 @@ Hasher::~Hasher() = default;
 
 void Hasher::Update(std::span<const std::uint8_t> bytes) {
     if (kind_.algorithm == DigestAlgorithm::MD5) {
-        // The engine takes a 32-bit length.
-        constexpr std::size_t kPiece = std::size_t{1} << 30;
-        for (std::size_t at = 0; at < bytes.size(); at += kPiece) {
-            MD5Update(state_->md5, bytes.data() + at, static_cast<std::int32_t>(std::min(kPiece, bytes.size() - at)));
-        }
+        MD5Update(state_->md5, std::as_bytes(bytes));
     } else if (state_->evp) {
         if (!EVP_DigestUpdate(state_->evp, bytes.data(), bytes.size())) throw DigestUnavailable(OpenSslWords("EVP_DigestUpdate"));
     } else if (blake2b_update(&state_->blake2b, bytes.data(), bytes.size()) != 0) {
