@@ -31,6 +31,27 @@ for language in /ENGLISH /SWEDISH; do
     grep -qE -- "^ +(-[a-z], )?$option( |\$)" <<<"$help" || { echo "FAIL: $language --help does not name $option" >&2; exit 1; }
   done
 done
+# An answer that cannot be written is told on standard error with status 1, as md5sum tells it.
+unwritten() {  # expected standard error, then the arguments; standard output closed or full
+  local expected=$1 redirection status error
+  shift
+  for redirection in closed full; do
+    status=0
+    if [[ $redirection == closed ]]; then
+      error=$(LC_ALL=C run "$program" "$@" 2>&1 >&-) || status=$?
+    else
+      error=$(LC_ALL=C run "$program" "$@" 2>&1 >/dev/full) || status=$?
+    fi
+    [[ $redirection == full ]] && expected=${expected/Bad file descriptor/No space left on device}
+    if [[ $status != 1 || $error != "$expected" ]]; then
+      echo "FAIL: $* with standard output $redirection: exit $status and: $error" >&2
+      exit 1
+    fi
+  done
+}
+unwritten "zorv-md5: write error: Bad file descriptor" --help
+unwritten "zorv-md5: write error: Bad file descriptor" --version
+unwritten "zorv-md5: skrivfel: Bad file descriptor" /SWEDISH -h
 # Without a display the program says so in its language and exits 1, where Qt would abort.
 no_display() {  # expected first line of standard error, then the environment and arguments
   local expected=$1 status=0 error

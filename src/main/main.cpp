@@ -7,6 +7,7 @@
 #include <string>
 
 #include "common/command_line.h"
+#include "common/command_output.h"
 #include "common/language.h"
 #include "common/texts.h"
 #include "main/list_check_command.h"
@@ -62,11 +63,14 @@ int main(int argc, char** argv) {
             return 1;
         }
         case CommandLine::Task::Help:
-            std::fputs(ChooseText(IsSwedish(), texts::kUsage).toLocal8Bit().constData(), stdout);
-            return 0;
-        case CommandLine::Task::Version:
-            std::fputs(texts::kVersionLine.toString().toLocal8Bit().constData(), stdout);
-            return 0;
+        case CommandLine::Task::Version: {
+            // An answer that did not reach its reader is a failure, as for md5sum (`--help >&-`).
+            CommandOutput out(stdout, stderr);
+            const QString answer = commandLine.task == CommandLine::Task::Help ? ChooseText(IsSwedish(), texts::kUsage)
+                                                                               : texts::kVersionLine.toString();
+            out.Write(answer.toLocal8Bit().toStdString());
+            return out.Finish() ? 0 : 1;
+        }
         case CommandLine::Task::Check: return ListCheckCommand(commandLine.operands, commandLine.check);
         case CommandLine::Task::Sum: return SumCommand(commandLine.sum, commandLine.operands);
         case CommandLine::Task::Window:
