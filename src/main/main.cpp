@@ -46,11 +46,12 @@ void StartUpMessageHandler(QtMsgType type, const QMessageLogContext& context, co
 
 int main(int argc, char** argv) {
     platform::KeepStandardDescriptorsTaken();
+    // Which characters print, in the names the commands quote, and the quotation marks of a
+    // refused value, are the C library's to say for the user's locale, as for coreutils;
+    // QApplication sets the whole locale for the windows.
+    std::setlocale(LC_CTYPE, "");
     const CommandLine commandLine = ParseCommandLine(platform::ArgumentsAsGiven(argc, argv), platform::LocaleIdentifier());
     SetLanguageSwitch(commandLine.swedish);
-    // Which characters print, in the names the commands quote, is the C library's to say for the
-    // user's locale, as for coreutils; QApplication sets the whole locale for the windows.
-    std::setlocale(LC_CTYPE, "");
     // Answered before Qt starts: no window, and no display needed.
     switch (commandLine.task) {
         case CommandLine::Task::Refused: {
