@@ -81,19 +81,48 @@ private slots:
         }
     }
 
-    // Several files selected: the list goes into the folder that holds them, with their names.
-    void selectionListedInItsFolder() {
+    // The list goes into the folder chosen, names relative to it: for several files, the folder
+    // that holds them; for a link to a folder, the folder the file manager showed through it.
+    void listGoesIntoTheFolderChosen_data() {
+        QTest::addColumn<QStringList>("chosen");
+        QTest::addColumn<QString>("listFolder");
+        QTest::addColumn<QByteArray>("list");
+        QTest::addColumn<QString>("writtenAt");  // where the list's bytes are, links followed
+        QTest::newRow("several files") << QStringList{"sub/two", "one"} << "" << QByteArray("92eb5ffee6ae2fec3ad71c777531578f  sub/two\n"
+                                                                                      "0cc175b9c0f1b6a831c399e269772661  one\n")
+                                       << "MD5SUMS";
+        QTest::newRow("a link to a folder") << QStringList{"d/link"} << "d/link"
+                                            << QByteArray("0cc175b9c0f1b6a831c399e269772661  a\n"
+                                                          "92eb5ffee6ae2fec3ad71c777531578f  inner/b\n")
+                                            << "real/MD5SUMS";
+    }
+
+    void listGoesIntoTheFolderChosen() {
+        QFETCH(QStringList, chosen);
+        QFETCH(QString, listFolder);
+        QFETCH(QByteArray, list);
+        QFETCH(QString, writtenAt);
         SetLanguageSwitch(false);
         QTemporaryDir folder;
-        const QString one = Make(folder, "one", "a");
-        const QString two = Make(folder, "sub/two", "b");
+        Make(folder, "one", "a");
+        Make(folder, "sub/two", "b");
         Make(folder, "not selected", "c");
-        SumWindow window({two, one});
+        Make(folder, "real/a", "a");
+        Make(folder, "real/inner/b", "b");
+        QVERIFY(QDir(folder.path()).mkdir("d"));
+        QVERIFY(::symlink("../real", folder.filePath("d/link").toUtf8().constData()) == 0);
+        QStringList paths;
+        for (const QString& name : chosen) paths << folder.filePath(name);
+        SumWindow window(paths);
         window.show();
         QTRY_VERIFY(window.Finished());
-        QCOMPARE(window.ListPath(), folder.filePath("MD5SUMS"));
-        QCOMPARE(ReadAll(window.ListPath()), QByteArray("92eb5ffee6ae2fec3ad71c777531578f  sub/two\n"
-                                                        "0cc175b9c0f1b6a831c399e269772661  one\n"));
+        const QString expectedList = listFolder.isEmpty() ? folder.filePath("MD5SUMS") : folder.filePath(listFolder + "/MD5SUMS");
+        QCOMPARE(window.ListPath(), expectedList);
+        QCOMPARE(ReadAll(folder.filePath(writtenAt)), list);
+        for (const QString elsewhere : {"MD5SUMS", "d/MD5SUMS", "real/MD5SUMS"}) {
+            if (elsewhere != writtenAt) QVERIFY2(!QFile::exists(folder.filePath(elsewhere)), qPrintable(elsewhere));
+        }
+        QVERIFY(window.windowTitle().endsWith(" - " + QFileInfo(expectedList).dir().dirName()));
     }
 
     // Files far larger than what is digested before the stop: the progress shows, Stop or Escape

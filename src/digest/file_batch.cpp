@@ -132,6 +132,9 @@ private:
         for (auto& lane : lanes_) lane = std::make_unique<Lane>();
         idle_.reset(new std::uint8_t[kPieceSize]());
         for (const int width : {4, 8, 16}) kernels_[width] = md5::LaneKernelOfWidth(width).kernel;
+        // Its own copy of the caller's opener: the caller may free its batch while this worker is
+        // left behind inside an open.
+        open_ = shared_->batch->open;
         // The kernel for each number of files under way, chosen once.
         widthFor_.resize(lanes_.size() + 1, 1);
         for (std::size_t files = 1; files < widthFor_.size(); ++files) {
@@ -241,7 +244,7 @@ private:
         Lane& lane = *lanes_[busy_];
         try {
             Blocking([&] {
-                lane.file = std::make_unique<platform::ReadOnlyRegularFile>(path);
+                lane.file = open_ ? open_(id, path) : std::make_unique<platform::ReadOnlyRegularFile>(path);
                 lane.size = lane.file->SizeIsNominal() ? 0 : static_cast<std::uint64_t>(lane.file->Size());
             });
         } catch (const platform::EFileError& error) {
@@ -460,6 +463,7 @@ private:
     std::unique_ptr<std::uint8_t[]> idle_;  // what lanes without a file are given to digest
     md5::LaneKernel kernels_[md5::kMaxLanes + 1] = {};
     std::vector<int> widthFor_;  // the kernel's width by the number of busy lanes
+    std::function<std::unique_ptr<platform::ReadOnlyRegularFile>(std::size_t, const std::u16string&)> open_;
     std::uint64_t bytesByWidth_[md5::kMaxLanes + 1] = {};
 };
 

@@ -8,9 +8,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "digest/md5.h"
+
+namespace platform {
+class ReadOnlyRegularFile;
+}
 
 struct FileBatchResult {
     enum class Outcome {
@@ -30,6 +35,11 @@ struct FileBatch {
     // The next file to digest: its number (any, to know it by) and its path. Called under a lock;
     // NotYet holds the batch back until a file ends, NoMore ends it.
     std::function<Next(std::size_t& id, std::u16string& path)> next;
+    // When set, opens the file `next` handed out (its number and path) in place of an open of the
+    // path: a walk opens each file relative to its folder. Called on a worker, outside the lock,
+    // in a call that may not return (a hung mount); a worker left behind there holds its own copy
+    // of this function, so what it reaches must be owned by that copy. Throws as the open does.
+    std::function<std::unique_ptr<platform::ReadOnlyRegularFile>(std::size_t id, const std::u16string& path)> open;
     // Each file's result as it ends, in any order; called under the same lock.
     std::function<void(std::size_t id, const FileBatchResult& result)> done;
     // Bytes digested so far, added to as the digest goes; may be null.

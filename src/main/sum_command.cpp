@@ -1,60 +1,78 @@
 // SPDX-License-Identifier: MIT
 #include "main/sum_command.h"
 
+#include <chrono>
+#include <cstdio>
+#include <exception>
 #include <string>
 #include <vector>
 
 #include "common/command_output.h"
 #include "common/language.h"
 #include "common/texts.h"
-#include "digest/file_sums.h"
+#include "digest/checksum_format.h"
+#include "digest/failure_reason.h"
+#include "digest/sum_job.h"
 #include "platform/os/text_encoding.h"
 
 namespace {
 
-class PrintedSums : public SumSink {
-public:
-    PrintedSums(const ChecksumLineStyle& style, CommandOutput& output) : style_(style), output_(output) {}
-
-    void Digested(const SumItem& item, const MD5Digest& digest) override {
-        output_.Write(ChecksumLineText(digest, item.name, style_));
+// Prints what the job streams: a line for each file digested, a diagnostic for each that is not.
+// False when anything failed.
+bool PrintSums(SumJobSettings settings, const ChecksumLineStyle& style, CommandOutput& output) {
+    const auto tell = [&](const std::string& name, const std::string& text) {
+        output.Diagnostic(QuotedForDiagnostic(name) + ": " + text);
+    };
+    bool failed = false;
+    SumJob job(std::move(settings));
+    std::vector<SumOutcome> outcomes;
+    while (job.Take(outcomes, std::chrono::seconds(1))) {
+        for (const SumOutcome& outcome : outcomes) {
+            switch (outcome.kind) {
+                case SumOutcome::Kind::Digest: output.Write(ChecksumLineText(outcome.digest, outcome.name, style)); break;
+                case SumOutcome::Kind::Unreadable:
+                    failed = true;
+                    tell(outcome.name, outcome.reason);
+                    break;
+                case SumOutcome::Kind::Changed:
+                    failed = true;
+                    tell(outcome.name, ChooseText(IsSwedish(), texts::kFileChanged).toStdString());
+                    break;
+                case SumOutcome::Kind::Skipped:
+                    tell(outcome.name, ChooseText(IsSwedish(), texts::kSumSkippedSpecial).toStdString());
+                    break;
+                case SumOutcome::Kind::Failed:
+                    failed = true;
+                    output.Diagnostic(outcome.reason);
+                    break;
+            }
+        }
+        outcomes.clear();
+        // The lines of the files done so far leave the buffer together, so an interrupted run
+        // keeps what it finished, without a write for every small file.
+        output.Flush();
     }
-    // The lines of the files done so far leave the buffer together, so an interrupted run keeps
-    // what it finished, without a write for every small file.
-    void Told() override { output_.Flush(); }
-    void Failed(const SumItem& item, const std::string& reason) override {
-        failed_ = true;
-        Tell(item.name, reason);
-    }
-    void Changed(const SumItem& item) override {
-        failed_ = true;
-        Tell(item.name, ChooseText(IsSwedish(), texts::kFileChanged).toStdString());
-    }
-    void Skipped(const SumItem& item) override {
-        Tell(item.name, ChooseText(IsSwedish(), texts::kSumSkippedSpecial).toStdString());
-    }
-
-    bool Failed() const { return failed_; }
-
-private:
-    void Tell(const std::string& name, const std::string& text) {
-        output_.Diagnostic(QuotedForDiagnostic(name) + ": " + text);
-    }
-
-    const ChecksumLineStyle style_;
-    CommandOutput& output_;
-    bool failed_ = false;
-};
+    return !failed;
+}
 
 }  // namespace
 
 int SumCommand(const SumOptions& options, const QStringList& names, std::FILE* out, std::FILE* err) {
-    std::vector<std::string> encoded;
-    for (const QString& name : names) encoded.push_back(platform::EncodeFileName(name.toStdU16String()));
-    if (encoded.empty()) encoded.emplace_back("-");
     CommandOutput output(out, err);
-    PrintedSums sums(options.style, output);
-    DigestSumItems(SumItems(encoded, {}, options.recursive), {}, sums);
-    const bool written = output.Finish();
-    return written && !sums.Failed() ? 0 : 1;
+    bool good = false;
+    try {
+        SumJobSettings settings;
+        for (const QString& name : names) settings.names.push_back(platform::EncodeFileName(name.toStdU16String()));
+        if (settings.names.empty()) settings.names.emplace_back("-");
+        settings.walk = options.recursive;
+        good = PrintSums(std::move(settings), options.style, output);
+    } catch (...) {
+        // No memory for a line, say: told, and the status says it failed.
+        try {
+            output.Diagnostic(ReasonOf(std::current_exception()));
+        } catch (...) {
+            std::fputs("zorv-md5: Cannot allocate memory\n", err);
+        }
+    }
+    return output.Finish() && good ? 0 : 1;
 }

@@ -9,10 +9,6 @@
 #include <QShortcut>
 #include <QVBoxLayout>
 
-#include <algorithm>
-#include <atomic>
-#include <mutex>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,9 +19,11 @@
 #include "common/texts.h"
 #include "digest/checksum_format.h"
 #include "digest/failure_reason.h"
-#include "digest/file_sums.h"
+#include "digest/list_place.h"
+#include "digest/sum_job.h"
 #include "main/program_icon.h"
 #include "platform/os/files.h"
+#include "platform/os/folders.h"
 #include "platform/os/text_encoding.h"
 #include "platform/qt/application.h"
 
@@ -35,113 +33,7 @@ constexpr char kListName[] = "MD5SUMS";
 
 QString Shown(const std::string& name) { return QString::fromStdU16String(platform::DecodeFileName(name)); }
 
-#if defined(_WIN32)
-constexpr char kSeparators[] = "/\\";
-#else
-constexpr char kSeparators[] = "/";
-#endif
-
-bool EndsInSeparator(const std::string& path) {
-    return !path.empty() && std::string_view(kSeparators).find(path.back()) != std::string_view::npos;
-}
-
-// The folder of an absolute path; the root ("/", "C:\\") is its own.
-std::string FolderOf(const std::string& path) {
-    const std::size_t last = path.find_last_of(kSeparators);
-    if (last == std::string::npos) return path;
-    return last == path.find_first_of(kSeparators) ? path.substr(0, last + 1) : path.substr(0, last);
-}
-
-// `path` relative to `folder`, or nothing when the folder does not hold it.
-std::optional<std::string> Within(const std::string& folder, const std::string& path) {
-    if (path.size() <= folder.size() || path.compare(0, folder.size(), folder) != 0) return std::nullopt;
-    if (EndsInSeparator(folder)) return path.substr(folder.size());
-    if (std::string_view(kSeparators).find(path[folder.size()]) == std::string_view::npos) return std::nullopt;
-    return path.substr(folder.size() + 1);
-}
-
-// The folder the list is written into and the names in it: a folder named alone is listed
-// whole; a selection from the folder that holds it (or, for names in several folders, from the
-// innermost folder that holds them all).
-std::pair<std::string, std::vector<std::string>> FolderAndNames(const QStringList& given) {
-    std::vector<std::string> paths;
-    for (const QString& name : given) {
-        paths.push_back(platform::EncodeFileName(platform::AbsolutePath(name.toStdU16String())));
-    }
-    if (paths.size() == 1 && platform::KindOfFile(platform::DecodeFileName(paths[0])) == platform::FileKind::Folder) {
-        return {paths[0], {""}};
-    }
-    std::string folder = paths.empty() ? std::string("/") : FolderOf(paths[0]);
-    for (const std::string& path : paths) {
-        for (std::string outer; !Within(folder, path) && (outer = FolderOf(folder)) != folder;) folder = outer;
-    }
-    std::vector<std::string> names;
-    for (const std::string& path : paths) names.push_back(Within(folder, path).value_or(path));
-    return {folder, names};
-}
-
 }  // namespace
-
-// What the worker and the window share. The worker holds it too, so a window closed during a
-// read that does not return leaves the worker nothing freed under it.
-struct SumWindow::Run : SumSink {
-    struct Failure {
-        std::string name;
-        std::string reason;
-        bool changed = false;
-        bool skipped = false;
-    };
-
-    std::string folder;
-    std::vector<std::string> names;
-    std::atomic<bool> stop{false};
-    std::atomic<bool> walked{false};
-    std::atomic<bool> done{false};
-    std::atomic<std::uint64_t> bytesDone{0};
-    std::uint64_t totalBytes = 0;  // set before `walked`
-    std::vector<SumItem> items;    // set before `walked`
-
-    std::mutex lock;  // guards what follows
-    std::string lines;
-    std::vector<Failure> failures;  // not yet shown
-    std::size_t told = 0;
-    std::size_t listed = 0;
-    bool broken = false;  // the work ended early on an error of its own
-
-    void Work() {
-        try {
-            items = SumItems(names, folder, true, &stop, false);
-            items.erase(std::remove_if(items.begin(), items.end(), [](const SumItem& item) { return item.name == kListName; }),
-                        items.end());
-            for (const SumItem& item : items) totalBytes += item.size;
-            walked = true;
-            DigestSumItems(items, folder, *this, &bytesDone, &stop);
-        } catch (...) {
-            // Out of memory, a thread that could not start: told, and no list is written from
-            // what was digested before.
-            const std::lock_guard guard(lock);
-            failures.push_back({folder, ReasonOf(std::current_exception())});
-            broken = true;
-        }
-        done = true;
-    }
-
-    void Digested(const SumItem& item, const MD5Digest& digest) override {
-        const std::lock_guard guard(lock);
-        lines += ChecksumLineText(digest, item.name, {});
-        ++listed;
-        ++told;
-    }
-    void Failed(const SumItem& item, const std::string& reason) override { Fail({item.name, reason}); }
-    void Changed(const SumItem& item) override { Fail({item.name, {}, true}); }
-    void Skipped(const SumItem& item) override { Fail({item.name, {}, false, true}); }
-
-    void Fail(Failure failure) {
-        const std::lock_guard guard(lock);
-        failures.push_back(std::move(failure));
-        ++told;
-    }
-};
 
 SumWindow::SumWindow(const QStringList& names, QWidget* parent) : QWidget(parent) {
     const bool swedish = IsSwedish();
@@ -185,73 +77,109 @@ SumWindow::SumWindow(const QStringList& names, QWidget* parent) : QWidget(parent
 }
 
 SumWindow::~SumWindow() {
-    run_->stop = true;
-    // Nothing is written after a stop, and the worker owns what it touches: it may be left inside
+    // Nothing is written after a stop, and the job owns what it touches: it may be left inside
     // a read that does not return (a hung network mount) without keeping the program alive.
-    if (worker_.joinable()) worker_.detach();
+    if (job_) job_->Abandon();
 }
 
 void SumWindow::closeEvent(QCloseEvent* event) {
-    run_->stop = true;
+    if (!finished_) {
+        stopped_ = true;
+        if (job_) job_->Stop();
+    }
     QWidget::closeEvent(event);
 }
 
 void SumWindow::Start(const QStringList& names) {
-    run_ = std::make_shared<Run>();
-    auto [folder, relative] = FolderAndNames(names);
-    run_->folder = folder;
-    run_->names = std::move(relative);
-    std::string listPath = folder;
-    if (!EndsInSeparator(listPath)) listPath += '/';
+    std::vector<std::string> paths;
+    for (const QString& name : names) {
+        paths.push_back(platform::EncodeFileName(platform::AbsolutePath(name.toStdU16String())));
+    }
+    const bool soleIsFolder =
+        paths.size() == 1 && platform::DescribePath(platform::DecodeFileName(paths[0])).target == platform::FileKind::Folder;
+    ListPlace place = PlaceOfList(paths, soleIsFolder);
+    std::string listPath = place.folder;
+    if (listPath.empty() || kPathSeparators.find(listPath.back()) == std::string_view::npos) listPath += '/';
     listPath += kListName;
     listPath_ = Shown(listPath);
     setWindowTitle(platform::ApplicationTitle() + QStringLiteral(" - ") + QFileInfo(listPath_).dir().dirName());
     started_ = std::chrono::steady_clock::now();
-    worker_ = std::thread([run = run_] { run->Work(); });
+    // The walk's own size is unknown until it ends: the bar shows it is busy until then.
+    progress_->setRange(0, 0);
+    SumJobSettings settings;
+    settings.names = std::move(place.names);
+    settings.folder = std::move(place.folder);
+    settings.walk = true;
+    settings.readStreams = false;
+    settings.leaveOut = kListName;
+    job_ = std::make_unique<SumJob>(std::move(settings));
     refresh_.start(100);
 }
 
 void SumWindow::Stop() {
-    run_->stop = true;
+    stopped_ = true;
+    job_->Stop();
     Finish();
 }
 
-// What the worker told since the last look; the view shows it at most ten times a second.
+// What the job told since the last look; the view shows it at most ten times a second.
 void SumWindow::TakeOutcomes() {
     const bool swedish = IsSwedish();
-    const bool done = run_->done;  // read before the outcomes, so none is left behind
-    std::vector<Run::Failure> failures;
-    std::size_t told = 0;
-    {
-        const std::lock_guard guard(run_->lock);
-        failures.swap(run_->failures);
-        told = run_->told;
-        listed_ = run_->listed;
-    }
-    for (const Run::Failure& failure : failures) {
-        const QString text = failure.skipped ? ChooseText(swedish, texts::kSumSkippedSpecial)
-                             : failure.changed ? ChooseText(swedish, texts::kFileChanged)
-                                               : ChooseText(swedish, texts::kListUnreadable) + ": " +
-                                                     QString::fromStdString(failure.reason);
-        auto* row = new QTreeWidgetItem(failures_, {Shown(failure.name), text});
-        if (!failure.skipped) {
-            ++unreadable_;
-            // Maroon, readable on the rows' background, as the list window's failures.
-            const QPalette colors = failures_->palette();
-            row->setForeground(1, StatusColor(ComparisonStatus::Mismatch, colors.color(QPalette::Text),
-                                              colors.color(QPalette::Base), colors.color(QPalette::Base)));
+    bool more = true;
+    try {
+        std::vector<SumOutcome> outcomes;
+        more = job_->Take(outcomes, std::chrono::milliseconds(0));
+        const QPalette colors = failures_->palette();
+        for (const SumOutcome& outcome : outcomes) {
+            QString text;
+            switch (outcome.kind) {
+                case SumOutcome::Kind::Digest:
+                    lines_ += ChecksumLineText(outcome.digest, outcome.name, {});
+                    ++listed_;
+                    continue;
+                case SumOutcome::Kind::Skipped: text = ChooseText(swedish, texts::kSumSkippedSpecial); break;
+                case SumOutcome::Kind::Changed: text = ChooseText(swedish, texts::kFileChanged); break;
+                case SumOutcome::Kind::Unreadable:
+                    text = ChooseText(swedish, texts::kListUnreadable) + ": " + QString::fromStdString(outcome.reason);
+                    break;
+                case SumOutcome::Kind::Failed:
+                    // Out of memory, a thread that could not start: told, and no list is written
+                    // from what was digested before.
+                    broken_ = true;
+                    text = ChooseText(swedish, texts::kListUnreadable) + ": " + QString::fromStdString(outcome.reason);
+                    break;
+            }
+            const QString name = outcome.kind == SumOutcome::Kind::Failed ? QFileInfo(listPath_).path() : Shown(outcome.name);
+            auto* row = new QTreeWidgetItem(failures_, {name, text});
+            if (outcome.kind != SumOutcome::Kind::Skipped) {
+                ++unreadable_;
+                // Maroon, readable on the rows' background, as the list window's failures.
+                row->setForeground(1, StatusColor(ComparisonStatus::Mismatch, colors.color(QPalette::Text),
+                                                  colors.color(QPalette::Base), colors.color(QPalette::Base)));
+            }
         }
+    } catch (...) {
+        // No memory for the list as it grows: no list is written, and the window says why.
+        broken_ = true;
+        more = false;
+        job_->Stop();
+        new QTreeWidgetItem(failures_, {QFileInfo(listPath_).path(), QString::fromStdString(ReasonOf(std::current_exception()))});
     }
-    if (run_->walked) {
-        const std::vector<SumItem>& items = run_->items;
-        current_->setText(told < items.size() ? Shown(items[told].name) : QString());
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
-        const std::uint64_t done = run_->bytesDone.load();
-        const std::uint64_t total = run_->totalBytes;
-        progress_->setValue(total == 0 ? 0 : static_cast<int>(1000.0 * static_cast<double>(done) / static_cast<double>(total)));
-        summary_->setText(ProgressText(done, total, seconds));
+    ShowProgress();
+    if (!more) Finish();
+}
+
+void SumWindow::ShowProgress() {
+    const SumJob::Progress now = job_->Now();
+    if (!now.current.empty()) current_->setText(Shown(now.current));
+    if (now.walked && progress_->maximum() == 0) progress_->setRange(0, 1000);
+    if (now.walked) {
+        progress_->setValue(now.bytesFound == 0 ? 0
+                                                : static_cast<int>(1000.0 * static_cast<double>(now.bytesDone) /
+                                                                   static_cast<double>(now.bytesFound)));
     }
-    if (done) Finish();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
+    summary_->setText(ProgressText(now.bytesDone, now.bytesFound, seconds));
 }
 
 void SumWindow::Finish() {
@@ -259,18 +187,14 @@ void SumWindow::Finish() {
     refresh_.stop();
     finished_ = true;
     const bool swedish = IsSwedish();
-    const bool stopped = run_->stop;
-    if (!stopped) {
-        if (worker_.joinable()) worker_.join();
-        TakeOutcomes();
-    }
     current_->clear();
     stopOrClose_->setText(ChooseText(swedish, texts::kListClose));
-    if (stopped) {
+    if (progress_->maximum() == 0) progress_->setRange(0, 1000);
+    if (stopped_) {
         summary_->setText(ChooseText(swedish, texts::kSumStopped).arg(listed_));
         return;
     }
-    if (run_->broken) {
+    if (broken_) {
         summary_->setText(ChooseText(swedish, texts::kSumNotWritten));
         return;
     }
@@ -288,10 +212,7 @@ QString SumWindow::WriteList() {
     const bool swedish = IsSwedish();
     const std::u16string path = listPath_.toStdU16String();
     std::string lines;
-    {
-        const std::lock_guard guard(run_->lock);
-        lines.swap(run_->lines);
-    }
+    lines.swap(lines_);
     const auto replaceAllowed = [&] { return ConfirmBox(this, ChooseText(swedish, texts::kSumListExists).arg(listPath_), QString()); };
     const QString notReplaced = ChooseText(swedish, texts::kSumNotReplaced).arg(QFileInfo(listPath_).fileName());
     const bool existed = platform::KindOfFile(path) != platform::FileKind::Missing;

@@ -15,13 +15,15 @@
 
 #include <chrono>
 #include <memory>
-#include <thread>
+#include <string>
+
+class SumJob;
 
 class SumWindow : public QWidget {
     Q_OBJECT
 public:
     explicit SumWindow(const QStringList& names, QWidget* parent = nullptr);
-    // A digest under way is told to stop and left to end on its own: it writes nothing.
+    // A job under way is told to stop and left to end on its own: it writes nothing.
     ~SumWindow() override;
 
     bool Finished() const { return finished_; }
@@ -32,10 +34,9 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    struct Run;
-
     void Start(const QStringList& names);
     void TakeOutcomes();
+    void ShowProgress();
     void Finish();
     void Stop();
     QString WriteList();
@@ -48,10 +49,12 @@ private:
     QTimer refresh_;
 
     QString listPath_;
-    std::shared_ptr<Run> run_;
-    std::thread worker_;
+    std::unique_ptr<SumJob> job_;
+    std::string lines_;  // the list, as it is made
     std::chrono::steady_clock::time_point started_;
     std::size_t listed_ = 0;
     std::size_t unreadable_ = 0;
+    bool stopped_ = false;
+    bool broken_ = false;  // the work ended early on an error of its own
     bool finished_ = false;
 };

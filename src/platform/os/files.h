@@ -20,6 +20,25 @@ bool FileExists(const std::u16string& path);
 
 std::u16string AbsolutePath(const std::u16string& path);
 
+// The longest path, in bytes, that the system takes in a call; a longer one is "File name too
+// long" there (POSIX: PATH_MAX less its NUL). No bound on Windows, whose calls tell it themselves.
+std::size_t LongestPath();
+
+// What tells a file from another put at its name later: device and inode on POSIX. Not known
+// on Windows.
+struct FileIdentity {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    bool known = false;
+
+    // Unknown on either side matches: there is nothing to tell them apart by.
+    bool Matches(const FileIdentity& other) const {
+        return !known || !other.known || (device == other.device && inode == other.inode);
+    }
+};
+
+class OpenFolder;
+
 // A regular file opened for reading only, on both systems without waiting: a FIFO or a device
 // at the name is refused before any read. On Windows it is also not shared (share mode 0), which
 // POSIX has no means for.
@@ -27,6 +46,11 @@ class ReadOnlyRegularFile {
 public:
     // Throws EFOpenError naming the absolute path and the system's reason.
     explicit ReadOnlyRegularFile(const std::u16string& path);
+    // The entry `name` (bytes) of `folder`, opened relative to it: only through a link when
+    // `throughLink` (the walk found a link there), and only if it is the file `expected` (when
+    // known). Another file at the name is refused as missing ("No such file or directory", as fts
+    // says it); a link where none was, with the system's reason.
+    ReadOnlyRegularFile(const OpenFolder& folder, const std::string& name, const FileIdentity& expected, bool throughLink);
     ~ReadOnlyRegularFile();
     ReadOnlyRegularFile(const ReadOnlyRegularFile&) = delete;
     ReadOnlyRegularFile& operator=(const ReadOnlyRegularFile&) = delete;

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "platform/os/files.h"
+#include "platform/os/folders.h"
 #include "platform/os/text_encoding.h"
 
 namespace platform {
@@ -88,20 +89,46 @@ std::u16string AbsolutePath(const std::u16string& path) {
     return cleaned.empty() ? u"/" : cleaned;
 }
 
-ReadOnlyRegularFile::ReadOnlyRegularFile(const std::u16string& path) : absolutePath_(AbsolutePath(path)) {
+namespace {
+
+// A regular file opened for reading at `name` relative to `at`, checked to be `expected`; the
+// descriptor blocks on reads. Throws EFOpenError naming `shownPath`.
+int OpenRegularFile(int at, const char* name, int flags, const FileIdentity& expected, const std::u16string& shownPath) {
     // O_NONBLOCK: opening a FIFO put in the file's place must not wait for a writer.
-    descriptor_ = ::open(EncodeFileName(path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (descriptor_ < 0) {
+    const int descriptor = ::openat(at, name, O_RDONLY | O_CLOEXEC | O_NONBLOCK | flags);
+    if (descriptor < 0) {
         const int error = errno;
-        throw EFOpenError(absolutePath_, Reason(error), error == ENOENT || error == ENOTDIR);
+        throw EFOpenError(shownPath, Reason(error), error == ENOENT || error == ENOTDIR);
     }
     struct stat info {};
-    if (::fstat(descriptor_, &info) != 0 || !S_ISREG(info.st_mode)) {
-        const int error = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
-        ::close(descriptor_);
-        throw EFOpenError(absolutePath_, Reason(error));
+    int error = 0;
+    if (::fstat(descriptor, &info) != 0) {
+        error = errno;
+    } else if (!S_ISREG(info.st_mode)) {
+        error = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
+    } else if (!expected.Matches({static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino), true})) {
+        error = ENOENT;  // the file that was found is no longer at the name
     }
-    ::fcntl(descriptor_, F_SETFL, ::fcntl(descriptor_, F_GETFL) & ~O_NONBLOCK);
+    if (error != 0) {
+        ::close(descriptor);
+        throw EFOpenError(shownPath, Reason(error), error == ENOENT);
+    }
+    ::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
+    return descriptor;
+}
+
+}  // namespace
+
+std::size_t LongestPath() { return PATH_MAX - 1; }
+
+ReadOnlyRegularFile::ReadOnlyRegularFile(const std::u16string& path) : absolutePath_(AbsolutePath(path)) {
+    descriptor_ = OpenRegularFile(AT_FDCWD, EncodeFileName(path).c_str(), 0, {}, absolutePath_);
+}
+
+ReadOnlyRegularFile::ReadOnlyRegularFile(const OpenFolder& folder, const std::string& name, const FileIdentity& expected,
+                                         bool throughLink)
+    : absolutePath_(folder.Path() + u'/' + DecodeFileName(name)) {
+    descriptor_ = OpenRegularFile(folder.descriptor_, name.c_str(), throughLink ? 0 : O_NOFOLLOW, expected, absolutePath_);
 }
 
 ReadOnlyRegularFile::~ReadOnlyRegularFile() {

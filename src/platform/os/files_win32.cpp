@@ -2,7 +2,9 @@
 #include <windows.h>
 
 #include "platform/os/files.h"
+#include "platform/os/folders.h"
 #include "platform/os/system_error_win32.h"
+#include "platform/os/text_encoding.h"
 
 namespace platform {
 namespace {
@@ -34,6 +36,20 @@ ReadOnlyRegularFile::ReadOnlyRegularFile(const std::u16string& path) : absoluteP
         throw EFOpenError(absolutePath_, SystemErrorText(error), error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND);
     }
 }
+
+// By its path: a reparse point is refused as no regular file, unless the walk found a link there.
+ReadOnlyRegularFile::ReadOnlyRegularFile(const OpenFolder& folder, const std::string& name, const FileIdentity& /*expected*/,
+                                         bool throughLink)
+    : ReadOnlyRegularFile(folder.Path() + u'\\' + DecodeFileName(name)) {
+    if (throughLink) return;
+    const DWORD attributes = ::GetFileAttributesW(Wide(absolutePath_).c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+        // The object is whole here: its destructor closes the handle.
+        throw EFOpenError(absolutePath_, SystemErrorText(ERROR_CANT_ACCESS_FILE));
+    }
+}
+
+std::size_t LongestPath() { return static_cast<std::size_t>(-1); }
 
 ReadOnlyRegularFile::~ReadOnlyRegularFile() { ::CloseHandle(handle_); }
 
