@@ -40,6 +40,7 @@ const std::string kMD5 = kAbc, kSHA1 = "a9993e364706816aba3e25717850c26c9cd0d89d
                   kB2_256 = "bddd813c634239723171ef3fee98579b94964e3bb1cb3e427262c8c068d52319";
 
 std::string Hex(const MD5Digest& digest) { return DigestToHex(digest).toLower().toStdString(); }
+std::string Hex(const Digest& digest) { return LowercaseHex(digest.View()); }
 std::string Lower(std::string text) {
     for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return text;

@@ -44,8 +44,9 @@ declare -A tool_options=([md5sum]="" [sha1sum]="-a sha1" [sha224sum]="-a sha224"
                          [sha384sum]="-a sha384" [sha512sum]="-a sha512" [b2sum]="-a blake2b")
 
 # Case ("SCRIPT CASE", or "SCRIPT" for a script that is one case) -> the row of the README's
-# table of differences from md5sum that makes it fail on purpose. None fails today.
-declare -A differences=()
+# table of differences from md5sum that makes it fail on purpose. b2sum.sh checks lists that
+# name /dev/null, which no list may make this program read.
+declare -A differences=([b2sum.sh]="a FIFO or a device named in a list")
 
 for case_name in "${!differences[@]}"; do
   grep -qF "| ${differences[$case_name]} |" "$readme" \

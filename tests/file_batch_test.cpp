@@ -25,6 +25,7 @@
 #include <thread>
 #include <vector>
 
+#include "digest/checksum_list.h"
 #include "digest/digest_drivers.h"
 #include "digest/file_batch.h"
 #include "digest/md5_lanes.h"
@@ -142,7 +143,7 @@ public:
         bool all = results.size() == files_.size();
         for (const auto& [id, result] : results) {
             const bool right = result.outcome == FileBatchResult::Outcome::Digest &&
-                               DigestToHex(result.digest).toStdString() == files_[id].second;
+                               DigestToHex(ToMD5Digest(result.digest)).toStdString() == files_[id].second;
             all = all && right;
         }
         lastResults_ = std::move(results);

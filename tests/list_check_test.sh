@@ -109,11 +109,11 @@ forms=(
   "garbage"
   "$plain  -"
 )
-: >FORMS
+: >FORMS.md5
 i=0
 for form in "${forms[@]}"; do
   printf '%s  plain.iso\n%s\n' "$plain" "$form" >"form-$i.md5sum"
-  printf '%s\n' "$form" >>FORMS
+  printf '%s\n' "$form" >>FORMS.md5
   i=$((i + 1))
 done
 # A NUL in a name: the name ends there (md5sum reads C strings).
@@ -125,8 +125,12 @@ printf 'MD5 (plain.iso) = %s\0x\nMD5 (sub/inner.bin) = %s\0\r\nMD5 (x:y) = %s\0\
 # One blank between digest and name (md5 -r), and the mark that the first such line forbids after.
 printf '%s plain.iso\n%s  plain.iso\n%s *\n' "$plain" "$plain" "$plain" >REVERSED
 printf '%s *\n' "$plain" >REVERSED-ONE
-cat GOOD FORMS TAGGED >MIXED
-sed 's/$/\r/' MIXED >CRLF
+# Lists that hold lines of other algorithms are named as MD5 lists are (NAME.md5), so that their
+# untagged lines are MD5's, as md5sum reads them; one read where it has no name (standard input,
+# a FIFO) leaves out the lines whose length or tag names another algorithm.
+cat GOOD FORMS.md5 TAGGED >MIXED.md5
+sed 's/$/\r/' MIXED.md5 >CRLF.md5
+grep -a -v -e '^SHA256' -e '^[0-9a-f]\{64\} ' MIXED.md5 >MIXED-MD5-ONLY
 : >EMPTY
 printf 'garbage\n\n# only\n' >NONE
 md5sum -- plain.iso | sed 's/^/0/; s/^0\(.\{32\}\)./\1/' >WRONG  # the digest with one digit changed
@@ -137,7 +141,7 @@ printf '%s  plain.iso\n%s  missing-1\n' "$plain" "$plain" >SOME-MISSING
 md5sum plain.iso 'x:y' >sub/FROM-HERE
 cp GOOD ./-x
 
-lists=(GOOD TAGGED FORMS MIXED CRLF EMPTY NONE WRONG MISSING SOME-MISSING REVERSED REVERSED-ONE NUL.md5sum
+lists=(GOOD TAGGED FORMS.md5 MIXED.md5 CRLF.md5 EMPTY NONE WRONG MISSING SOME-MISSING REVERSED REVERSED-ONE NUL.md5sum
        NUL-escaped.md5sum NUL-tagged.md5sum sub/FROM-HERE form-*.md5sum)
 option_rows=("" --quiet --status -w --warn --strict --ignore-missing "--ignore-missing --strict" "--status --warn"
              "--warn --quiet" "--quiet --status" "--ignore-missing --quiet" "--strict -w")
@@ -152,13 +156,13 @@ done
 compare GOOD -c
 compare GOOD -c -
 compare GOOD --check --quiet -
-compare MIXED -c -w -
+compare MIXED-MD5-ONLY -c -w -
 compare NONE -c -
 compare NONE -c --status -
-compare /dev/null -cw MIXED
+compare /dev/null -cw MIXED.md5
 compare /dev/null --quiet -c GOOD
 compare /dev/null GOOD -c
-compare /dev/null -c GOOD MIXED GOOD
+compare /dev/null -c GOOD MIXED.md5 GOOD
 compare /dev/null -c GOOD no-such-list GOOD
 compare /dev/null -c -- -x
 compare /dev/null -c --ign MISSING
@@ -208,14 +212,14 @@ for locale in C.UTF-8 C; do LC_ALL=$locale compare /dev/null -c NAMES; done
 # A list as a process substitution (/dev/fd/N) and as a FIFO: read like standard input. Each
 # program gets a list of its own.
 expected_status=0 actual_status=0
-md5sum -c <(cat MIXED) >"$work/expected.out" 2>"$work/expected.err" || expected_status=$?
-"$program" -c <(cat MIXED) >"$work/actual.out" 2>"$work/actual.err" || actual_status=$?
-same "$expected_status" "$actual_status" "-c <(cat MIXED)"
+md5sum -c <(cat MIXED-MD5-ONLY) >"$work/expected.out" 2>"$work/expected.err" || expected_status=$?
+"$program" -c <(cat MIXED-MD5-ONLY) >"$work/actual.out" 2>"$work/actual.err" || actual_status=$?
+same "$expected_status" "$actual_status" "-c <(cat MIXED-MD5-ONLY)"
 mkfifo list.fifo
 expected_status=0 actual_status=0
-{ cat MIXED >list.fifo & }
+{ cat MIXED-MD5-ONLY >list.fifo & }
 timeout 20 md5sum -c list.fifo >"$work/expected.out" 2>"$work/expected.err" || expected_status=$?
-{ cat MIXED >list.fifo & }
+{ cat MIXED-MD5-ONLY >list.fifo & }
 timeout 20 "$program" -c list.fifo >"$work/actual.out" 2>"$work/actual.err" || actual_status=$?
 same "$expected_status" "$actual_status" "-c list.fifo"
 rm list.fifo
@@ -238,6 +242,7 @@ for column in "${columns[@]}"; do
   i=0
   for form in "${forms[@]}"; do
     form=${form//$plain/$digits}
+    form=${form//${plain^^}/${digits^^}}
     form=${form//$empty/$empty_digits}
     form=${form//MD5/$tag}
     form=${form//md5 (/${tag,,} (}
@@ -270,14 +275,23 @@ for column in "${columns[@]}"; do
       compare /dev/null --check $options "$list"
     done
   done
-  # Standard input has no name: the length tells, but 128 digits are SHA-512's and BLAKE2b's.
+  # Standard input has no name: the length tells, but 128 digits are SHA-512's and BLAKE2b's. The
+  # tool finds a line whose length or tag is another algorithm's improper, this program checks
+  # it as that algorithm's: such lines are left out here (the README's table of differences).
   if [[ $algorithm == sha512 || $algorithm == blake2b ]]; then
     peer=(cksum -a "$algorithm") ours=(-a "$algorithm")
   else
     peer=("$tool") ours=()
   fi
+  awk -v length_here="${#digits}" -v tag="$tag" '{
+    line = $0
+    sub(/^[ \t]*\\?/, "", line)
+    if (match(line, /^[0-9a-fA-F]+/) && RLENGTH != length_here && RLENGTH ~ /^(32|40|56|64|96)$/) next
+    if (match(line, /^(MD5|SHA1|SHA224|SHA256|SHA384|SHA512|BLAKE2b)/) && substr(line, 1, RLENGTH) != tag) next
+    print
+  }' "$lists_of/MIXED.$extension" >"$lists_of/MIXED-ALONE"
   compare "$lists_of/GOOD.$extension" -c -
-  compare "$lists_of/MIXED.$extension" -c -w -
+  compare "$lists_of/MIXED-ALONE" -c -w -
 done
 peer=(md5sum) ours=()
 
@@ -310,7 +324,7 @@ expect "zorv-md5: /proc/self/mem: Input/output error" 1 -c /proc/self/mem
 [[ $("$program" -c REVERSED GOOD 2>/dev/null | tail -n 1) == "file-60.bin: OK" ]] || { echo "FAIL: parting carried over" >&2; exit 1; }
 
 # The warnings carry the program's name; in Swedish the lines are Swedish.
-warnings=$("$program" -c MIXED 2>&1 >/dev/null || true)
+warnings=$("$program" -c MIXED.md5 2>&1 >/dev/null || true)
 grep -qx "zorv-md5: WARNING: 14 lines are improperly formatted" <<<"$warnings"
 swedish=$("$program" /SWEDISH -c MISSING 2>/dev/null || true)
 grep -qx "missing-1: MISSLYCKADES att öppna eller läsa" <<<"$swedish"
@@ -319,9 +333,21 @@ grep -qx "zorv-md5: VARNING: 1 beräknad kontrollsumma stämde INTE" <<<"$swedis
 swedish_refusal=$("$program" /swedish -c --foo 2>&1 || true)
 [[ $swedish_refusal == $'zorv-md5: okänd flagga \'--foo\'\nFörsök med \'zorv-md5 --help\' för mer information.' ]]
 
-# The program's own NAME.MD5: 32 upper-case digits, no name, no line end.
+# The program's own NAME.MD5: 32 upper-case digits, no name, no line end; NAME.sha256 the same.
 printf '%s' "${plain^^}" >plain.iso.MD5
 [[ $("$program" -c plain.iso.MD5) == "plain.iso: OK" ]]
+sha256sum plain.iso | cut -c1-64 >plain.iso.sha256
+[[ $("$program" -c plain.iso.sha256) == "plain.iso: OK" ]] || { echo "FAIL: NAME.sha256 of its digits alone" >&2; exit 1; }
+
+# Every algorithm in one list, as no one tool reads it: a tag names its own, an untagged line's
+# length says which; 128 untagged digits are SHA-512's or BLAKE2b's, and are told so, once.
+{ sha256sum plain.iso; sha1sum 'x:y'; md5sum --tag sub/inner.bin; b2sum --tag -l 256 "it's"; sha384sum -- -dash; } >"$work/ALL"
+[[ $("$program" -c "$work/ALL") == $'plain.iso: OK\nx:y: OK\nsub/inner.bin: OK\nit\'s: OK\n-dash: OK' ]] ||
+  { echo "FAIL: a list of every algorithm: $("$program" -c "$work/ALL" 2>&1)" >&2; exit 1; }
+{ sha512sum plain.iso; sha512sum 'x:y'; } >"$work/sums"
+expect "zorv-md5: $work/sums: 128 hexadecimal digits are SHA-512 or BLAKE2b: say which with -a sha512 or -a blake2b
+zorv-md5: $work/sums: no properly formatted checksum lines found" 1 -c "$work/sums"
+[[ $("$program" -c -a sha512 "$work/sums") == $'plain.iso: OK\nx:y: OK' ]] || { echo "FAIL: -a sha512" >&2; exit 1; }
 
 # Each result is written as its file ends, not when the check does: killed while a later, large
 # file is still being read, the finished lines are there. (The file is sparse: it is read at

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The window that makes a checksum list: the list written beside the files, the question before
 // an old list is replaced, unreadable files shown and left out, Stop, both languages.
+#include <QComboBox>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -11,6 +12,8 @@
 #include "common/language.h"
 #include "private_home.h"
 #include "read_all.h"
+
+const DigestKind kMD5 = DefaultKind(DigestAlgorithm::MD5);
 
 class SumWindowTest : public QObject {
     Q_OBJECT
@@ -52,7 +55,7 @@ private slots:
         Make(folder, "a b.txt", "");
         Make(folder, "sub/c.bin", "message digest");
         QVERIFY(::symlink("nowhere", folder.filePath("dangling").toUtf8().constData()) == 0);
-        SumWindow window({folder.path()});
+        SumWindow window({folder.path()}, kMD5);
         window.show();
         QTRY_VERIFY(window.Finished());
         QCOMPARE(window.ListPath(), folder.filePath("MD5SUMS"));
@@ -71,7 +74,7 @@ private slots:
         for (const auto answer : {QMessageBox::No, QMessageBox::Yes}) {
             ModalAnswerer answerer;
             answerer.Press(answer);
-            SumWindow again({folder.path()});
+            SumWindow again({folder.path()}, kMD5);
             again.show();
             QTRY_VERIFY(again.Finished());
             QCOMPARE(answerer.seen.size(), 1);
@@ -113,7 +116,7 @@ private slots:
         QVERIFY(::symlink("../real", folder.filePath("d/link").toUtf8().constData()) == 0);
         QStringList paths;
         for (const QString& name : chosen) paths << folder.filePath(name);
-        SumWindow window(paths);
+        SumWindow window(paths, kMD5);
         window.show();
         QTRY_VERIFY(window.Finished());
         const QString expectedList = listFolder.isEmpty() ? folder.filePath("MD5SUMS") : folder.filePath(listFolder + "/MD5SUMS");
@@ -123,6 +126,62 @@ private slots:
             if (elsewhere != writtenAt) QVERIFY2(!QFile::exists(folder.filePath(elsewhere)), qPrintable(elsewhere));
         }
         QVERIFY(window.windowTitle().endsWith(" - " + QFileInfo(expectedList).dir().dirName()));
+    }
+
+    // The algorithm: SHA-256 for a new list, the one of a list already there to make it again,
+    // the list named after it; another chosen makes that list too, whether the work has ended
+    // or is under way, and the one written stays. No list of one lists another.
+    void algorithmChosen() {
+        SetLanguageSwitch(false);
+        QTemporaryDir folder;
+        Make(folder, "b.txt", "abc");
+        {
+            SumWindow window({folder.path()});
+            window.show();
+            QTRY_VERIFY(window.Finished());
+            QVERIFY(window.Algorithm() == DefaultKind(DigestAlgorithm::SHA256));
+            QCOMPARE(window.findChild<QComboBox*>("cmbAlgorithm")->currentText(), QString("SHA-256"));
+            QCOMPARE(window.ListPath(), folder.filePath("SHA256SUMS"));
+            QCOMPARE(ReadAll(window.ListPath()),
+                     QByteArray("ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad  b.txt\n"));
+            QComboBox* algorithm = window.findChild<QComboBox*>("cmbAlgorithm");
+            const int blake2b = algorithm->findText("BLAKE2b");
+            QVERIFY(blake2b >= 0);
+            algorithm->setCurrentIndex(blake2b);
+            emit algorithm->activated(blake2b);
+            QTRY_VERIFY(window.Finished());
+            QCOMPARE(window.ListPath(), folder.filePath("B2SUMS"));
+            QCOMPARE(ReadAll(window.ListPath()),
+                     QByteArray("ba80a53f981c4d0d6a2797b69f12f6e94c212f14685ac4b74b12bb6fdbffa2d17d87c5392aab792dc252d5de"
+                                "4533cc9518d38aa8dbf1925ab92386edd4009923  b.txt\n"));
+            QVERIFY2(ReadAll(folder.filePath("SHA256SUMS")).endsWith("  b.txt\n"), "the first list stays");
+        }
+        QVERIFY(QFile::remove(folder.filePath("SHA256SUMS")));
+        QVERIFY(QFile::remove(folder.filePath("B2SUMS")));
+        Make(folder, "MD5SUMS", "old\n");
+        for (int i = 0; i < 4; ++i) {
+            QFile file(folder.filePath(QString("sparse-%1").arg(i)));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.resize(qint64{256} << 20);
+        }
+        ModalAnswerer answerer;
+        answerer.Press(QMessageBox::Yes);
+        SumWindow window({folder.path()});
+        window.show();
+        QVERIFY2(window.Algorithm() == kMD5, "the list already there");
+        QCOMPARE(window.ListPath(), folder.filePath("MD5SUMS"));
+        // Another, while the first is digested: it is given up and that one made instead.
+        QComboBox* algorithm = window.findChild<QComboBox*>("cmbAlgorithm");
+        const int sha1 = algorithm->findText("SHA-1");
+        algorithm->setCurrentIndex(sha1);
+        emit algorithm->activated(sha1);
+        QVERIFY(!window.Finished());
+        QTRY_VERIFY_WITH_TIMEOUT(window.Finished(), 60000);
+        QCOMPARE(window.ListPath(), folder.filePath("SHA1SUMS"));
+        QVERIFY(ReadAll(folder.filePath("SHA1SUMS")).startsWith("a9993e364706816aba3e25717850c26c9cd0d89d  b.txt\n"));
+        QVERIFY2(!ReadAll(folder.filePath("SHA1SUMS")).contains("MD5SUMS"), "no list of one lists another");
+        QVERIFY2(ReadAll(folder.filePath("MD5SUMS")) == QByteArray("old\n"), "the list given up was not written");
+        QVERIFY(answerer.seen.isEmpty());
     }
 
     // Files far larger than what is digested before the stop: the progress shows, Stop or Escape
@@ -142,7 +201,7 @@ private slots:
             file.open(QIODevice::WriteOnly);
             file.resize(qint64{512} << 20);
         }
-        SumWindow window({folder.path()});
+        SumWindow window({folder.path()}, kMD5);
         window.show();
         auto* progress = window.findChild<QProgressBar*>();
         QTRY_VERIFY(progress->value() > 0);

@@ -53,7 +53,8 @@ constexpr OptionName kOptions[] = {
 
 bool IsOurs(const OptionName* option) {
     return option->option == Option::CheckWindow || option->option == Option::Sum ||
-           option->option == Option::SumWindow || option->option == Option::Recursive;
+           option->option == Option::SumWindow || option->option == Option::Recursive ||
+           option->option == Option::Algorithm || option->option == Option::Length;
 }
 
 // The options that ask for a mode of their own rather than the window.

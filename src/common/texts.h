@@ -307,6 +307,7 @@ inline constexpr TextPair kCheckOk{u"OK", u"OK"};
 inline constexpr TextPair kCheckFailed{u"MISSLYCKADES", u"FAILED"};
 // Making a list (--sum and its window).
 inline constexpr TextPair kSumSkippedSpecial{u"ingen vanlig fil; hoppas över", u"not a regular file; skipped"};
+inline constexpr TextPair kSumAlgorithm{u"&Algoritm:", u"&Algorithm:"};
 inline constexpr TextPair kSumLooking{u"Går igenom mapparna...", u"Looking through the folders..."};
 inline constexpr TextPair kSumTotals{u"%1 fil(er) i %2, %3 kunde inte läsas; %4 s.",
                                      u"%1 file(s) listed in %2, %3 could not be read; %4 s."};
@@ -333,8 +334,14 @@ inline constexpr TextPair kCheckMismatch{u"VARNING: %1 beräknad kontrollsumma s
                                          u"WARNING: %1 computed checksum did NOT match"};
 inline constexpr TextPair kCheckMismatches{u"VARNING: %1 beräknade kontrollsummor stämde INTE",
                                            u"WARNING: %1 computed checksums did NOT match"};
-inline constexpr TextPair kCheckImproperLineWarning{u"%1: %2: felaktigt formaterad MD5-kontrollsummerad",
-                                                    u"%1: %2: improperly formatted MD5 checksum line"};
+inline constexpr TextPair kCheckImproperLineWarning{u"%1: %2: felaktigt formaterad %3-kontrollsummerad",
+                                                    u"%1: %2: improperly formatted %3 checksum line"};
+// The algorithm of an untagged line of 128 digits, in kCheckImproperLineWarning; and the one
+// word said about such lines, once a list, where nothing says which.
+inline constexpr TextPair kCheckSha512OrBlake2b{u"SHA512 eller BLAKE2b", u"SHA512 or BLAKE2b"};
+inline constexpr TextPair kCheckAmbiguousLength{
+    u"%1: 128 hexadecimala siffror är SHA-512 eller BLAKE2b: ange vilken med -a sha512 eller -a blake2b",
+    u"%1: 128 hexadecimal digits are SHA-512 or BLAKE2b: say which with -a sha512 or -a blake2b"};
 inline constexpr TextPair kCheckNoFileVerified{u"%1: ingen fil kontrollerades", u"%1: no file was verified"};
 inline constexpr TextPair kStandardInput{u"standard in", u"standard input"};
 inline constexpr TextPair kWriteError{u"skrivfel", u"write error"};

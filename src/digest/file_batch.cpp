@@ -12,13 +12,16 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <optional>
 #include <stop_token>
 #include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
 
+#include "digest/algorithms/hasher.h"
 #include "digest/failure_reason.h"
+#include "digest/md5.h"
 #include "digest/md5_constants.h"
 #include "digest/md5_kernels.h"
 #include "digest/md5_lanes.h"
@@ -35,7 +38,7 @@ constexpr auto kStopPoll = std::chrono::milliseconds(10);
 
 // The results, each made in one place.
 
-FileBatchResult Digested(const MD5Digest& digest) {
+FileBatchResult Digested(const Digest& digest) {
     FileBatchResult result;
     result.digest = digest;
     return result;
@@ -77,6 +80,7 @@ struct Lane {
     std::uint64_t digested = 0;
     std::uint64_t size = 0;  // as the file stated it when opened; 0 where that says nothing
     std::uint32_t state[4] = {};
+    std::optional<Hasher> hasher;  // a file of another algorithm than MD5: digested through it
 
     std::uint64_t Remaining() const { return size > digested ? size - digested : 0; }
 };
@@ -202,6 +206,7 @@ private:
         while (busy_ < lanes_.size()) {
             std::size_t id = 0;
             std::u16string path;
+            DigestKind kind;
             {
                 const std::lock_guard guard(shared_->lock);
                 if (!shared_->handedOver.empty()) {
@@ -223,8 +228,15 @@ private:
                 }
                 if (next != FileBatch::Next::File) return;
                 ++shared_->filesUnderWay;
+                if (shared_->batch->kindOf) {
+                    try {
+                        kind = shared_->batch->kindOf(id);
+                    } catch (...) {
+                        FailCaller();
+                    }
+                }
             }
-            Open(id, path);
+            Open(id, path, kind);
         }
     }
 
@@ -236,7 +248,7 @@ private:
         throw CallerFailed{};
     }
 
-    void Open(std::size_t id, const std::u16string& path) {
+    void Open(std::size_t id, const std::u16string& path, DigestKind kind) {
         if (Stopped()) {  // handed out, but no open starts after a stop
             Forget();
             return;
@@ -261,6 +273,16 @@ private:
         lane.atEnd = false;
         lane.digested = 0;
         std::copy(std::begin(md5::kInitialState), std::end(md5::kInitialState), lane.state);
+        lane.hasher.reset();
+        if (kind.algorithm != DigestAlgorithm::MD5) {
+            try {
+                lane.hasher.emplace(kind);
+            } catch (...) {
+                Blocking([&] { lane.file.reset(); });
+                Finish(id, FailedWith(std::current_exception()));
+                return;
+            }
+        }
         ++busy_;
     }
 
@@ -338,14 +360,29 @@ private:
         return allGoOn;
     }
 
-    // The whole blocks the busy lanes hold, on the kernel that digests most for that many files:
-    // the single stream, file after file, while too few are under way to fill the lanes.
+    // What the busy lanes hold: the other algorithms' through their hashers, one file after the
+    // other; MD5's whole blocks on the kernel that digests most for that many files: the single
+    // stream, file after file, while too few are under way to fill the lanes.
     void Digest() {
-        const int width = widthFor_[busy_];
         std::uint64_t digested = 0;
+        md5Lanes_.clear();
+        for (std::size_t i = 0; i < busy_; ++i) {
+            Lane& lane = *lanes_[i];
+            if (!lane.hasher) {
+                md5Lanes_.push_back(&lane);
+                continue;
+            }
+            const std::size_t count = lane.end - lane.start;
+            lane.hasher->Update({lane.bytes.get() + lane.start, count});
+            lane.start = lane.end;
+            lane.digested += count;
+            digested += count;
+        }
+        const std::size_t md5Busy = md5Lanes_.size();
+        const int width = widthFor_[md5Busy];
         if (width == 1) {
-            for (std::size_t i = 0; i < busy_; ++i) {
-                Lane& lane = *lanes_[i];
+            for (std::size_t i = 0; i < md5Busy; ++i) {
+                Lane& lane = *md5Lanes_[i];
                 const std::size_t blocks = (lane.end - lane.start) / 64;
                 md5::CompressBlocks(lane.state, lane.bytes.get() + lane.start, blocks);
                 Advance(lane, blocks);
@@ -354,24 +391,24 @@ private:
             bytesByWidth_[1] += digested;
         } else {
             const auto lanes = static_cast<std::size_t>(width);
-            for (std::size_t first = 0; first < busy_; first += lanes) {
-                const std::size_t count = std::min(lanes, busy_ - first);
+            for (std::size_t first = 0; first < md5Busy; first += lanes) {
+                const std::size_t count = std::min(lanes, md5Busy - first);
                 std::size_t blocks = SIZE_MAX;
                 for (std::size_t i = first; i < first + count; ++i) {
-                    blocks = std::min(blocks, (lanes_[i]->end - lanes_[i]->start) / 64);
+                    blocks = std::min(blocks, (md5Lanes_[i]->end - md5Lanes_[i]->start) / 64);
                 }
                 md5::LaneStates states{};
                 const std::uint8_t* from[md5::kMaxLanes];
                 for (std::size_t k = 0; k < lanes; ++k) {
                     from[k] = idle_.get();
                     if (k >= count) continue;
-                    const Lane& lane = *lanes_[first + k];
+                    const Lane& lane = *md5Lanes_[first + k];
                     from[k] = lane.bytes.get() + lane.start;
                     for (int w = 0; w < 4; ++w) states.words[w][k] = lane.state[w];
                 }
                 kernels_[width](states, from, blocks);
                 for (std::size_t k = 0; k < count; ++k) {
-                    Lane& lane = *lanes_[first + k];
+                    Lane& lane = *md5Lanes_[first + k];
                     for (int w = 0; w < 4; ++w) lane.state[w] = states.words[w][k];
                     Advance(lane, blocks);
                 }
@@ -390,20 +427,35 @@ private:
     // The result of lane i's file, whose last bytes (fewer than a block) wait in the lane.
     FileBatchResult Final(std::size_t i) {
         Lane& lane = *lanes_[i];
+        if (lane.hasher) {
+            const std::size_t rest = lane.end - lane.start;
+            lane.hasher->Update({lane.bytes.get() + lane.start, rest});
+            lane.digested += rest;
+            if (shared_->batch->bytesDone) shared_->batch->bytesDone->fetch_add(rest, std::memory_order_relaxed);
+            if (ChangedWhileDigested(lane)) return ChangedWhileRead();
+            return Digested(lane.hasher->Final());
+        }
         MD5Context context;
         MD5Resume(context, lane.state, lane.digested / 64);  // the lanes take whole blocks only
         const std::size_t rest = lane.end - lane.start;
         MD5Update(context, std::as_bytes(std::span(lane.bytes.get() + lane.start, rest)));
         lane.digested += rest;
         if (shared_->batch->bytesDone) shared_->batch->bytesDone->fetch_add(rest, std::memory_order_relaxed);
+        if (ChangedWhileDigested(lane)) return ChangedWhileRead();
+        MD5Digest md5;
+        MD5Final(context, md5);
+        ::Digest digest;
+        std::copy(std::begin(md5.Bytes), std::end(md5.Bytes), digest.bytes);
+        digest.size = sizeof md5.Bytes;
+        return Digested(digest);
+    }
+
+    bool ChangedWhileDigested(Lane& lane) {
         bool changed = false;
         Blocking([&] {
             changed = static_cast<std::int64_t>(lane.digested) != lane.file->Size() && !lane.file->SizeIsNominal();
         });
-        if (changed) return ChangedWhileRead();
-        MD5Digest digest;
-        MD5Final(context, digest);
-        return Digested(digest);
+        return changed;
     }
 
     // Lane i's file ends with `result`; the last busy lane moves into its place.
@@ -458,6 +510,7 @@ private:
     const std::size_t index_;
     const std::stop_token token_;
     std::vector<std::unique_ptr<Lane>> lanes_;  // the busy ones first
+    std::vector<Lane*> md5Lanes_;               // of the busy ones, those MD5's kernels digest
     std::size_t busy_ = 0;
     std::unique_ptr<Lane> spare_;  // takes the place of a lane handed over
     std::unique_ptr<std::uint8_t[]> idle_;  // what lanes without a file are given to digest

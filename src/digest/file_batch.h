@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Many files digested at once, as a checksum list needs them: each lane of the multi-buffer
-// kernel digests a file of its own, fed pieces by a reader, on every core. Memory stays at a few
+// kernel digests an MD5 file of its own, fed pieces by a reader, on every core; a file of
+// another algorithm is digested alone, through its Hasher, beside them. Memory stays at a few
 // pieces a lane, whatever the files' sizes.
 #pragma once
 
@@ -11,7 +12,7 @@
 #include <memory>
 #include <string>
 
-#include "digest/md5.h"
+#include "digest/algorithms/digest_algorithm.h"
 
 namespace platform {
 class ReadOnlyRegularFile;
@@ -25,7 +26,7 @@ struct FileBatchResult {
         Changed,     // its size at the end is not what was read
     };
     Outcome outcome = Outcome::Digest;
-    MD5Digest digest{};
+    Digest digest;  // of the algorithm the file was handed out with
     std::string reason;  // the system's words for CannotOpen and CannotRead
     bool missing = false;  // CannotOpen because nothing is at the name (or a folder on its path is not one)
 };
@@ -40,6 +41,9 @@ struct FileBatch {
     // in a call that may not return (a hung mount); a worker left behind there holds its own copy
     // of this function, so what it reaches must be owned by that copy. Throws as the open does.
     std::function<std::unique_ptr<platform::ReadOnlyRegularFile>(std::size_t id, const std::u16string& path)> open;
+    // The algorithm of the file `next` just handed out; MD5 for every file where unset. Called
+    // under the same lock.
+    std::function<DigestKind(std::size_t id)> kindOf;
     // Each file's result as it ends, in any order; called under the same lock.
     std::function<void(std::size_t id, const FileBatchResult& result)> done;
     // Bytes digested so far, added to as the digest goes; may be null.

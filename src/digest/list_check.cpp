@@ -12,6 +12,7 @@
 #include <optional>
 #include <utility>
 
+#include "digest/algorithms/hasher.h"
 #include "digest/checksum_list.h"
 #include "digest/failure_reason.h"
 #include "digest/file_batch.h"
@@ -33,8 +34,13 @@ struct ListCheck::State {
 
 namespace {
 
-// The lines md5sum -c reads: MD5's only.
-constexpr ListAlgorithms kMD5Lines{DigestAlgorithm::MD5, false, std::nullopt};
+// How the list's lines say their algorithms: as cksum -a has it, or the tags, the list's name
+// and the digits' length.
+ListAlgorithms AlgorithmsOf(const ListCheckSettings& settings) {
+    if (settings.algorithm) return {settings.algorithm, true, std::nullopt};
+    const bool named = settings.source != ListCheckSettings::Source::StandardInput;
+    return {std::nullopt, false, named ? AlgorithmOfListName(settings.listName) : std::nullopt};
+}
 
 using Kind = ListOutcome::Kind;
 
@@ -158,14 +164,14 @@ private:
     // Every entry with its size, and every improper line, before any digest.
     void Announce() {
         ListBytes bytes(settings_);
-        ChecksumListReader reader(settings_.listName, bytes.Reader(), kMD5Lines);
+        ChecksumListReader reader(settings_.listName, bytes.Reader(), AlgorithmsOf(settings_));
         std::size_t entry = 0;
         for (ChecksumLine line; !Stopped() && reader.Next(line);) {
             if (line.kind == ChecksumLine::Kind::Improper || !IsEntry(line.name)) {
-                Publish({Kind::Improper, 0, reader.LineNumber(), reader.LineText(), {}, 0});
+                Publish(ImproperOutcome(line, reader));
                 continue;
             }
-            ListOutcome listed{Kind::Listed, entry++, reader.LineNumber(), std::move(line.name), {}, 0};
+            ListOutcome listed{Kind::Listed, entry++, reader.LineNumber(), std::move(line.name), {}, 0, line.algorithm};
             // Its size from a stat of the name: no open for each of a million entries.
             listed.size = platform::DescribePath(platform::DecodeFileName(FilePath(settings_.folder, listed.name))).size;
             Publish(std::move(listed));
@@ -175,9 +181,10 @@ private:
 
     void Check() {
         bytes_ = std::make_unique<ListBytes>(settings_);
-        reader_ = std::make_unique<ChecksumListReader>(settings_.listName, bytes_->Reader(), kMD5Lines);
+        reader_ = std::make_unique<ChecksumListReader>(settings_.listName, bytes_->Reader(), AlgorithmsOf(settings_));
         FileBatch batch;
         batch.next = [this](std::size_t& id, std::u16string& path) { return Next(id, path); };
+        batch.kindOf = [this](std::size_t id) { return expected_[id].algorithm; };
         batch.done = [this](std::size_t id, const FileBatchResult& result) { Done(id, result); };
         batch.bytesDone = &state_.bytesDone;
         batch.stop = &state_.stop;
@@ -196,21 +203,21 @@ private:
                     Release();
                     return FileBatch::Next::NoMore;
                 }
-                ListOutcome outcome{Kind::Improper, entries_, reader_->LineNumber(), std::move(line.name), {}, 0};
-                if (line.kind == ChecksumLine::Kind::Improper || !IsEntry(outcome.name)) {
+                if (line.kind == ChecksumLine::Kind::Improper || !IsEntry(line.name)) {
                     // Told once: already, when the entries were announced.
-                    if (!announced_) Hold({Kind::Improper, 0, outcome.line, reader_->LineText(), {}, 0}, true);
+                    if (!announced_) Hold(ImproperOutcome(line, *reader_), true);
                     continue;
                 }
+                ListOutcome outcome{Kind::Improper, entries_, reader_->LineNumber(), std::move(line.name), {}, 0, line.algorithm};
                 ++entries_;
                 if (settings_.dashIsStandardInput && outcome.name == "-") {
                     // Rare, and as md5sum does it: read at once, in its place (later ones find
                     // standard input at its end).
-                    DigestStandardInput(outcome, ToMD5Digest(line.expected));
+                    DigestStandardInput(outcome, line.algorithm, line.expected);
                     Hold(std::move(outcome), true);
                     continue;
                 }
-                expected_[next_] = ToMD5Digest(line.expected);
+                expected_[next_] = {line.algorithm, line.expected};
                 path = platform::DecodeFileName(FilePath(settings_.folder, outcome.name));
                 id = next_;
                 Hold(std::move(outcome), false);
@@ -222,13 +229,12 @@ private:
         }
     }
 
-    void DigestStandardInput(ListOutcome& outcome, const MD5Digest& expected) {
-        MD5Context context;
-        MD5Init(context);
+    void DigestStandardInput(ListOutcome& outcome, DigestKind kind, const Digest& expected) {
+        Hasher hasher(kind);
         char piece[65536];
         std::size_t count;
         while ((count = ReadStreamPiece(stdin, piece, sizeof piece)) != 0) {
-            MD5Update(context, reinterpret_cast<const std::uint8_t*>(piece), static_cast<std::int32_t>(count));
+            hasher.Update({reinterpret_cast<const std::uint8_t*>(piece), count});
             state_.bytesDone += count;
         }
         const int error = std::ferror(stdin) ? errno : 0;
@@ -238,9 +244,14 @@ private:
             outcome.reason = std::strerror(error);
             return;
         }
-        MD5Digest digest;
-        MD5Final(context, digest);
-        outcome.kind = std::memcmp(digest.Bytes, expected.Bytes, 16) == 0 ? Kind::Ok : Kind::WrongDigest;
+        outcome.kind = hasher.Final() == expected ? Kind::Ok : Kind::WrongDigest;
+    }
+
+    // An improper line, as it stands, with the algorithm a warning about it names.
+    static ListOutcome ImproperOutcome(const ChecksumLine& line, const ChecksumListReader& reader) {
+        ListOutcome outcome{Kind::Improper, 0, reader.LineNumber(), reader.LineText(), {}, 0, line.algorithm};
+        outcome.ambiguous = line.ambiguous;
+        return outcome;
     }
 
     void Done(std::size_t id, const FileBatchResult& result) {
@@ -249,7 +260,7 @@ private:
             ListOutcome& outcome = held->second.outcome;
             switch (result.outcome) {
                 case FileBatchResult::Outcome::Digest:
-                    outcome.kind = std::memcmp(result.digest.Bytes, expected_[id].Bytes, 16) == 0 ? Kind::Ok : Kind::WrongDigest;
+                    outcome.kind = result.digest == expected_[id].digest ? Kind::Ok : Kind::WrongDigest;
                     break;
                 case FileBatchResult::Outcome::CannotOpen:
                     outcome.kind = result.missing ? Kind::Missing : Kind::Unreadable;
@@ -314,7 +325,11 @@ private:
     std::size_t next_ = 0;      // the place of the next outcome in the list's order
     std::size_t released_ = 0;  // the place of the next to be handed over
     std::map<std::size_t, Held> held_;
-    std::map<std::size_t, MD5Digest> expected_;
+    struct Expected {
+        DigestKind algorithm;
+        Digest digest;
+    };
+    std::map<std::size_t, Expected> expected_;
     std::size_t heldBytes_ = 0;
     std::exception_ptr failure_;
 };

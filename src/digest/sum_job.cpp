@@ -13,6 +13,7 @@
 #include <system_error>
 #include <utility>
 
+#include "digest/algorithms/hasher.h"
 #include "digest/checksum_list.h"
 #include "digest/failure_reason.h"
 #include "digest/file_batch.h"
@@ -133,12 +134,11 @@ SumOutcome StreamOutcome(State& state, const std::string& name) {
         outcome.reason = std::strerror(errno);
         return outcome;
     }
-    MD5Context context;
-    MD5Init(context);
+    Hasher hasher(state.settings.kind);
     static thread_local char buffer[64 * 1024];
     std::size_t count = 0;
     while (!state.stop && (count = ReadStreamPiece(stream, buffer, sizeof buffer)) != 0) {
-        MD5Update(context, reinterpret_cast<const std::uint8_t*>(buffer), static_cast<std::int32_t>(count));
+        hasher.Update({reinterpret_cast<const std::uint8_t*>(buffer), count});
         state.bytesDone.fetch_add(count, std::memory_order_relaxed);
     }
     const bool failed = std::ferror(stream) != 0;
@@ -153,7 +153,7 @@ SumOutcome StreamOutcome(State& state, const std::string& name) {
         return outcome;
     }
     outcome.kind = Kind::Digest;
-    MD5Final(context, outcome.digest);
+    outcome.digest = hasher.Final();
     return outcome;
 }
 
@@ -177,7 +177,7 @@ void Walk(State& state, const std::stop_token& stop) {
     };
     std::size_t place = 0;
     for (WalkItem item; !stop.stop_requested() && walk.Next(item);) {
-        if (!settings.leaveOut.empty() && item.name == settings.leaveOut) continue;
+        if (std::find(settings.leaveOut.begin(), settings.leaveOut.end(), item.name) != settings.leaveOut.end()) continue;
         const std::size_t mine = place++;
         if (item.kind == WalkItem::Kind::File) {
             gatheredCost += Cost(item.name);
@@ -295,6 +295,7 @@ void Run(const std::shared_ptr<State>& shared, const std::stop_token& stop) {
         FileBatch batch;
         batch.next = [&state](std::size_t& id, std::u16string& path) { return NextFile(state, id, path); };
         batch.done = [&state](std::size_t id, const FileBatchResult& result) { FileDone(state, id, result); };
+        batch.kindOf = [&state](std::size_t) { return state.settings.kind; };
         batch.open = [shared](std::size_t id, const std::u16string& path) { return OpenFile(*shared, id, path); };
         batch.bytesDone = &state.bytesDone;
         batch.stop = &state.stop;

@@ -99,7 +99,7 @@ int main(int argc, char** argv) {
     // The file manager's verb on a folder or a selection: the window that makes their list.
     if (commandLine.task == CommandLine::Task::SumWindow) {
         if (!IsSwedish()) platform::SetApplicationTitle(texts::kApplicationTitle.english.toString());
-        SumWindow sums(commandLine.operands);
+        SumWindow sums(commandLine.operands, commandLine.sum.algorithmGiven ? std::optional(commandLine.sum.kind) : std::nullopt);
         sums.show();
         return application.exec();
     }

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QShortcut>
 #include <QVBoxLayout>
@@ -29,17 +30,58 @@
 
 namespace {
 
-constexpr char kListName[] = "MD5SUMS";
-
 QString Shown(const std::string& name) { return QString::fromStdU16String(platform::DecodeFileName(name)); }
+
+std::string ListName(DigestKind kind) { return std::string(InfoOf(kind.algorithm).listName); }
+
+std::string InFolder(std::string folder, const std::string& name) {
+    if (folder.empty() || kPathSeparators.find(folder.back()) == std::string_view::npos) folder += '/';
+    return folder + name;
+}
+
+// The algorithm of a list already in the folder, to be made again in it: SHA-256's first, then
+// the others', MD5's last; SHA-256, what lists are published with now, where none is there.
+DigestKind AlgorithmForFolder(const std::string& folder) {
+    constexpr DigestAlgorithm kOrder[] = {DigestAlgorithm::SHA256, DigestAlgorithm::SHA512, DigestAlgorithm::BLAKE2b,
+                                          DigestAlgorithm::SHA384, DigestAlgorithm::SHA224, DigestAlgorithm::SHA1,
+                                          DigestAlgorithm::MD5};
+    for (const DigestAlgorithm algorithm : kOrder) {
+        const std::string path = InFolder(folder, std::string(InfoOf(algorithm).listName));
+        if (platform::KindOfFile(platform::DecodeFileName(path)) != platform::FileKind::Missing) return DefaultKind(algorithm);
+    }
+    return DefaultKind(DigestAlgorithm::SHA256);
+}
 
 }  // namespace
 
-SumWindow::SumWindow(const QStringList& names, QWidget* parent) : QWidget(parent) {
+SumWindow::SumWindow(const QStringList& names, std::optional<DigestKind> algorithm, QWidget* parent) : QWidget(parent) {
     const bool swedish = IsSwedish();
     setObjectName(QStringLiteral("frmSum"));
     setWindowIcon(ProgramIcon());
     resize(640, 360);
+    std::vector<std::string> paths;
+    for (const QString& name : names) {
+        paths.push_back(platform::EncodeFileName(platform::AbsolutePath(name.toStdU16String())));
+    }
+    const bool soleIsFolder =
+        paths.size() == 1 && platform::DescribePath(platform::DecodeFileName(paths[0])).target == platform::FileKind::Folder;
+    ListPlace place = PlaceOfList(paths, soleIsFolder);
+    listFolder_ = std::move(place.folder);
+    listNames_ = std::move(place.names);
+    kind_ = algorithm.value_or(AlgorithmForFolder(listFolder_));
+    algorithm_ = new QComboBox(this);
+    algorithm_->setObjectName(QStringLiteral("cmbAlgorithm"));
+    for (const AlgorithmInfo& info : Algorithms()) {
+        algorithm_->addItem(QString::fromUtf8(info.shownName.data(), static_cast<qsizetype>(info.shownName.size())),
+                            QVariant::fromValue(QList<int>{static_cast<int>(info.algorithm), info.bits}));
+    }
+    if (kind_ != DefaultKind(kind_.algorithm)) {  // BLAKE2b of another length, asked for
+        algorithm_->addItem(QString::fromStdString(ShownNameOf(kind_)),
+                            QVariant::fromValue(QList<int>{static_cast<int>(kind_.algorithm), kind_.bits}));
+    }
+    algorithm_->setCurrentIndex(algorithm_->findData(QVariant::fromValue(QList<int>{static_cast<int>(kind_.algorithm), kind_.bits})));
+    auto* algorithmLabel = new QLabel(ChooseText(swedish, texts::kSumAlgorithm), this);
+    algorithmLabel->setBuddy(algorithm_);
     failures_ = new QTreeWidget(this);
     failures_->setObjectName(QStringLiteral("lstFailures"));
     failures_->setHeaderLabels({ChooseText(swedish, texts::kListFileColumn), ChooseText(swedish, texts::kListStatusColumn)});
@@ -57,6 +99,11 @@ SumWindow::SumWindow(const QStringList& names, QWidget* parent) : QWidget(parent
     stopOrClose_ = new QPushButton(ChooseText(swedish, texts::kListStop), this);
     stopOrClose_->setObjectName(QStringLiteral("btnStop"));
     auto* layout = new QVBoxLayout(this);
+    auto* algorithmRow = new QHBoxLayout;
+    algorithmRow->addWidget(algorithmLabel);
+    algorithmRow->addWidget(algorithm_);
+    algorithmRow->addStretch();
+    layout->addLayout(algorithmRow);
     layout->addWidget(failures_);
     layout->addWidget(current_);
     layout->addWidget(progress_);
@@ -67,13 +114,22 @@ SumWindow::SumWindow(const QStringList& names, QWidget* parent) : QWidget(parent
     connect(stopOrClose_, &QPushButton::clicked, this, stopOrClose);
     connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this, stopOrClose);
     connect(&refresh_, &QTimer::timeout, this, &SumWindow::TakeOutcomes);
+    // Another algorithm makes the list again in it: the work under way is given up, the list
+    // already written stays.
+    connect(algorithm_, &QComboBox::activated, this, [this](int index) {
+        const QList<int> chosen = algorithm_->itemData(index).value<QList<int>>();
+        const DigestKind kind{static_cast<DigestAlgorithm>(chosen[0]), chosen[1]};
+        if (kind == kind_ && !finished_) return;
+        kind_ = kind;
+        Restart();
+    });
     // Destroyed by another client rather than closed: no window is left, so the work stops and the
     // program ends, as after a close.
     platform::WhenDestroyedByOthers(this, [this] {
         if (!finished_) Stop();
         QCoreApplication::quit();
     });
-    Start(names);
+    Start();
 }
 
 SumWindow::~SumWindow() {
@@ -90,30 +146,39 @@ void SumWindow::closeEvent(QCloseEvent* event) {
     QWidget::closeEvent(event);
 }
 
-void SumWindow::Start(const QStringList& names) {
-    std::vector<std::string> paths;
-    for (const QString& name : names) {
-        paths.push_back(platform::EncodeFileName(platform::AbsolutePath(name.toStdU16String())));
-    }
-    const bool soleIsFolder =
-        paths.size() == 1 && platform::DescribePath(platform::DecodeFileName(paths[0])).target == platform::FileKind::Folder;
-    ListPlace place = PlaceOfList(paths, soleIsFolder);
-    std::string listPath = place.folder;
-    if (listPath.empty() || kPathSeparators.find(listPath.back()) == std::string_view::npos) listPath += '/';
-    listPath += kListName;
-    listPath_ = Shown(listPath);
+void SumWindow::Start() {
+    const std::string listName = ListName(kind_);
+    listPath_ = Shown(InFolder(listFolder_, listName));
     setWindowTitle(platform::ApplicationTitle() + QStringLiteral(" - ") + QFileInfo(listPath_).dir().dirName());
     started_ = std::chrono::steady_clock::now();
     // The walk's own size is unknown until it ends: the bar shows it is busy until then.
     progress_->setRange(0, 0);
     SumJobSettings settings;
-    settings.names = std::move(place.names);
-    settings.folder = std::move(place.folder);
+    settings.kind = kind_;
+    settings.names = listNames_;
+    settings.folder = listFolder_;
     settings.walk = true;
     settings.readStreams = false;
-    settings.leaveOut = kListName;
+    // Never one of the lists this window makes: each would go stale when the other is made.
+    for (const AlgorithmInfo& info : Algorithms()) settings.leaveOut.emplace_back(info.listName);
     job_ = std::make_unique<SumJob>(std::move(settings));
     refresh_.start(100);
+}
+
+// The work begun again, for the algorithm now chosen.
+void SumWindow::Restart() {
+    refresh_.stop();
+    if (job_) job_->Abandon();
+    job_.reset();
+    lines_.clear();
+    failures_->clear();
+    listed_ = unreadable_ = 0;
+    stopped_ = broken_ = finished_ = false;
+    stopOrClose_->setText(ChooseText(IsSwedish(), texts::kListStop));
+    current_->setText(ChooseText(IsSwedish(), texts::kSumLooking));
+    summary_->clear();
+    progress_->setValue(0);
+    Start();
 }
 
 void SumWindow::Stop() {
@@ -134,7 +199,7 @@ void SumWindow::TakeOutcomes() {
             QString text;
             switch (outcome.kind) {
                 case SumOutcome::Kind::Digest:
-                    lines_ += ChecksumLineText(outcome.digest, outcome.name, {});
+                    lines_ += ChecksumLineText(kind_, outcome.digest, outcome.name, {});
                     ++listed_;
                     continue;
                 case SumOutcome::Kind::Skipped: text = ChooseText(swedish, texts::kSumSkippedSpecial); break;
