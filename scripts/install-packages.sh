@@ -1,11 +1,18 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Installs the Debian packages needed to build, run and test Zorv-MD5, only those missing.
-# With "windows": the cross compiler and Wine for the Windows build and its tests instead.
+# With "windows": what the Windows build needs instead (the cross compiler, the host Qt tools and
+# Debian's source tools for the Qt it builds, NSIS, zip) and its tests (Wine, Xvfb, xdotool).
 set -euo pipefail
 
 if [[ "${1:-}" == windows ]]; then
-  packages=(cmake make googletest g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 wine wine64)
+  packages=(
+    cmake make ninja-build googletest dpkg-dev
+    g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
+    qt6-base-dev qt6-base-dev-tools
+    nsis zip unzip wine wine64
+    xvfb xauth xdotool x11-utils imagemagick
+  )
 else
 packages=(
   cmake g++ make pkgconf

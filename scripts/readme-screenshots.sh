@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Takes the README's screenshots under Xvfb (after a build): the window in both languages, and in
-# docs/screenshots/ the window with a digest compared and the list window, each in English and
-# Swedish, under the light default and under Adwaita-dark (Qt's GTK platform theme).
+# docs/screenshots/ the window with a digest compared, the list window and the make-list window,
+# each in English and Swedish, under the light default and under Adwaita-dark (Qt's GTK platform
+# theme).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -34,6 +35,14 @@ e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855  image.sha256
 900150983cd24fb0d6963f7d28e17f72  a folder.iso
 900150983cd24fb0d6963f7d28e17f72  release notes, version 2 (final).txt
 EOF
+# What the make-list window lists: files in two folders, a dangling link that cannot be read and
+# a FIFO that is skipped.
+mkdir -p "$scratch/Pictures/2026 summer"
+printf abc >"$scratch/Pictures/beach.jpg"
+printf abd >"$scratch/Pictures/2026 summer/harbour at dusk, from the ferry.jpg"
+printf abe >"$scratch/Pictures/2026 summer/lighthouse.jpg"
+ln -s ../Archive/old.jpg "$scratch/Pictures/old.jpg"
+mkfifo "$scratch/Pictures/camera import"
 
 # shoot FILE SCHEME TITLE ARGUMENT...: the program's window of that title (a regular
 # expression), after `act` has run on it when set.
@@ -87,4 +96,11 @@ unset -f act
 for scheme in light dark; do
   shoot "list-english-$scheme" $scheme 'Zorv-MD5 [0-9.]+ - MD5SUMS' /ENGLISH --check-window MD5SUMS
   shoot "list-swedish-$scheme" $scheme 'MD5 [0-9.]+ - MD5SUMS' /SWEDISH --check-window MD5SUMS
+done
+# Each shot writes the folder's MD5SUMS: taken away again, so that the next asks nothing.
+for scheme in light dark; do
+  shoot "make-list-english-$scheme" $scheme 'Zorv-MD5 [0-9.]+ - Pictures' /ENGLISH --sum-window "$scratch/Pictures"
+  rm "$scratch/Pictures/MD5SUMS"
+  shoot "make-list-swedish-$scheme" $scheme 'MD5 [0-9.]+ - Pictures' /SWEDISH --sum-window "$scratch/Pictures"
+  rm "$scratch/Pictures/MD5SUMS"
 done

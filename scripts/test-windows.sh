@@ -1,16 +1,16 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# Builds the engine and the Win32 side of the platform layer for Windows with MinGW-w64 and runs
-# their tests under Wine, in a fresh Wine prefix made for this run, after a syntax check of every
-# source file of the whole program for Windows. No display is needed.
+# The Windows program, after a syntax check of every source file of it for Windows: builds it
+# (scripts/build-windows.sh: a static Qt for MinGW-w64 from Debian's source, the program, its
+# installer and zip), runs the tests of the engine and of the Win32 side of the platform layer
+# under Wine without a display, then the program itself under Wine in a real window on Xvfb, its
+# command modes, and its installer (tests/windows_window_test.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/install-packages.sh windows
 bash scripts/check-windows-sources.sh
-
-cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DZORV_QT=OFF -DCMAKE_BUILD_TYPE=Release -DZORV_WERROR=ON
-cmake --build build-windows -j "$(nproc)"
+bash scripts/build-windows.sh
 
 # Wine's prefix and a home of its own: wineboot's menu builder would write menus and file
 # types into the real home's XDG folders.
@@ -25,3 +25,7 @@ wineboot --init >/dev/null 2>&1
 wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null 2>&1
 wineserver -w
 ctest --test-dir build-windows --output-on-failure
+wineserver -k 2>/dev/null || true
+
+version=$(sed -n 's/^project(ZorvMD5 VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+bash tests/windows_window_test.sh build-windows "$version"

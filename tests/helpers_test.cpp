@@ -357,6 +357,13 @@ TEST(ParseCommandLine, OneParseForEveryPart) {
          "the --quiet option is meaningful only when verifying checksums"},
         {"the make-list window", {"--sum-window", "/home/u/a", "-reverse", "/home/u/b"}, Task::SumWindow, {}, {},
          {"/home/u/a", "/home/u/b"}, {"-reverse"}, {}, {}},
+        {"the make-list window takes no options for making sums", {"--sum-window", "--tag", "D"}, Task::Refused, {}, {}, {}, {},
+         {}, "unrecognized option '--tag'"},
+        {"the make-list window, -z, -b, -t and -r", {"--sum-window", "D", "-zbtr"}, Task::Refused, {}, {}, {}, {}, {},
+         "invalid option -- 'z'"},
+        {"the make-list window, -r", {"-r", "--sum-window", "D"}, Task::Refused, {}, {}, {}, {}, {}, "invalid option -- 'r'"},
+        {"the list window takes no options for making sums", {"--check-window", "L", "--binary"}, Task::Refused, {}, {}, {}, {},
+         {}, "unrecognized option '--binary'"},
         {"a prefix of two of the program's own", {"--su", "a"}, Task::Refused, {}, {}, {}, {}, {},
          "option '--su' is ambiguous; possibilities: '--sum' '--sum-window'"},
         // cksum's -a and b2sum's -l.

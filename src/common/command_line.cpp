@@ -466,14 +466,14 @@ private:
             if (result_.operands.isEmpty()) result_.operands << QStringLiteral("-");
             return;
         }
-        if (sumWindow_) {
-            if (!RefusedCheckOnlyOption()) result_.task = CommandLine::Task::SumWindow;
-            return;
-        }
-        if (checkWindow_) {
-            // The list window makes no sums: md5sum's options for making them are unknown to it.
+        if (sumWindow_ || checkWindow_) {
+            // Neither window takes md5sum's options for making sums: the list window makes none,
+            // and the make-list window always walks and writes the plain list that md5sum -c and
+            // the list window read back. Unknown to them, rather than passed over without a word.
             if (firstDigestOnlyOption_) return RefuseUnknown(*firstDigestOnlyOption_);
-            if (!RefusedCheckOnlyOption()) result_.task = CommandLine::Task::CheckWindow;
+            if (!RefusedCheckOnlyOption()) {
+                result_.task = sumWindow_ ? CommandLine::Task::SumWindow : CommandLine::Task::CheckWindow;
+            }
         }
     }
 

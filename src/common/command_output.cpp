@@ -3,9 +3,10 @@
 
 #include <QString>
 
+#include <algorithm>
 #include <cctype>
-#include <cstdio>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
@@ -311,7 +312,15 @@ std::string Restyled(std::string_view arg, Style style, bool elideOuterQuotes, b
 
 }  // namespace
 
-std::string QuotedForDiagnostic(const std::string& name) { return Restyled(name, Style::ShellEscape, false, true); }
+std::string QuotedForDiagnostic(const std::string& name) {
+#if defined(_WIN32)
+    // Every Windows path holds '\\' and a drive's ':': they alone do not make a name quoted there.
+    std::string slashed = name;
+    std::replace(slashed.begin(), slashed.end(), '\\', '/');
+    if (Restyled(slashed, Style::ShellEscape, false, false) == slashed) return name;
+#endif
+    return Restyled(name, Style::ShellEscape, false, true);
+}
 
 std::string QuotedForMessage(const std::string& value) {
     // gnulib's gettext_quote without a translation: the UTF-8 marks where the locale is UTF-8,

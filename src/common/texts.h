@@ -311,15 +311,23 @@ inline constexpr TextPair kSumAlgorithm{u"&Algoritm:", u"&Algorithm:"};
 inline constexpr TextPair kSumLooking{u"Går igenom mapparna...", u"Looking through the folders..."};
 inline constexpr TextPair kSumTotals{u"%1 fil(er) i %2, %3 kunde inte läsas; %4 s.",
                                      u"%1 file(s) listed in %2, %3 could not be read; %4 s."};
+// The files digested, when no list was written of them: what follows says why.
+inline constexpr TextPair kSumDigested{u"%1 fil(er) beräknade, %2 kunde inte läsas; %3 s. ",
+                                       u"%1 file(s) digested, %2 could not be read; %3 s. "};
 inline constexpr TextPair kSumStopped{u"Stoppad. %1 fil(er) beräknade; listan skrevs inte.",
                                       u"Stopped. %1 file(s) digested; the list was not written."};
 inline constexpr TextPair kSumListExists{u"%1 finns redan. Vill du ersätta den?",
                                          u"%1 already exists. Do you want to replace it?"};
-inline constexpr TextPair kSumNotReplaced{u"%1 fanns redan och ersattes inte.",
-                                          u"%1 was already there and was not replaced."};
-inline constexpr TextPair kSumNotWritten{u"Listan skrevs inte: arbetet avbröts av felet ovan.",
-                                         u"The list was not written: the work ended on the error above."};
+inline constexpr TextPair kSumListAppeared{u"%1 har kommit till medan filerna beräknades. Vill du ersätta den?",
+                                           u"%1 appeared while the files were digested. Do you want to replace it?"};
+inline constexpr TextPair kSumKept{u"%1 finns redan och behölls; ingen fil beräknades.",
+                                   u"%1 is there already and was kept; no file was digested."};
+inline constexpr TextPair kSumKeptAppeared{u"%1 kom till under tiden och behölls; listan skrevs inte.",
+                                           u"%1 appeared meanwhile and was kept; the list was not written."};
+inline constexpr TextPair kSumNotWritten{u"Listan skrevs inte: arbetet avbröts av ett fel: ",
+                                         u"The list was not written: the work ended on an error: "};
 inline constexpr TextPair kSumCannotWrite{u"Listan kunde inte skrivas: ", u"The list could not be written: "};
+inline constexpr TextPair kListSkipped{u"Hoppas över: ingen vanlig fil", u"Skipped: not a regular file"};
 
 inline constexpr TextPair kCheckFailedOpenOrRead{u"MISSLYCKADES att öppna eller läsa", u"FAILED open or read"};
 inline constexpr TextPair kCheckImproperLine{u"VARNING: %1 rad har felaktigt format",

@@ -34,7 +34,14 @@ std::string ChecksumLineText(const MD5Digest& digest, std::string_view name, con
 }
 
 std::string ChecksumLineText(DigestKind kind, const Digest& digest, std::string_view name, const ChecksumLineStyle& style) {
+#if defined(_WIN32)
+    // A Windows name holds no line break or carriage return, and its backslashes part folders:
+    // written as they are, as Windows' own checksum tools write them and read them back. (An
+    // escaped line that md5sum wrote elsewhere is still read.)
+    const bool escape = false;
+#else
     const bool escape = !style.zero && name.find_first_of("\\\n\r") != std::string_view::npos;
+#endif
     const std::string shownName = escape ? EscapedName(name) : std::string(name);
     const std::string hex = LowercaseHex(digest.View());
     std::string line = escape ? "\\" : "";

@@ -24,6 +24,7 @@ std::string EscapedName(std::string_view name);
 
 // The whole line with its end. A name holding '\\', '\n' or '\r' is written with those escaped
 // ("\\\\", "\\n", "\\r") and the line starts with a backslash, so any name reads back whole.
+// Windows: never escaped, as a name there holds no line break and its backslashes part folders.
 std::string ChecksumLineText(const MD5Digest& digest, std::string_view name, const ChecksumLineStyle& style);
 // The same for a digest of any kind, its tag as the kind's tool writes it.
 std::string ChecksumLineText(DigestKind kind, const Digest& digest, std::string_view name, const ChecksumLineStyle& style);

@@ -5,6 +5,24 @@
 
 namespace {
 
+#if defined(_WIN32)
+// Both part folders on Windows; names this program joins take the first.
+constexpr char kSeparators[] = "\\/";
+#else
+constexpr char kSeparators[] = "/";
+#endif
+
+// A name that does not lie within the folder it is found from. Windows: also "C:\x", "C:x"
+// (on drive C whatever the folder), "\\server\share\x" and "\x" (on the current drive).
+bool IsAbsolute(const std::string& name) {
+#if defined(_WIN32)
+    if (name.size() >= 2 && name[1] == ':') return true;
+    return name.front() == '/' || name.front() == '\\';
+#else
+    return name.front() == '/';
+#endif
+}
+
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 bool IsHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 // The byte at `at`, or the NUL the tools' C strings end with.
@@ -285,7 +303,7 @@ constexpr NameStem kNameStems[] = {
 };
 
 std::string_view BaseName(std::string_view path) {
-    const std::size_t slash = path.rfind('/');
+    const std::size_t slash = path.find_last_of(kSeparators);
     return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 
@@ -403,12 +421,19 @@ std::optional<ChecksumListReader::LoneLine> ChecksumListReader::LoneDigest(std::
 }
 
 std::string FolderOfList(const std::string& listName) {
-    const std::size_t slash = listName.rfind('/');
+    const std::size_t slash = listName.find_last_of(kSeparators);
+#if defined(_WIN32)
+    // "C:list.md5" and "C:\list.md5" are in the folders "C:" and "C:\".
+    if (listName.size() > 2 && listName[1] == ':' && (slash == std::string::npos || slash == 2)) {
+        return listName.substr(0, slash == std::string::npos ? 2 : 3);
+    }
+#endif
     if (slash == std::string::npos) return {};
     return listName.substr(0, slash == 0 ? 1 : slash);
 }
 
 std::string FilePath(const std::string& folder, const std::string& name) {
-    if (folder.empty() || name.empty() || name.front() == '/') return name;
-    return folder.back() == '/' ? folder + name : folder + "/" + name;
+    if (folder.empty() || name.empty() || IsAbsolute(name)) return name;
+    return std::string_view(kSeparators).find(folder.back()) != std::string_view::npos ? folder + name
+                                                                                        : folder + kSeparators[0] + name;
 }

@@ -21,7 +21,13 @@ constexpr std::size_t kFoldersKeptOpen = 32;
 
 std::string Joined(const std::string& folder, const std::string& name) {
     if (folder.empty()) return name;
+#if defined(_WIN32)
+    // Windows' own separator, which its tools read in a list; a folder named with '/' keeps it.
+    if (folder.back() == '\\' || folder.back() == '/') return folder + name;
+    return folder + "\\" + name;
+#else
     return folder.back() == '/' ? folder + name : folder + "/" + name;
+#endif
 }
 
 std::string SystemReason(int error) { return std::generic_category().message(error); }

@@ -5,16 +5,13 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QShortcut>
-#include <QStyle>
 #include <QVBoxLayout>
 
 #include <vector>
 
 #include "common/language.h"
 #include "common/numbers.h"
-#include "common/status_color.h"
 #include "digest/checksum_list.h"
 #include "main/program_icon.h"
 #include "platform/os/text_encoding.h"
@@ -37,31 +34,7 @@ ListCheckWindow::ListCheckWindow(const QString& list, QWidget* parent) : QWidget
     setWindowIcon(ProgramIcon());
     resize(640, 420);
     rows_ = new ListRowsModel(this);
-    files_ = new QTableView(this);
-    files_->setObjectName(QStringLiteral("lstFiles"));
-    files_->setModel(rows_);
-    // Rows of one height, told once: the view then keeps nothing for each row.
-    files_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    files_->verticalHeader()->setDefaultSectionSize(files_->fontMetrics().height() + 4);
-    files_->verticalHeader()->hide();
-    files_->setShowGrid(false);
-    files_->setWordWrap(false);
-    files_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    files_->horizontalHeader()->setSectionResizeMode(ListRowsModel::kFileColumn, QHeaderView::Stretch);
-    files_->horizontalHeader()->setStretchLastSection(false);
-    files_->horizontalHeader()->setHighlightSections(false);
-    // The selected row's name and status in full, whatever the columns cut; a long name breaks
-    // rather than widening the window.
-    detail_ = new QLabel(this);
-    detail_->setObjectName(QStringLiteral("lblDetail"));
-    detail_->setTextFormat(Qt::PlainText);
-    detail_->setWordWrap(true);
-    detail_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    detail_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    // Room for a name and its status from the start, so the list does not shrink once one is selected.
-    detail_->setMinimumHeight(2 * detail_->fontMetrics().lineSpacing());
-    failuresOnly_ = new QCheckBox(ChooseText(swedish, texts::kListFailuresOnly), this);
-    failuresOnly_->setObjectName(QStringLiteral("chkFailuresOnly"));
+    files_ = new ListRowsView(rows_, this);
     progress_ = new QProgressBar(this);
     progress_->setRange(0, 1000);
     progress_->setValue(0);
@@ -71,22 +44,14 @@ ListCheckWindow::ListCheckWindow(const QString& list, QWidget* parent) : QWidget
     stopOrClose_->setObjectName(QStringLiteral("btnStop"));
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(files_);
-    layout->addWidget(detail_);
+    layout->addWidget(files_->Detail());
     layout->addWidget(progress_);
     layout->addWidget(summary_);
     auto* buttons = new QHBoxLayout;
-    buttons->addWidget(failuresOnly_);
+    buttons->addWidget(files_->FailuresOnly());
     buttons->addStretch();
     buttons->addWidget(stopOrClose_);
     layout->addLayout(buttons);
-    FollowPalette();
-    FitStatusColumn();
-    connect(failuresOnly_, &QCheckBox::toggled, this, [this](bool on) {
-        rows_->SetFailuresOnly(on);
-        if (finished_ && rows_->FirstFailureRow() >= 0) files_->setCurrentIndex(rows_->index(rows_->FirstFailureRow(), 0));
-        ShowDetail();
-    });
-    connect(files_->selectionModel(), &QItemSelectionModel::currentChanged, this, &ListCheckWindow::ShowDetail);
     // Stop while the check runs; once it has ended, Close, as a dialog's Escape does.
     const auto stopOrClose = [this] { finished_ ? static_cast<void>(close()) : Stop(); };
     connect(stopOrClose_, &QPushButton::clicked, this, stopOrClose);
@@ -122,42 +87,6 @@ void ListCheckWindow::closeEvent(QCloseEvent* event) {
     QWidget::closeEvent(event);
 }
 
-void ListCheckWindow::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::PaletteChange) FollowPalette();
-    if (event->type() == QEvent::FontChange) FitStatusColumn();
-    QWidget::changeEvent(event);
-}
-
-void ListCheckWindow::FitStatusColumn() {
-    statusTextsFitted_ = rows_->StatusTextsGeneration();
-    QHeaderView* header = files_->horizontalHeader();
-    // As the style lays out an item's text and a header's label: a margin on either side.
-    const int itemMargin = 2 * (files_->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, files_) + 1);
-    const int headerMargin = 2 * files_->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
-    int widest = header->fontMetrics().horizontalAdvance(
-                     rows_->headerData(ListRowsModel::kStatusColumn, Qt::Horizontal, Qt::DisplayRole).toString()) +
-                 headerMargin;
-    const QFontMetrics metrics(files_->font());
-    for (const QString& text : rows_->StatusTexts()) widest = std::max(widest, metrics.horizontalAdvance(text) + itemMargin);
-    header->resizeSection(ListRowsModel::kStatusColumn, widest + metrics.averageCharWidth());
-}
-
-void ListCheckWindow::ShowDetail() {
-    const int row = files_->currentIndex().row();
-    const QString file = rows_->FileText(row), status = rows_->StatusText(row);
-    detail_->setText(status.isEmpty() ? file : file + QLatin1Char('\n') + status);
-}
-
-// Green for OK and maroon for a failure, readable on the rows' background; a missing file in the
-// rows' own text colour: in a download folder most listed files are simply not there.
-void ListCheckWindow::FollowPalette() {
-    const QPalette colors = files_->palette();
-    const QColor rows = colors.color(QPalette::Base);
-    const QColor text = colors.color(QPalette::Text);
-    rows_->SetColors(StatusColor(ComparisonStatus::Match, text, rows, rows),
-                     StatusColor(ComparisonStatus::Mismatch, text, rows, rows));
-}
-
 // The outcomes come in as the core has them; the view shows them at most ten times a second,
 // taking no more than kLookBudget of the user-interface thread at a time.
 void ListCheckWindow::TakeOutcomes() {
@@ -172,9 +101,7 @@ void ListCheckWindow::TakeOutcomes() {
         rows_->AddRows(newRows);
         newRows.clear();
     } while (more && !outcomes.empty() && std::chrono::steady_clock::now() < lookEnds);
-    rows_->ShowChanges();
-    if (rows_->StatusTextsGeneration() != statusTextsFitted_) FitStatusColumn();
-    ShowDetail();
+    files_->FollowRows();
     if (listRead_ || !more) {
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
         const std::uint64_t done = check_->BytesDone();
@@ -272,11 +199,7 @@ void ListCheckWindow::ShowEnd() {
         }
         summary_->setText(totals);
     }
-    if (const int first = rows_->FirstFailureRow(); first >= 0) {
-        files_->setCurrentIndex(rows_->index(first, 0));
-        files_->scrollTo(rows_->index(first, 0));
-    }
-    ShowDetail();
+    files_->ShowEnd();
     stopOrClose_->setText(ChooseText(swedish, texts::kListClose));
     stopOrClose_->setEnabled(true);
 }

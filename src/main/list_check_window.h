@@ -11,12 +11,10 @@
 // regular file is taken as the list: a click on a FIFO must not hang.
 #pragma once
 
-#include <QCheckBox>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
-#include <QTableView>
 #include <QWidget>
 
 #include <chrono>
@@ -25,6 +23,7 @@
 
 #include "digest/list_check.h"
 #include "main/list_rows_model.h"
+#include "main/list_rows_view.h"
 
 class ListCheckWindow : public QWidget {
     Q_OBJECT
@@ -38,22 +37,15 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
-    void changeEvent(QEvent* event) override;
 
 private:
     void TakeOutcomes();
     void Show(const ListOutcome& outcome, std::vector<ListRowsModel::NewRow>& newRows);
     void ShowEnd();
     void Stop();
-    void FollowPalette();
-    // The Status column as wide as the widest status any row shows; the File column takes the rest.
-    void FitStatusColumn();
-    void ShowDetail();
 
     ListRowsModel* rows_;
-    QTableView* files_;
-    QLabel* detail_;
-    QCheckBox* failuresOnly_;
+    ListRowsView* files_;
     QProgressBar* progress_;
     QLabel* summary_;
     QPushButton* stopOrClose_;
@@ -63,7 +55,6 @@ private:
     std::chrono::steady_clock::time_point started_;
     std::uint64_t totalBytes_ = 0;
     std::size_t improper_ = 0;
-    std::uint32_t statusTextsFitted_ = 0;  // the model's generation of them the column fits
     std::size_t counts_[4] = {};  // OK, wrong, missing, unreadable
     bool listRead_ = false;       // every entry is a row
     QString listError_;           // why the list could not be read

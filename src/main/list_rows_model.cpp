@@ -225,6 +225,7 @@ QString ListRowsModel::StatusText(int row) const {
         case Status::Ok: return ChooseText(swedish, texts::kListOk);
         case Status::WrongDigest: return ChooseText(swedish, texts::kListMismatch);
         case Status::Missing: return ChooseText(swedish, texts::kListMissing);
+        case Status::Skipped: return ChooseText(swedish, texts::kListSkipped);
         case Status::Unreadable: {
             const auto reason = reasonOf_.constFind(static_cast<std::uint32_t>(item));
             return ChooseText(swedish, texts::kListUnreadable) +
@@ -244,7 +245,8 @@ QStringList ListRowsModel::StatusTexts() const {
     const struct {
         Status status;
         const TextPair& text;
-    } fixed[] = {{Status::Ok, texts::kListOk}, {Status::WrongDigest, texts::kListMismatch}, {Status::Missing, texts::kListMissing}};
+    } fixed[] = {{Status::Ok, texts::kListOk}, {Status::WrongDigest, texts::kListMismatch}, {Status::Missing, texts::kListMissing},
+                 {Status::Skipped, texts::kListSkipped}};
     for (const auto& [status, text] : fixed) {
         if (statusesSeen_ & Bit(status)) shown << ChooseText(swedish, text);
     }

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
-// The rows of a list check for a view with uniform rows: one compact record per entry and per
-// improper line, the names (and lines) kept once in one buffer and a reason shared by every row
-// that has it, so that a list of a million entries costs a few tens of bytes a row beyond its
-// names. Rows are added in the list's order and the entries given their status as the check goes;
-// the view may show every row or only those that need the user's eye: the failures and the
-// improper lines, still in the list's order.
+// The rows of a list check, or of a list being made, for a view with uniform rows: one compact
+// record per entry and per improper line, the names (and lines) kept once in one buffer and a
+// reason shared by every row that has it, so that a list of a million entries costs a few tens of
+// bytes a row beyond its names. Rows are added in the list's order and the entries given their
+// status as the work goes; the view may show every row or only those that need the user's eye:
+// the failures and the improper lines, still in the list's order.
 #pragma once
 
 #include <QAbstractTableModel>
@@ -21,7 +21,8 @@
 class ListRowsModel : public QAbstractTableModel {
     Q_OBJECT
 public:
-    enum class Status : std::uint8_t { Waiting, Ok, WrongDigest, Missing, Unreadable, Improper };
+    // Skipped: a FIFO, socket or device met in a walk, left out of a list being made.
+    enum class Status : std::uint8_t { Waiting, Ok, WrongDigest, Missing, Unreadable, Improper, Skipped };
     enum Column { kFileColumn, kStatusColumn };
 
     // An entry's name, or an improper line as it stands (bytes, as the list holds them).
@@ -39,7 +40,7 @@ public:
     void SetStatus(std::size_t entry, Status status, const QString& reason = {});
     void ShowChanges();
 
-    // Only the rows with a wrong digest, a missing or an unreadable file, and the improper
+    // Only the rows with a wrong digest, a missing, unreadable or skipped file, and the improper
     // lines; or every row.
     void SetFailuresOnly(bool failuresOnly);
     bool FailuresOnly() const { return failuresOnly_; }
@@ -69,7 +70,8 @@ public:
 
 private:
     static bool IsFailure(Status status) {
-        return status == Status::WrongDigest || status == Status::Missing || status == Status::Unreadable;
+        return status == Status::WrongDigest || status == Status::Missing || status == Status::Unreadable ||
+               status == Status::Skipped;
     }
     std::size_t RowOfEntry(std::size_t entry) const;
     std::size_t ItemOfRow(int row) const;

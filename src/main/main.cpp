@@ -15,6 +15,7 @@
 #include "main/main_window.h"
 #include "main/sum_command.h"
 #include "main/sum_window.h"
+#include "platform/os/console.h"
 #include "platform/os/desktop_dialogs.h"
 #include "platform/os/process_limits.h"
 #include "platform/os/text_encoding.h"
@@ -52,6 +53,10 @@ int main(int argc, char** argv) {
     std::setlocale(LC_CTYPE, "");
     const CommandLine commandLine = ParseCommandLine(platform::ArgumentsAsGiven(argc, argv), platform::LocaleIdentifier());
     SetLanguageSwitch(commandLine.swedish);
+    const bool windowed = commandLine.task == CommandLine::Task::Window ||
+                          commandLine.task == CommandLine::Task::CheckWindow ||
+                          commandLine.task == CommandLine::Task::SumWindow;
+    if (!windowed) platform::ConnectStandardStreams();
     // Answered before Qt starts: no window, and no display needed.
     switch (commandLine.task) {
         case CommandLine::Task::Refused: {

@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QShortcut>
 #include <QVBoxLayout>
 
@@ -16,12 +15,10 @@
 
 #include "common/language.h"
 #include "common/numbers.h"
-#include "common/status_color.h"
 #include "common/texts.h"
 #include "digest/checksum_format.h"
 #include "digest/failure_reason.h"
 #include "digest/list_place.h"
-#include "digest/sum_job.h"
 #include "main/program_icon.h"
 #include "platform/os/files.h"
 #include "platform/os/folders.h"
@@ -32,33 +29,85 @@ namespace {
 
 QString Shown(const std::string& name) { return QString::fromStdU16String(platform::DecodeFileName(name)); }
 
-std::string ListName(DigestKind kind) { return std::string(InfoOf(kind.algorithm).listName); }
-
-std::string InFolder(std::string folder, const std::string& name) {
+std::string InFolder(std::string folder, std::string_view name) {
     if (folder.empty() || kPathSeparators.find(folder.back()) == std::string_view::npos) folder += '/';
-    return folder + name;
+    return folder + std::string(name);
 }
 
-// The algorithm of a list already in the folder, to be made again in it: SHA-256's first, then
-// the others', MD5's last; SHA-256, what lists are published with now, where none is there.
+// The algorithm of a list already in the folder, to be made again: SHA-256's first, MD5's last;
+// SHA-256 where there is none.
 DigestKind AlgorithmForFolder(const std::string& folder) {
     constexpr DigestAlgorithm kOrder[] = {DigestAlgorithm::SHA256, DigestAlgorithm::SHA512, DigestAlgorithm::BLAKE2b,
                                           DigestAlgorithm::SHA384, DigestAlgorithm::SHA224, DigestAlgorithm::SHA1,
                                           DigestAlgorithm::MD5};
     for (const DigestAlgorithm algorithm : kOrder) {
-        const std::string path = InFolder(folder, std::string(InfoOf(algorithm).listName));
+        const std::string path = InFolder(folder, InfoOf(algorithm).listName);
         if (platform::KindOfFile(platform::DecodeFileName(path)) != platform::FileKind::Missing) return DefaultKind(algorithm);
     }
     return DefaultKind(DigestAlgorithm::SHA256);
 }
 
+QVariant KindData(DigestKind kind) { return QVariant::fromValue(QList<int>{static_cast<int>(kind.algorithm), kind.bits}); }
+
+double SecondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
 }  // namespace
 
-SumWindow::SumWindow(const QStringList& names, std::optional<DigestKind> algorithm, QWidget* parent) : QWidget(parent) {
+SumWindow::SumWindow(const QStringList& names, std::optional<DigestKind> algorithm, QWidget* parent)
+    : QWidget(parent), names_(names) {
     const bool swedish = IsSwedish();
     setObjectName(QStringLiteral("frmSum"));
     setWindowIcon(ProgramIcon());
     resize(640, 360);
+    rows_ = new ListRowsModel(this);
+    files_ = new ListRowsView(rows_, this);
+    // The file at work, cut where the window ends; the summary, broken into lines.
+    current_ = new QLabel(this);
+    current_->setObjectName(QStringLiteral("lblCurrent"));
+    current_->setTextFormat(Qt::PlainText);
+    current_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    progress_ = new QProgressBar(this);
+    progress_->setRange(0, 1000);
+    progress_->setValue(0);
+    summary_ = new QLabel(this);
+    summary_->setObjectName(QStringLiteral("lblSummary"));
+    summary_->setTextFormat(Qt::PlainText);
+    summary_->setWordWrap(true);
+    summary_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    stopOrClose_ = new QPushButton(ChooseText(swedish, texts::kListStop), this);
+    stopOrClose_->setObjectName(QStringLiteral("btnStop"));
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(files_);
+    layout->addWidget(files_->Detail());
+    layout->addWidget(current_);
+    layout->addWidget(progress_);
+    layout->addWidget(summary_);
+    algorithm_ = new QComboBox(this);
+    algorithm_->setObjectName(QStringLiteral("cmbAlgorithm"));
+    auto* algorithmLabel = new QLabel(ChooseText(swedish, texts::kSumAlgorithm), this);
+    algorithmLabel->setBuddy(algorithm_);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(algorithmLabel);
+    buttons->addWidget(algorithm_);
+    buttons->addWidget(files_->FailuresOnly());
+    buttons->addStretch();
+    buttons->addWidget(stopOrClose_);
+    layout->addLayout(buttons);
+    // Stop while the work runs; once it has ended, Close, as a dialog's Escape does.
+    const auto stopOrClose = [this] { finished_ ? static_cast<void>(close()) : Stop(); };
+    connect(stopOrClose_, &QPushButton::clicked, this, stopOrClose);
+    connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this, stopOrClose);
+    connect(&refresh_, &QTimer::timeout, this, &SumWindow::TakeOutcomes);
+    connect(algorithm_, &QComboBox::activated, this, &SumWindow::MakeAnother);
+    // Destroyed by another client rather than closed: no window is left, so the work stops and the
+    // program ends, as after a close.
+    platform::WhenDestroyedByOthers(this, [this] {
+        if (!finished_) Stop();
+        QCoreApplication::quit();
+    });
+
     std::vector<std::string> paths;
     for (const QString& name : names) {
         paths.push_back(platform::EncodeFileName(platform::AbsolutePath(name.toStdU16String())));
@@ -66,70 +115,25 @@ SumWindow::SumWindow(const QStringList& names, std::optional<DigestKind> algorit
     const bool soleIsFolder =
         paths.size() == 1 && platform::DescribePath(platform::DecodeFileName(paths[0])).target == platform::FileKind::Folder;
     ListPlace place = PlaceOfList(paths, soleIsFolder);
-    listFolder_ = std::move(place.folder);
-    listNames_ = std::move(place.names);
-    kind_ = algorithm.value_or(AlgorithmForFolder(listFolder_));
-    algorithm_ = new QComboBox(this);
-    algorithm_->setObjectName(QStringLiteral("cmbAlgorithm"));
+    settings_.kind = algorithm.value_or(AlgorithmForFolder(place.folder));
     for (const AlgorithmInfo& info : Algorithms()) {
         algorithm_->addItem(QString::fromUtf8(info.shownName.data(), static_cast<qsizetype>(info.shownName.size())),
-                            QVariant::fromValue(QList<int>{static_cast<int>(info.algorithm), info.bits}));
+                            KindData(DefaultKind(info.algorithm)));
     }
-    if (kind_ != DefaultKind(kind_.algorithm)) {  // BLAKE2b of another length, asked for
-        algorithm_->addItem(QString::fromStdString(ShownNameOf(kind_)),
-                            QVariant::fromValue(QList<int>{static_cast<int>(kind_.algorithm), kind_.bits}));
+    if (settings_.kind != DefaultKind(settings_.kind.algorithm)) {  // BLAKE2b of another length, asked for
+        algorithm_->addItem(QString::fromStdString(ShownNameOf(settings_.kind)), KindData(settings_.kind));
     }
-    algorithm_->setCurrentIndex(algorithm_->findData(QVariant::fromValue(QList<int>{static_cast<int>(kind_.algorithm), kind_.bits})));
-    auto* algorithmLabel = new QLabel(ChooseText(swedish, texts::kSumAlgorithm), this);
-    algorithmLabel->setBuddy(algorithm_);
-    failures_ = new QTreeWidget(this);
-    failures_->setObjectName(QStringLiteral("lstFailures"));
-    failures_->setHeaderLabels({ChooseText(swedish, texts::kListFileColumn), ChooseText(swedish, texts::kListStatusColumn)});
-    failures_->setRootIsDecorated(false);
-    failures_->setUniformRowHeights(true);
-    failures_->header()->setSectionResizeMode(0, QHeaderView::Stretch);
-    current_ = new QLabel(ChooseText(swedish, texts::kSumLooking), this);
-    current_->setObjectName(QStringLiteral("lblCurrent"));
-    current_->setTextFormat(Qt::PlainText);
-    progress_ = new QProgressBar(this);
-    progress_->setRange(0, 1000);
-    progress_->setValue(0);
-    summary_ = new QLabel(this);
-    summary_->setObjectName(QStringLiteral("lblSummary"));
-    stopOrClose_ = new QPushButton(ChooseText(swedish, texts::kListStop), this);
-    stopOrClose_->setObjectName(QStringLiteral("btnStop"));
-    auto* layout = new QVBoxLayout(this);
-    auto* algorithmRow = new QHBoxLayout;
-    algorithmRow->addWidget(algorithmLabel);
-    algorithmRow->addWidget(algorithm_);
-    algorithmRow->addStretch();
-    layout->addLayout(algorithmRow);
-    layout->addWidget(failures_);
-    layout->addWidget(current_);
-    layout->addWidget(progress_);
-    layout->addWidget(summary_);
-    layout->addWidget(stopOrClose_, 0, Qt::AlignRight);
-    // Stop while the work runs; once it has ended, Close, as a dialog's Escape does.
-    const auto stopOrClose = [this] { finished_ ? static_cast<void>(close()) : Stop(); };
-    connect(stopOrClose_, &QPushButton::clicked, this, stopOrClose);
-    connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this, stopOrClose);
-    connect(&refresh_, &QTimer::timeout, this, &SumWindow::TakeOutcomes);
-    // Another algorithm makes the list again in it: the work under way is given up, the list
-    // already written stays.
-    connect(algorithm_, &QComboBox::activated, this, [this](int index) {
-        const QList<int> chosen = algorithm_->itemData(index).value<QList<int>>();
-        const DigestKind kind{static_cast<DigestAlgorithm>(chosen[0]), chosen[1]};
-        if (kind == kind_ && !finished_) return;
-        kind_ = kind;
-        Restart();
-    });
-    // Destroyed by another client rather than closed: no window is left, so the work stops and the
-    // program ends, as after a close.
-    platform::WhenDestroyedByOthers(this, [this] {
-        if (!finished_) Stop();
-        QCoreApplication::quit();
-    });
-    Start();
+    algorithm_->setCurrentIndex(algorithm_->findData(KindData(settings_.kind)));
+    listPath_ = Shown(InFolder(place.folder, InfoOf(settings_.kind.algorithm).listName));
+    setWindowTitle(platform::ApplicationTitle() + QStringLiteral(" - ") + QFileInfo(listPath_).dir().dirName());
+    settings_.names = std::move(place.names);
+    settings_.folder = std::move(place.folder);
+    settings_.walk = true;
+    settings_.readStreams = false;
+    // Never one of the lists this window makes: each would go stale when the other is made.
+    for (const AlgorithmInfo& info : Algorithms()) settings_.leaveOut.emplace_back(info.listName);
+    // Once the window shows: the question about an old list comes over it.
+    QTimer::singleShot(0, this, &SumWindow::Begin);
 }
 
 SumWindow::~SumWindow() {
@@ -146,90 +150,100 @@ void SumWindow::closeEvent(QCloseEvent* event) {
     QWidget::closeEvent(event);
 }
 
-void SumWindow::Start() {
-    const std::string listName = ListName(kind_);
-    listPath_ = Shown(InFolder(listFolder_, listName));
-    setWindowTitle(platform::ApplicationTitle() + QStringLiteral(" - ") + QFileInfo(listPath_).dir().dirName());
+// Asked before any file is read, so that a No costs nothing: the old list is kept and no work
+// is done for a list that would not be written.
+void SumWindow::Begin() {
+    if (finished_ || stopped_) return;
+    const bool swedish = IsSwedish();
+    if (platform::KindOfFile(listPath_.toStdU16String()) != platform::FileKind::Missing) {
+        if (!ConfirmBox(this, ChooseText(swedish, texts::kSumListExists).arg(listPath_), QString())) {
+            kept_ = true;
+            Finish();
+            return;
+        }
+        replace_ = true;
+    }
+    if (finished_ || stopped_) return;  // stopped while the question was open
+    current_->setText(ChooseText(swedish, texts::kSumLooking));
     started_ = std::chrono::steady_clock::now();
     // The walk's own size is unknown until it ends: the bar shows it is busy until then.
     progress_->setRange(0, 0);
-    SumJobSettings settings;
-    settings.kind = kind_;
-    settings.names = listNames_;
-    settings.folder = listFolder_;
-    settings.walk = true;
-    settings.readStreams = false;
-    // Never one of the lists this window makes: each would go stale when the other is made.
-    for (const AlgorithmInfo& info : Algorithms()) settings.leaveOut.emplace_back(info.listName);
-    job_ = std::make_unique<SumJob>(std::move(settings));
+    job_ = std::make_unique<SumJob>(settings_);
     refresh_.start(100);
 }
 
-// The work begun again, for the algorithm now chosen.
-void SumWindow::Restart() {
-    refresh_.stop();
-    if (job_) job_->Abandon();
-    job_.reset();
-    lines_.clear();
-    failures_->clear();
-    listed_ = unreadable_ = 0;
-    stopped_ = broken_ = finished_ = false;
-    stopOrClose_->setText(ChooseText(IsSwedish(), texts::kListStop));
-    current_->setText(ChooseText(IsSwedish(), texts::kSumLooking));
-    summary_->clear();
-    progress_->setValue(0);
-    Start();
+// The list of another algorithm, made in a window of its own in this one's place: the work
+// under way here stops and writes nothing; a list this one wrote stays.
+void SumWindow::MakeAnother(int index) {
+    const QList<int> chosen = algorithm_->itemData(index).value<QList<int>>();
+    const DigestKind kind{static_cast<DigestAlgorithm>(chosen[0]), chosen[1]};
+    if (kind == settings_.kind) return;
+    auto* another = new SumWindow(names_, kind);
+    another->setAttribute(Qt::WA_DeleteOnClose);
+    another->setGeometry(geometry());
+    another->show();
+    close();
 }
 
 void SumWindow::Stop() {
     stopped_ = true;
-    job_->Stop();
+    if (job_) job_->Stop();
     Finish();
 }
 
-// What the job told since the last look; the view shows it at most ten times a second.
+// What the job told since the last look: each file a row, in the walk's order; the view shows
+// them at most ten times a second.
 void SumWindow::TakeOutcomes() {
     const bool swedish = IsSwedish();
     bool more = true;
     try {
         std::vector<SumOutcome> outcomes;
         more = job_->Take(outcomes, std::chrono::milliseconds(0));
-        const QPalette colors = failures_->palette();
+        std::vector<ListRowsModel::NewRow> newRows;
+        newRows.reserve(outcomes.size());
         for (const SumOutcome& outcome : outcomes) {
-            QString text;
+            if (outcome.kind == SumOutcome::Kind::Failed) {
+                // Out of memory, a thread that could not start: told, and no list is written
+                // from what was digested before.
+                broken_ = true;
+                failure_ = QString::fromStdString(outcome.reason);
+                break;
+            }
+            newRows.push_back({outcome.name, 0});
+        }
+        const std::size_t first = rows_->Entries();
+        rows_->AddRows(newRows);
+        for (std::size_t i = 0; i < newRows.size(); ++i) {
+            const SumOutcome& outcome = outcomes[i];
+            using Status = ListRowsModel::Status;
             switch (outcome.kind) {
                 case SumOutcome::Kind::Digest:
-                    lines_ += ChecksumLineText(kind_, outcome.digest, outcome.name, {});
+                    lines_ += ChecksumLineText(settings_.kind, outcome.digest, outcome.name, {});
                     ++listed_;
-                    continue;
-                case SumOutcome::Kind::Skipped: text = ChooseText(swedish, texts::kSumSkippedSpecial); break;
-                case SumOutcome::Kind::Changed: text = ChooseText(swedish, texts::kFileChanged); break;
+                    rows_->SetStatus(first + i, Status::Ok);
+                    break;
+                case SumOutcome::Kind::Skipped: rows_->SetStatus(first + i, Status::Skipped); break;
+                case SumOutcome::Kind::Changed:
+                    ++unreadable_;
+                    rows_->SetStatus(first + i, Status::Unreadable, ChooseText(swedish, texts::kFileChanged));
+                    break;
                 case SumOutcome::Kind::Unreadable:
-                    text = ChooseText(swedish, texts::kListUnreadable) + ": " + QString::fromStdString(outcome.reason);
+                    ++unreadable_;
+                    rows_->SetStatus(first + i, Status::Unreadable, QString::fromStdString(outcome.reason));
                     break;
-                case SumOutcome::Kind::Failed:
-                    // Out of memory, a thread that could not start: told, and no list is written
-                    // from what was digested before.
-                    broken_ = true;
-                    text = ChooseText(swedish, texts::kListUnreadable) + ": " + QString::fromStdString(outcome.reason);
-                    break;
-            }
-            const QString name = outcome.kind == SumOutcome::Kind::Failed ? QFileInfo(listPath_).path() : Shown(outcome.name);
-            auto* row = new QTreeWidgetItem(failures_, {name, text});
-            if (outcome.kind != SumOutcome::Kind::Skipped) {
-                ++unreadable_;
-                // Maroon, readable on the rows' background, as the list window's failures.
-                row->setForeground(1, StatusColor(ComparisonStatus::Mismatch, colors.color(QPalette::Text),
-                                                  colors.color(QPalette::Base), colors.color(QPalette::Base)));
+                case SumOutcome::Kind::Failed: break;
             }
         }
     } catch (...) {
-        // No memory for the list as it grows: no list is written, and the window says why.
+        // No memory for the list or the rows as they grow: no list is written, and the window says why.
         broken_ = true;
+        failure_ = QString::fromStdString(ReasonOf(std::current_exception()));
+    }
+    if (broken_) {
         more = false;
         job_->Stop();
-        new QTreeWidgetItem(failures_, {QFileInfo(listPath_).path(), QString::fromStdString(ReasonOf(std::current_exception()))});
     }
+    files_->FollowRows();
     ShowProgress();
     if (!more) Finish();
 }
@@ -243,8 +257,7 @@ void SumWindow::ShowProgress() {
                                                 : static_cast<int>(1000.0 * static_cast<double>(now.bytesDone) /
                                                                    static_cast<double>(now.bytesFound)));
     }
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
-    summary_->setText(ProgressText(now.bytesDone, now.bytesFound, seconds));
+    summary_->setText(ProgressText(now.bytesDone, now.bytesFound, SecondsSince(started_)));
 }
 
 void SumWindow::Finish() {
@@ -252,40 +265,48 @@ void SumWindow::Finish() {
     refresh_.stop();
     finished_ = true;
     const bool swedish = IsSwedish();
-    current_->clear();
+    // No file at work any more: its line goes to the rows.
+    current_->hide();
     stopOrClose_->setText(ChooseText(swedish, texts::kListClose));
     if (progress_->maximum() == 0) progress_->setRange(0, 1000);
+    files_->ShowEnd();
+    if (kept_) {
+        summary_->setText(ChooseText(swedish, texts::kSumKept).arg(listPath_));
+        return;
+    }
     if (stopped_) {
         summary_->setText(ChooseText(swedish, texts::kSumStopped).arg(listed_));
         return;
     }
+    const QString seconds = NumberText(SecondsSince(started_), 2);
+    const QString digested =
+        ChooseText(swedish, texts::kSumDigested).arg(QString::number(listed_), QString::number(unreadable_), seconds);
     if (broken_) {
-        summary_->setText(ChooseText(swedish, texts::kSumNotWritten));
+        summary_->setText(digested + ChooseText(swedish, texts::kSumNotWritten) + failure_);
         return;
     }
     progress_->setValue(1000);
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
-    QString outcome = ChooseText(swedish, texts::kSumTotals)
-                          .arg(QString::number(listed_), listPath_, QString::number(unreadable_), NumberText(seconds, 2));
-    if (const QString notWritten = WriteList(); !notWritten.isEmpty()) outcome += QStringLiteral(" ") + notWritten;
-    summary_->setText(outcome);
+    if (const QString notWritten = WriteList(); !notWritten.isEmpty()) {
+        summary_->setText(digested + notWritten);
+        return;
+    }
+    summary_->setText(ChooseText(swedish, texts::kSumTotals)
+                          .arg(QString::number(listed_), listPath_, QString::number(unreadable_), seconds));
 }
 
-// Writes the list, after asking where one is there already (or appeared while the files were
-// digested); what was not done, or nothing.
+// Replaces an old list only where the user allowed it before the work; one that appeared
+// meanwhile is asked about again.
 QString SumWindow::WriteList() {
     const bool swedish = IsSwedish();
     const std::u16string path = listPath_.toStdU16String();
     std::string lines;
     lines.swap(lines_);
-    const auto replaceAllowed = [&] { return ConfirmBox(this, ChooseText(swedish, texts::kSumListExists).arg(listPath_), QString()); };
-    const QString notReplaced = ChooseText(swedish, texts::kSumNotReplaced).arg(QFileInfo(listPath_).fileName());
-    const bool existed = platform::KindOfFile(path) != platform::FileKind::Missing;
-    if (existed && !replaceAllowed()) return notReplaced;
     platform::Outcome written =
-        platform::ReplaceFileContents(path, lines, existed ? platform::SaveMode::Replace : platform::SaveMode::CreateNew);
+        platform::ReplaceFileContents(path, lines, replace_ ? platform::SaveMode::Replace : platform::SaveMode::CreateNew);
     if (!written && written.nameTaken()) {
-        if (!replaceAllowed()) return notReplaced;
+        if (!ConfirmBox(this, ChooseText(swedish, texts::kSumListAppeared).arg(listPath_), QString())) {
+            return ChooseText(swedish, texts::kSumKeptAppeared).arg(QFileInfo(listPath_).fileName());
+        }
         written = platform::ReplaceFileContents(path, lines);
     }
     if (!written) {
