@@ -21,16 +21,11 @@ version=$(sed -n 's/^project(ZorvMD5 VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 app_id=$(sed -n 's/^set(ZORV_APP_ID \([^)]*\))/\1/p' CMakeLists.txt)
 sed "s/@PROJECT_VERSION@/$version/; s/@ZORV_APP_ID@/$app_id/" src/project_info.h.in >"$generated/project_info.h"
 
-# The digest libraries' headers, the same for Windows, without the rest of Linux's /usr/include.
-mkdir -p "$generated/include/openssl"
-ln -s /usr/include/openssl/* /usr/include/x86_64-linux-gnu/openssl/* "$generated/include/openssl/"
-ln -s /usr/include/blake2.h "$generated/include/"
-
 compiler=x86_64-w64-mingw32-g++-posix
 read -r -a qt_flags <<<"$(pkg-config --cflags Qt6Widgets)"
 flags=(-std=c++20 -DUNICODE -D_UNICODE -Wall -Wextra -Wpedantic
        -Wno-attributes  # Linux's qconfig.h against MinGW: dllimport redeclarations in Qt itself
-       "${qt_flags[@]}" -Isrc -I"$generated" -isystem "$generated/include")
+       "${qt_flags[@]}" -Isrc -I"$generated")
 
 # The meta-object code and the resources, as CMake's automoc and autorcc make them.
 qt_tools=$(pkg-config --variable=libexecdir Qt6Core)

@@ -361,19 +361,21 @@ inline constexpr TextPair kCheckNoProperLines{u"%1: inga korrekt formaterade rad
 inline constexpr TextPair kListFileColumn{u"Fil", u"File"};
 inline constexpr TextPair kListStatusColumn{u"Status", u"Status"};
 inline constexpr TextPair kListOk{u"OK", u"OK"};
-inline constexpr TextPair kListMismatch{u"Fel MD5-värde", u"Wrong digest"};
+inline constexpr TextPair kListMismatch{u"Fel värde", u"Wrong digest"};
 inline constexpr TextPair kListMissing{u"Saknas", u"Missing"};
 inline constexpr TextPair kListUnreadable{u"Kan inte läsas", u"Cannot be read"};
 // A line of the list that names no file with an MD5 digest (%1: its number), shown beside it.
-inline constexpr TextPair kListImproper{u"Rad %1: inget MD5-värde", u"Line %1: no MD5 digest"};
+inline constexpr TextPair kListImproper{u"Rad %1: inget värde", u"Line %1: no digest"};
 inline constexpr TextPair kListLineTooLong{u"(en rad på över 1 MiB)", u"(a line of over 1 MiB)"};
 inline constexpr TextPair kListStop{u"&Stoppa", u"&Stop"};
 inline constexpr TextPair kListClose{u"&Stäng", u"&Close"};
 inline constexpr TextPair kListProgress{u"%1 av %2 MiB, %3 MiB/s", u"%1 of %2 MiB, %3 MiB/s"};
 inline constexpr TextPair kListTotals{
-    u"%1 OK, %2 fel, %3 saknas, %4 kan inte läsas, %5 rad(er) utan MD5-värde; %6 s.",
+    u"%1 OK, %2 fel, %3 saknas, %4 kan inte läsas, %5 rad(er) utan värde; %6 s.",
     u"%1 OK, %2 wrong, %3 missing, %4 unreadable, %5 line(s) without a digest; %6 s."};
 inline constexpr TextPair kListStopped{u"Stoppad. ", u"Stopped. "};
+// The algorithms of the list's entries, after its totals: " Digests: SHA-256.", " Digests: SHA-256, MD5.".
+inline constexpr TextPair kListOfAlgorithms{u" Värden: %1.", u" Digests: %1."};
 inline constexpr TextPair kListUnchecked{u" %1 kontrollerades inte.", u" %1 not checked."};
 inline constexpr TextPair kListReading{u"Läser listan...", u"Reading the list..."};
 inline constexpr TextPair kListFailuresOnly{u"Visa bara &fel", u"Show &failures only"};

@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "digest/algorithms/hasher.h"
 
+#if ZORV_DIGEST_LIBRARIES
 #include <blake2.h>
 #include <openssl/err.h>
 #include <openssl/evp.h>
+#endif
 
 #include <algorithm>
 #include <array>
@@ -14,6 +16,7 @@
 
 namespace {
 
+#if ZORV_DIGEST_LIBRARIES
 std::string OpenSslWords(const char* what) {
     std::string words = what;
     if (const unsigned long error = ERR_get_error()) {
@@ -43,16 +46,19 @@ const EVP_MD* FetchedDigest(DigestAlgorithm algorithm) {
 bool IsOpenSslKind(DigestKind kind) {
     return kind.algorithm != DigestAlgorithm::MD5 && (kind.algorithm != DigestAlgorithm::BLAKE2b || kind.bits == 512);
 }
+#endif
 
 }  // namespace
 
 struct Hasher::State {
     // Exactly one of them, by the kind.
     MD5Context md5;
+#if ZORV_DIGEST_LIBRARIES
     EVP_MD_CTX* evp = nullptr;
     blake2b_state blake2b;
 
     ~State() { EVP_MD_CTX_free(evp); }
+#endif
 };
 
 Hasher::Hasher(DigestKind kind) : kind_(kind), state_(std::make_unique<State>()) {
@@ -62,6 +68,11 @@ Hasher::Hasher(DigestKind kind) : kind_(kind), state_(std::make_unique<State>())
     }
     if (kind.algorithm == DigestAlgorithm::MD5) {
         MD5Init(state_->md5);
+#if !ZORV_DIGEST_LIBRARIES
+    } else {
+        throw DigestUnavailable(ShownNameOf(kind) + ": not in this build of the program");
+    }
+#else
     } else if (IsOpenSslKind(kind)) {
         const EVP_MD* digest = FetchedDigest(kind.algorithm);
         state_->evp = EVP_MD_CTX_new();
@@ -71,6 +82,7 @@ Hasher::Hasher(DigestKind kind) : kind_(kind), state_(std::make_unique<State>())
     } else if (blake2b_init(&state_->blake2b, static_cast<std::size_t>(kind.bits / 8)) != 0) {
         throw DigestUnavailable(ShownNameOf(kind) + ": libb2 cannot start it");
     }
+#endif
 }
 
 Hasher::Hasher(Hasher&&) noexcept = default;
@@ -80,10 +92,12 @@ Hasher::~Hasher() = default;
 void Hasher::Update(std::span<const std::uint8_t> bytes) {
     if (kind_.algorithm == DigestAlgorithm::MD5) {
         MD5Update(state_->md5, std::as_bytes(bytes));
+#if ZORV_DIGEST_LIBRARIES
     } else if (state_->evp) {
         if (!EVP_DigestUpdate(state_->evp, bytes.data(), bytes.size())) throw DigestUnavailable(OpenSslWords("EVP_DigestUpdate"));
     } else if (blake2b_update(&state_->blake2b, bytes.data(), bytes.size()) != 0) {
         throw DigestUnavailable(ShownNameOf(kind_) + ": libb2 failed");
+#endif
     }
 }
 
@@ -95,6 +109,7 @@ Digest Hasher::Final() {
         MD5Final(state_->md5, md5);
         std::copy(std::begin(md5.Bytes), std::end(md5.Bytes), digest.bytes);
         MD5Init(state_->md5);
+#if ZORV_DIGEST_LIBRARIES
     } else if (state_->evp) {
         unsigned int size = 0;
         if (!EVP_DigestFinal_ex(state_->evp, digest.bytes, &size) || size != digest.size ||
@@ -104,6 +119,7 @@ Digest Hasher::Final() {
     } else if (blake2b_final(&state_->blake2b, digest.bytes, digest.size) != 0 ||
                blake2b_init(&state_->blake2b, digest.size) != 0) {
         throw DigestUnavailable(ShownNameOf(kind_) + ": libb2 failed");
+#endif
     }
     return digest;
 }
