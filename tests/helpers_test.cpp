@@ -386,6 +386,8 @@ TEST(ParseCommandLine, OneParseForEveryPart) {
          "invalid length: '8x'"},
         {"an algorithm for the list window", {"--check-window", "L", "-a", "md5"}, Task::Refused, {}, {}, {}, {}, {},
          "invalid option -- 'a'"},
+        {"an algorithm for the make-list window", {"-a", "sha1", "--sum-window", "/home/u/a"}, Task::SumWindow, {}, {},
+         {"/home/u/a"}, {}, {}, {}},
         {"help wins when first", {"--help", "--foo"}, Task::Help, {}, {}, {}, {}, {}, {}},
         {"help, shortened", {"--he"}, Task::Help, {}, {}, {}, {}, {}, {}},
         {"an error wins when first", {"--foo", "--help"}, Task::Refused, {}, {}, {}, {}, {}, "unrecognized option '--foo'"},
@@ -422,6 +424,9 @@ TEST(ParseCommandLine, OneParseForEveryPart) {
         << "0 is the usual length";
     EXPECT_FALSE(ParseCommandLine({"--sum", "-l", "7"}, usa).refusalTriesHelp) << "b2sum's words for -l end there";
     EXPECT_TRUE(ParseCommandLine({"--sum", "-a", "x"}, usa).refusalTriesHelp);
+    const CommandLine window = ParseCommandLine({"--sum-window", "-a", "blake2b", "-l", "256", "a"}, usa);
+    EXPECT_TRUE(window.sum.algorithmGiven);
+    EXPECT_EQ(window.sum.kind, (DigestKind{DigestAlgorithm::BLAKE2b, 256}));
 }
 
 TEST(TextEquals, CaseMattersOnlyWhenAsked) {

@@ -185,6 +185,7 @@ public:
         // md5sum knows no -r: with --check alone it is unknown where it stands, as md5sum finds it.
         recursiveUnknown_ = Asks(arguments, Option::Check) && !Asks(arguments, Option::Sum) &&
                             !Asks(arguments, Option::SumWindow);
+        sumWindowAsked_ = Asks(arguments, Option::SumWindow);
         bool optionsEnded = false;
         for (qsizetype i = 0; i < arguments.size() && !Ended(); ++i) {
             const QString& argument = arguments[i];
@@ -400,9 +401,10 @@ private:
                 result_.checkWindowList = value;
                 break;
         }
+        const bool algorithmOption = option == Option::Algorithm || option == Option::Length;
         if (!firstDigestOnlyOption_ && (option == Option::Tag || option == Option::Zero || option == Option::Binary ||
                                         option == Option::Text || option == Option::Recursive ||
-                                        option == Option::Algorithm || option == Option::Length)) {
+                                        (algorithmOption && !sumWindowAsked_))) {
             firstDigestOnlyOption_ = written;
         }
     }
@@ -470,6 +472,7 @@ private:
             // Neither window takes md5sum's options for making sums: the list window makes none,
             // and the make-list window always walks and writes the plain list that md5sum -c and
             // the list window read back. Unknown to them, rather than passed over without a word.
+            // The make-list window takes -a (and -l): the algorithm it starts with.
             if (firstDigestOnlyOption_) return RefuseUnknown(*firstDigestOnlyOption_);
             if (!RefusedCheckOnlyOption()) {
                 result_.task = sumWindow_ ? CommandLine::Task::SumWindow : CommandLine::Task::CheckWindow;
@@ -488,6 +491,7 @@ private:
     std::uint64_t length_ = 0;  // -l: 0 for the algorithm's usual length
     std::string lengthWritten_;
     std::optional<QString> firstDigestOnlyOption_;
+    bool sumWindowAsked_ = false;  // --sum-window among the arguments, wherever it stands
 };
 
 }  // namespace
