@@ -5,16 +5,17 @@
 # 3 interleaved rounds, with each one's CPU time; the processor, whether it has the SHA extensions
 # (sha_ni: OpenSSL's SHA-1 and SHA-256 take them, coreutils' do not) and the cores used. The cases:
 #   small   SHA256SUMS, SHA512SUMS and B2SUMS of 2,000 files of 512 KiB, on 2 cores (taskset)
-#   large   the same three lists of one file of 1.5 GB, on all cores
-#   short   a B2SUMS of BLAKE2b-256 digests (b2sum -l 256) of the small files and the large one
+#   large   the same lists of one file of 1.5 GB, on all cores (or those given)
+#   B2-256  a list of BLAKE2b-256 digests (b2sum -l 256) of the small files and of the large one
 # Goals: the small SHA256SUMS at least 8x sha256sum -c on 2 cores; the large one at least 2x where
 # the processor has the SHA extensions; every other case at least as fast as the coreutils tool.
 # Needs 2.5 GiB in the scratch folder and as much free memory for the page cache.
-# Usage: algorithm_bench.sh ZORV_MD5 [SCRATCH_FOLDER] [CORES_FOR_SMALL]
+# Usage: algorithm_bench.sh ZORV_MD5 [SCRATCH_FOLDER] [CORES_FOR_SMALL] [CORES_FOR_LARGE]
 set -euo pipefail
 program=$(realpath "$1")
 scratch=${2:-/tmp/zorv-md5-algorithm-bench}
 small_cores=${3:-0,1}
+large_cores=${4:-}
 mkdir -p "$scratch"/{small,large}
 cd "$scratch"
 
@@ -54,7 +55,7 @@ measure() {  # folder, cores ("" for all), command...
 cases=("SHA256SUMS|sha256sum -c --quiet|--sha256" "SHA512SUMS|sha512sum -c --quiet|--sha512"
        "B2SUMS|b2sum -c --quiet|--blake2b" "B2-256SUMS.b2|b2sum -c --quiet|")
 for set in small large; do
-  cores=""
+  cores=$large_cores
   [[ $set == small ]] && cores=$small_cores
   files=("$set"/*.bin "$set"/*.iso)
   cat -- "${files[@]}" >/dev/null
