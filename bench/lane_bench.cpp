@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "digest/md5_kernels.h"
-#include "digest/md5_lanes.h"
+#include "engine/md5_kernels.h"
+#include "engine/md5_lanes.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 
 #include <cstdio>
 
-#include "common/language.h"
-#include "main/list_check_window.h"
+#include "text/language.h"
+#include "gui/list_check_window.h"
 
 namespace {
 

@@ -33,11 +33,11 @@
 #include <string>
 #include <vector>
 
-#include "common/language.h"
-#include "digest/digest_drivers.h"
-#include "digest/md5.h"
-#include "digest/md5_kernels.h"
-#include "main/main_window.h"
+#include "text/language.h"
+#include "jobs/digest_drivers.h"
+#include "engine/md5.h"
+#include "engine/md5_kernels.h"
+#include "gui/main_window.h"
 #include "memo_bench.h"
 #include "samples.h"
 

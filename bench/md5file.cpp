@@ -7,7 +7,7 @@
 
 #include <cstdio>
 
-#include "digest/digest_drivers.h"
+#include "jobs/digest_drivers.h"
 #include "platform/os/files.h"
 #include "platform/os/text_encoding.h"
 

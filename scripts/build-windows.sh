@@ -115,7 +115,7 @@ cp "$qt/copyright" "$files/Qt-copyright.txt"
 cp /usr/share/common-licenses/LGPL-3 "$files/LGPL-3.txt"
 cp /usr/share/common-licenses/GPL-3 "$files/GPL-3.txt"
 
-makensis -V2 -DVERSION="$version" -DFILES="$PWD/$files" -DICON="$PWD/src/main/resources/zorv-md5.ico" \
+makensis -V2 -DVERSION="$version" -DFILES="$PWD/$files" -DICON="$PWD/src/gui/resources/zorv-md5.ico" \
   -DOUTPUT="$PWD/build-windows/zorv-md5-$version-setup.exe" packaging/windows/zorv-md5.nsi
 rm -f "build-windows/zorv-md5-$version-windows-x64.zip"
 (cd build-windows/package && zip -qrX "../zorv-md5-$version-windows-x64.zip" Zorv-MD5)

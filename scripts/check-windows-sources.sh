@@ -34,7 +34,7 @@ mkdir -p "$objects"
 for header in $(grep -l -r 'Q_OBJECT' src --include='*.h'); do
   "$qt_tools/moc" -Isrc "$header" -o "$generated/moc_$(basename "$header" .h).cpp"
 done
-"$qt_tools/rcc" --name resources src/main/resources.qrc -o "$generated/qrc_resources.cpp"
+"$qt_tools/rcc" --name resources src/gui/resources.qrc -o "$generated/qrc_resources.cpp"
 
 check() {
   local source=$1

@@ -10,19 +10,21 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <atomic>
 #include <cctype>
 #include <cstring>
 #include <tuple>
 #include <map>
 #include <mutex>
+#include <span>
 #include <tuple>
 #include <vector>
 
-#include "digest/checksum_list.h"
-#include "digest/digest_drivers.h"
-#include "digest/file_batch.h"
-#include "digest/md5_constants.h"
-#include "digest/md5_lanes.h"
+#include "jobs/checksum_list.h"
+#include "jobs/digest_drivers.h"
+#include "jobs/file_batch.h"
+#include "engine/md5_constants.h"
+#include "engine/md5_lanes.h"
 
 namespace {
 
@@ -393,19 +395,15 @@ TEST(DigestFileBatch, EveryFileAsIfAlone) {
     files.emplace_back(folder.path().toStdU16String(), QByteArray());
 
     for (const unsigned threads : {1u, 2u}) {
-        std::size_t next = 0;
         std::map<std::size_t, FileBatchResult> results;
         std::atomic<std::uint64_t> bytes{0};
-        FileBatch batch;
-        batch.next = [&](std::size_t& id, std::u16string& path) {
-            if (next == files.size()) return FileBatch::Next::NoMore;
-            id = next;
-            path = files[next++].first;
-            return FileBatch::Next::File;
-        };
-        batch.done = [&](std::size_t id, const FileBatchResult& result) { EXPECT_TRUE(results.emplace(id, result).second); };
-        batch.bytesDone = &bytes;
-        DigestFileBatch(batch, threads);
+        FileBatch batch(
+            [&](std::span<const FileBatchResult> done) {
+                for (const FileBatchResult& result : done) EXPECT_TRUE(results.emplace(result.id, result).second);
+            },
+            {}, &bytes, threads);
+        for (std::size_t i = 0; i < files.size(); ++i) ASSERT_TRUE(batch.Add(i, files[i].first));
+        batch.Finish();
         ASSERT_EQ(results.size(), files.size());
         std::uint64_t total = 0;
         for (std::size_t i = 0; i < good; ++i) {
@@ -432,22 +430,20 @@ TEST(DigestFileBatch, FileCutShortWhileReadIsChanged) {
         file.write(Bytes(static_cast<std::size_t>(size), 1));
     }
     const std::u16string paths[] = {large.toStdU16String(), small.toStdU16String()};
-    std::size_t next = 0;
     std::map<std::size_t, FileBatchResult> results;
-    FileBatch batch;
-    batch.next = [&](std::size_t& id, std::u16string& path) {
-        if (next == 2) return FileBatch::Next::NoMore;
-        id = next;
-        path = paths[next++];
-        return FileBatch::Next::File;
-    };
-    batch.done = [&](std::size_t id, const FileBatchResult& result) {
-        if (id == 1) {
-            EXPECT_TRUE(QFile(large).resize(10));
-        }
-        results.emplace(id, result);
-    };
-    DigestFileBatch(batch, 1);
+    FileBatch batch(
+        [&](std::span<const FileBatchResult> done) {
+            for (const FileBatchResult& result : done) {
+                if (result.id == 1) {
+                    EXPECT_TRUE(QFile(large).resize(10));
+                }
+                results.emplace(result.id, result);
+            }
+        },
+        {}, nullptr, 1);
+    std::vector<FileBatchFile> both = {{0, paths[0], {}, {}}, {1, paths[1], {}, {}}};
+    ASSERT_TRUE(batch.Add(both));
+    batch.Finish();
     ASSERT_EQ(results.size(), 2u);
     EXPECT_EQ(results[1].outcome, FileBatchResult::Outcome::Digest);
     EXPECT_EQ(results[0].outcome, FileBatchResult::Outcome::Changed);

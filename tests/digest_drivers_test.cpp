@@ -18,7 +18,7 @@
 #include <functional>
 #include <vector>
 
-#include "digest/digest_drivers.h"
+#include "jobs/digest_drivers.h"
 #include "platform/os/files.h"
 
 namespace {

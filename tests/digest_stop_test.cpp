@@ -7,8 +7,8 @@
 #include <stop_token>
 #include <thread>
 
-#include "main/list_check_window.h"
-#include "main/sum_window.h"
+#include "gui/list_check_window.h"
+#include "gui/sum_window.h"
 #include "stall_fs.h"
 #include "window_test_fixture.h"
 

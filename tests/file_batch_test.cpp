@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -19,16 +20,19 @@
 #include <fstream>
 #include <future>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <set>
+#include <span>
+#include <stop_token>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "digest/checksum_list.h"
-#include "digest/digest_drivers.h"
-#include "digest/file_batch.h"
-#include "digest/md5_lanes.h"
+#include "engine/md5_lanes.h"
+#include "jobs/checksum_list.h"
+#include "jobs/digest_drivers.h"
+#include "jobs/file_batch.h"
 #include "platform/os/process_limits.h"
 #if defined(ZORV_STALL_FS)
 #include "stall_fs.h"
@@ -125,21 +129,17 @@ public:
         }
     }
 
-    // Digests them all; whether every file got its own digest, and the threads that asked for
-    // files.
-    bool Run(unsigned threads, std::set<std::thread::id>* askers = nullptr) {
-        std::size_t next = 0;
+    // Digests them all; whether every file got its own digest, and the threads that told results.
+    bool Run(unsigned threads, std::set<std::thread::id>* tellers = nullptr) {
         std::map<std::size_t, FileBatchResult> results;
-        FileBatch batch;
-        batch.next = [&](std::size_t& id, std::u16string& path) {
-            if (askers) askers->insert(std::this_thread::get_id());
-            if (next == files_.size()) return FileBatch::Next::NoMore;
-            id = next;
-            path = files_[next++].first;
-            return FileBatch::Next::File;
-        };
-        batch.done = [&](std::size_t id, const FileBatchResult& result) { results.emplace(id, result); };
-        DigestFileBatch(batch, threads);
+        FileBatch batch(
+            [&](std::span<const FileBatchResult> done) {
+                if (tellers) tellers->insert(std::this_thread::get_id());
+                for (const FileBatchResult& result : done) results.emplace(result.id, result);
+            },
+            {}, nullptr, threads);
+        for (std::size_t i = 0; i < files_.size(); ++i) batch.Add(i, files_[i].first);
+        batch.Finish();
         bool all = results.size() == files_.size();
         for (const auto& [id, result] : results) {
             const bool right = result.outcome == FileBatchResult::Outcome::Digest &&
@@ -200,7 +200,7 @@ TEST_F(DigestFileBatchLimits, SoftLimitRaisedToTheHardOne) {
 }
 
 // On one processor of the machine's several, as taskset or a container's cpuset grants, one
-// worker asks for files.
+// worker digests the files.
 TEST_F(DigestFileBatchLimits, OneWorkerOnOneProcessor) {
     if (std::thread::hardware_concurrency() < 2) GTEST_SKIP() << "a machine of one processor";
     EXPECT_EXIT(
@@ -211,9 +211,9 @@ TEST_F(DigestFileBatchLimits, OneWorkerOnOneProcessor) {
             CPU_SET(sched_getcpu(), &one);
             if (::sched_setaffinity(0, sizeof one, &one) != 0) std::exit(2);
             if (platform::UsableProcessorCount() != 1) std::exit(3);
-            std::set<std::thread::id> askers;
-            const bool all = files.Run(0, &askers);
-            std::exit(all && askers.size() == 1 ? 0 : 1);
+            std::set<std::thread::id> tellers;
+            const bool all = files.Run(0, &tellers);
+            std::exit(all && tellers.size() == 1 ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
 }
@@ -265,33 +265,26 @@ TEST(DigestFileBatchFaults, NoMemoryForTheLanes) {
     }
 }
 
-// Two large files in one worker's lanes, the other worker's files done and nothing left to hand
-// out: the large files end on two cores, one handed over to the idle worker, rather than both
-// on the first at half speed.
+// Three large files on two workers: one worker has two of them in its lanes, the other ends its
+// one first and has nothing left to take. The first hands one of its files over, and the last two
+// end on two cores rather than both on the first at half speed.
 TEST(DigestFileBatch, EachCoreItsOwnFileAtTheEnd) {
-    Batch large(2, 24 << 20), small(2, 2 << 20);
-    std::mutex lock;
-    std::thread::id first;  // the worker that gets the large files
-    std::size_t handed[2] = {0, 0};  // of each kind
-    std::map<std::size_t, std::thread::id> doneOn;
-    FileBatch batch;
-    batch.next = [&](std::size_t& id, std::u16string& path) {
-        const std::lock_guard guard(lock);
-        if (handed[0] == 2 && handed[1] == 2) return FileBatch::Next::NoMore;
-        if (first == std::thread::id()) first = std::this_thread::get_id();
-        const int kind = std::this_thread::get_id() == first ? 0 : 1;
-        if (handed[kind] == 2) return FileBatch::Next::NotYet;
-        id = kind * 2 + handed[kind];
-        path = (kind == 0 ? large : small).Path(handed[kind]++);
-        return FileBatch::Next::File;
-    };
-    batch.done = [&](std::size_t id, const FileBatchResult& result) {
-        EXPECT_EQ(result.outcome, FileBatchResult::Outcome::Digest) << id;
-        doneOn[id] = std::this_thread::get_id();
-    };
-    DigestFileBatch(batch, 2);
-    ASSERT_EQ(doneOn.size(), 4u);
-    EXPECT_NE(doneOn[0], doneOn[1]);
+    Batch large(3, 24 << 20);
+    std::vector<std::thread::id> endedOn;
+    FileBatch batch(
+        [&](std::span<const FileBatchResult> done) {
+            for (const FileBatchResult& result : done) {
+                EXPECT_EQ(result.outcome, FileBatchResult::Outcome::Digest) << result.id;
+                endedOn.push_back(std::this_thread::get_id());
+            }
+        },
+        {}, nullptr, 2);
+    std::vector<FileBatchFile> files;
+    for (std::size_t i = 0; i < large.Size(); ++i) files.push_back({i, large.Path(i), {}, {}});
+    ASSERT_TRUE(batch.Add(files));
+    batch.Finish();
+    ASSERT_EQ(endedOn.size(), 3u);
+    EXPECT_NE(endedOn[1], endedOn[2]);
 }
 
 #if defined(ZORV_STALL_FS)  // where libfuse3 is: the tests' own file system (stall_fs.h)
@@ -308,41 +301,87 @@ TEST(DigestFileBatchStop, ReturnsWhileAReadHangs) {
     if (!fs.Mounted()) GTEST_SKIP() << "no FUSE mount here (/dev/fuse, fusermount3)";
     fs.StallReadAt("stalled.bin", 4 * 64 * 1024);  // past the first pieces: the file is under way
     Batch others(20);
-    auto stop = std::make_unique<std::atomic<bool>>(false);
-    auto bytes = std::make_unique<std::atomic<std::uint64_t>>(0);
-    std::atomic<int> touchedAfterReturn{0};
-    std::size_t next = 0;
+    std::stop_source stop;
+    std::atomic<std::uint64_t> bytes{0};
+    auto touchedAfterReturn = std::make_shared<std::atomic<int>>(0);
+    auto returnedYet = std::make_shared<std::atomic<bool>>(false);
     const std::u16string stalledPath = QString::fromStdString(fs.Path("stalled.bin")).toStdU16String();
-    auto batch = std::make_unique<FileBatch>();
-    batch->next = [&](std::size_t& id, std::u16string& path) {
-        if (next > others.Size()) return FileBatch::Next::NoMore;
-        id = next++;
-        path = id == 0 ? stalledPath : others.Path(id - 1);
-        return FileBatch::Next::File;
-    };
-    batch->done = [](std::size_t, const FileBatchResult&) {};
-    batch->bytesDone = bytes.get();
-    batch->stop = stop.get();
-    auto returned = std::async(std::launch::async, [&] { DigestFileBatch(*batch, 2); });
+    auto returned = std::async(std::launch::async, [&] {
+        // What a worker left behind would touch once its read returns, if it touched anything.
+        FileBatch batch(
+            [touchedAfterReturn, returnedYet](std::span<const FileBatchResult>) {
+                if (*returnedYet) ++*touchedAfterReturn;
+            },
+            stop.get_token(), &bytes, 2);
+        batch.Add(0, stalledPath);
+        for (std::size_t i = 0; i < others.Size(); ++i) batch.Add(i + 1, others.Path(i));
+        batch.Finish();
+    });
     ASSERT_TRUE(fs.WaitFor("stalled stalled.bin"));
-    *stop = true;
+    stop.request_stop();
     if (returned.wait_for(std::chrono::minutes(1)) != std::future_status::ready) {
         fs.Release();
         FAIL() << "the batch waits for the read";
     }
-    // What the caller had is gone, or would tell it was used.
-    batch->next = [&](std::size_t&, std::u16string&) { return ++touchedAfterReturn, FileBatch::Next::NoMore; };
-    batch->done = [&](std::size_t, const FileBatchResult&) { ++touchedAfterReturn; };
-    std::atomic<std::uint64_t> lateBytes{0};
-    batch->bytesDone = &lateBytes;
-    stop.reset();
+    *returnedYet = true;
+    const std::uint64_t bytesAtReturn = bytes.load();
     fs.Release();
     // The worker left behind lets go of the file once its read returns, having read no further.
     const auto closed = fs.WaitFor("closed stalled.bin ");
     ASSERT_TRUE(closed);
     EXPECT_EQ(std::stoll(*closed), 5 * 64 * 1024);
-    EXPECT_EQ(touchedAfterReturn.load(), 0);
-    EXPECT_EQ(lateBytes.load(), 0u);
+    EXPECT_EQ(touchedAfterReturn->load(), 0);
+    EXPECT_EQ(bytes.load(), bytesAtReturn);
+}
+
+// How often each of this process's threads has blocked so far (a thread that sleeps through an
+// interval does not add to it; one that polls adds at each look), but for those in `others`.
+std::map<std::string, long long> BlockingsOfThreads(const std::map<std::string, long long>& others = {}) {
+    std::map<std::string, long long> blockings;
+    for (const QString& task : QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        if (others.count(task.toStdString()) != 0) continue;
+        std::ifstream status("/proc/self/task/" + task.toStdString() + "/status");
+        for (std::string line; std::getline(status, line);) {
+            if (line.rfind("voluntary_ctxt_switches:", 0) == 0) blockings[task.toStdString()] = std::stoll(line.substr(24));
+        }
+    }
+    return blockings;
+}
+
+// While the one file's read stalls, the other workers have nothing to do and sleep: in some
+// stretch of this thread's own work (a digest of 64 MiB) not one of the batch's threads wakes,
+// where a poll of any period shorter than that stretch wakes each of them in every one.
+TEST(DigestFileBatchStop, IdleWorkersSleepWhileAReadStalls) {
+    QTemporaryDir served;
+    QFile stalled(served.filePath("stalled.bin"));
+    ASSERT_TRUE(stalled.open(QIODevice::WriteOnly));
+    stalled.write(Bytes(1 << 20, 3));
+    stalled.close();
+    StallFs fs(served.path().toStdString());
+    if (!fs.Mounted()) GTEST_SKIP() << "no FUSE mount here (/dev/fuse, fusermount3)";
+    fs.StallReadAt("stalled.bin", 4 * 64 * 1024);
+    const std::u16string path = QString::fromStdString(fs.Path("stalled.bin")).toStdU16String();
+    const auto others = BlockingsOfThreads();  // this one, and any a sanitizer runs
+    std::vector<FileBatchResult> results;
+    auto returned = std::async(std::launch::async, [&] {
+        FileBatch batch([&](std::span<const FileBatchResult> done) { results.assign(done.begin(), done.end()); }, {},
+                        nullptr, 8);
+        batch.Add(0, path);
+        batch.Finish();
+    });
+    ASSERT_TRUE(fs.WaitFor("stalled stalled.bin"));
+    const QByteArray work(64 << 20, 'w');
+    bool quiet = false;
+    for (int stretch = 0; stretch < 10 && !quiet; ++stretch) {  // the first may see the workers settle
+        const auto before = BlockingsOfThreads(others);
+        StringDigest(work);
+        quiet = BlockingsOfThreads(others) == before;
+    }
+    fs.Release();
+    returned.wait();
+    EXPECT_TRUE(quiet) << "a thread of the batch woke in every stretch";
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(DigestToHex(ToMD5Digest(results[0].digest)).toStdString(), DigestToHex(StringDigest(Bytes(1 << 20, 3))).toStdString());
 }
 #endif
 

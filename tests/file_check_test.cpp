@@ -9,7 +9,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "common/file_check.h"
+#include "jobs/file_check.h"
 
 namespace {
 

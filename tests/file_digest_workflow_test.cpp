@@ -3,7 +3,7 @@
 #include <QScopeGuard>
 #include <QTreeView>
 
-#include "common/command_line.h"
+#include "cli/command_line.h"
 #include "platform/os/user_locale.h"
 #include "window_test_fixture.h"
 

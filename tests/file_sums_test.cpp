@@ -24,9 +24,9 @@
 #include <thread>
 #include <vector>
 
-#include "digest/checksum_format.h"
-#include "digest/list_place.h"
-#include "digest/sum_job.h"
+#include "jobs/checksum_format.h"
+#include "jobs/list_place.h"
+#include "jobs/sum_job.h"
 
 namespace {
 

@@ -23,13 +23,14 @@
 #include <optional>
 #include <thread>
 
-#include "common/command_line.h"
-#include "common/comparison.h"
-#include "common/numbers.h"
-#include "common/etched_lines.h"
-#include "common/language.h"
-#include "common/status_color.h"
-#include "common/text_helpers.h"
+#include "cli/command_line.h"
+#include "gui/start_file.h"
+#include "text/comparison.h"
+#include "text/numbers.h"
+#include "gui/etched_lines.h"
+#include "text/language.h"
+#include "gui/status_color.h"
+#include "text/text_helpers.h"
 #include "platform/os/text_encoding.h"
 #include "platform/os/user_locale.h"
 #include "platform/qt/canvas.h"

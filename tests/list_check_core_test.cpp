@@ -10,14 +10,19 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
+#include <condition_variable>
 #include <cstring>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <thread>
 
-#include "digest/list_check.h"
+#include "jobs/digest_drivers.h"
+#include "jobs/list_check.h"
 #include "platform/os/file_error.h"
 
 namespace {
@@ -93,21 +98,24 @@ TEST_F(ListCheckTest, OutcomesInTheListsOrder) {
         EXPECT_EQ(outcomes[5].reason, "Is a directory");
         EXPECT_EQ(check.BytesDone(), (std::uint64_t{64} << 20) + 3 + 3 + 3);
     }
-    // Announced first, with the sizes, the improper line once.
+    // Announced first, with the sizes and the digests the list gives, the improper line once,
+    // then the end of the announcement.
     ListCheckSettings settings;
     settings.listName = Path("MD5SUMS");
     settings.folder = folder_.path().toStdString();
     settings.announce = true;
     ListCheck check(settings);
     const std::vector<ListOutcome> outcomes = All(check);
-    ASSERT_EQ(outcomes.size(), 9u + 8u);
+    ASSERT_EQ(outcomes.size(), 9u + 1u + 8u);
     EXPECT_EQ((Seen{outcomes[0].kind, outcomes[0].name, outcomes[0].line}), (Seen{Kind::Listed, "large", 1}));
     EXPECT_EQ(outcomes[0].size, std::uint64_t{64} << 20);
+    EXPECT_EQ(LowercaseHex(outcomes[1].expected.View()), kAbc);
     EXPECT_EQ(outcomes[2].kind, Kind::Improper);
     EXPECT_EQ((Seen{outcomes[4].kind, outcomes[4].name, outcomes[4].entry}), (Seen{Kind::Listed, "missing", 3}));
+    EXPECT_EQ(outcomes[9].kind, Kind::AllListed);
     std::vector<Seen> after(expected);
     after.erase(after.begin() + 2);
-    EXPECT_EQ(Seeing({outcomes.begin() + 9, outcomes.end()}), after);
+    EXPECT_EQ(Seeing({outcomes.begin() + 10, outcomes.end()}), after);
 }
 
 // A slow file first and thousands of long names behind it, taken by a slow front end: what
@@ -179,6 +187,55 @@ TEST_F(ListCheckTest, ExceptionsBecomeTheLastOutcome) {
         EXPECT_EQ(outcomes[2].kind, c.kind) << c.row;
         EXPECT_EQ(outcomes[2].reason, c.reason) << c.row;
     }
+}
+
+// A list whose reader blocks after its first lines, as a pipe does while its writer has no more
+// to say yet: the outcomes of those lines come out meanwhile, not once the next line comes.
+TEST_F(ListCheckTest, OutcomesComeWhileTheListWaitsForItsNextLine) {
+    Make("abc", "abc");
+    Make("empty", "");
+    const std::string lines = kAbc + "  abc\n" + kEmpty + "  empty\n" + "garbage\n" + kAbc + "  missing\n" + kAbc + "  abc\n";
+    struct Pipe {
+        std::mutex lock;
+        std::condition_variable changed;
+        bool ended = false;  // the writer has closed its end
+        int reads = 0;
+    };
+    const auto pipe = std::make_shared<Pipe>();  // the reader's, whatever becomes of the test
+    const auto release = [pipe] {
+        const std::lock_guard guard(pipe->lock);
+        pipe->ended = true;
+        pipe->changed.notify_all();
+    };
+    ListCheckSettings settings;
+    settings.source = ListCheckSettings::Source::NamedOnCommandLine;
+    settings.listName = "pipe";
+    settings.folder = folder_.path().toStdString();
+    settings.reader = [pipe, lines](char* buffer, std::size_t size) -> std::size_t {
+        std::unique_lock guard(pipe->lock);
+        if (pipe->reads++ == 0) {
+            std::memcpy(buffer, lines.data(), std::min(size, lines.size()));
+            return std::min(size, lines.size());
+        }
+        pipe->changed.wait(guard, [&] { return pipe->ended; });
+        return 0;
+    };
+    ListCheck check(settings);
+    const auto released = qScopeGuard(release);
+    std::vector<ListOutcome> outcomes;
+    // Up to a minute on a loaded machine; held back, they would never come.
+    for (const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+         outcomes.size() < 5 && std::chrono::steady_clock::now() < giveUp;) {
+        ASSERT_TRUE(check.Take(outcomes, std::chrono::seconds(1)));
+    }
+    const std::vector<Seen> expected = {
+        {Kind::Ok, "abc", 1}, {Kind::Ok, "empty", 2}, {Kind::Improper, "garbage", 3}, {Kind::Missing, "missing", 4},
+        {Kind::Ok, "abc", 5},
+    };
+    EXPECT_EQ(Seeing(outcomes), expected);
+    // The writer closes its end: nothing more, and the stream ends.
+    release();
+    EXPECT_TRUE(All(check).empty());
 }
 
 // A list named on the command line that never delivers (a FIFO without a writer): Stop cannot

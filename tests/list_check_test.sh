@@ -349,16 +349,30 @@ expect "zorv-md5: $work/sums: 128 hexadecimal digits are SHA-512 or BLAKE2b: say
 zorv-md5: $work/sums: no properly formatted checksum lines found" 1 -c "$work/sums"
 [[ $("$program" -c -a sha512 "$work/sums") == $'plain.iso: OK\nx:y: OK' ]] || { echo "FAIL: -a sha512" >&2; exit 1; }
 
-# Each result is written as its file ends, not when the check does: killed while a later, large
-# file is still being read, the finished lines are there. (The file is sparse: it is read at
-# memory speed, and still takes far longer than the wait.)
+# Each result is written as its file ends, not when the check does: killed while the list is
+# still coming down a FIFO, or while a later, large file is still being read, the finished lines
+# are there. (The large file is sparse: it is read at memory speed, and still takes far longer
+# than the wait.)
 truncate -s 64G "$work/huge.bin"
 { head -n 2 GOOD; echo "d41d8cd98f00b204e9800998ecf8427e  $work/huge.bin"; } >"$work/PARTIAL"
-"$program" -c "$work/PARTIAL" >"$work/partial.out" 2>/dev/null &
-pid=$!
-pids+=("$pid")
-for _ in $(seq 1200); do [[ $(wc -l <"$work/partial.out") == 2 ]] && break; sleep 0.05; done  # up to a minute on a loaded machine
-kill "$pid"
-wait "$pid" 2>/dev/null || true
-[[ $(cat "$work/partial.out") == $'plain.iso: OK\nwith space.txt: OK' ]] || { echo "FAIL: lines held back: $(cat "$work/partial.out")" >&2; exit 1; }
+mkfifo "$work/slow.fifo"
+for row in "list still coming" "large file being read"; do
+  : >"$work/partial.out"
+  if [[ $row == "list still coming" ]]; then
+    "$program" -c "$work/slow.fifo" >"$work/partial.out" 2>/dev/null &
+    pid=$!
+    exec 4>"$work/slow.fifo"
+    head -n 2 GOOD >&4
+  else
+    "$program" -c "$work/PARTIAL" >"$work/partial.out" 2>/dev/null &
+    pid=$!
+  fi
+  pids+=("$pid")
+  for _ in $(seq 1200); do [[ $(wc -l <"$work/partial.out") == 2 ]] && break; sleep 0.05; done  # up to a minute on a loaded machine
+  kill "$pid"
+  wait "$pid" 2>/dev/null || true
+  [[ $row == "list still coming" ]] && exec 4>&-
+  [[ $(cat "$work/partial.out") == $'plain.iso: OK\nwith space.txt: OK' ]] ||
+    { echo "FAIL: lines held back, $row: $(cat "$work/partial.out")" >&2; exit 1; }
+done
 echo "list check ok"

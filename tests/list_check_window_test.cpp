@@ -11,10 +11,13 @@
 
 #include <cerrno>
 
-#include "common/language.h"
-#include "digest/digest_drivers.h"
-#include "main/list_check_window.h"
+#include "text/language.h"
+#include "jobs/digest_drivers.h"
+#include "gui/list_check_window.h"
 #include "private_home.h"
+#if defined(ZORV_STALL_FS)
+#include "stall_fs.h"
+#endif
 
 class ListCheckWindowTest : public QObject {
     Q_OBJECT
@@ -252,6 +255,33 @@ private slots:
         QCOMPARE(Files(window)->currentIndex().row(), 0);  // the first missing one, in neutral colour
         QVERIFY(!CellColor(window, 0).isValid());
     }
+
+#if defined(ZORV_STALL_FS)  // where libfuse3 is: the tests' own file system (stall_fs.h)
+    // One large file, as an image beside its MD5SUMS: the bar moves while it is digested, not
+    // once its outcome has come. Its read stalls a quarter in, and there the bar stands.
+    void progressDuringTheFirstFile() {
+        SetLanguageSwitch(false);
+        constexpr int kPiece = 64 * 1024;  // what the batch reads of a file at once
+        const QByteArray content(16 * kPiece, 'z');
+        Make("image.iso", content);
+        Make("MD5SUMS", DigestToHex(StringDigest(content)).toLower() + "  image.iso\n");
+        StallFs fs(folder_.path().toStdString());
+        if (!fs.Mounted()) QSKIP("no FUSE mount here (/dev/fuse, fusermount3)");
+        fs.StallReadAt("image.iso", 4 * kPiece);
+        ListCheckWindow window(QString::fromStdString(fs.Path("MD5SUMS")));
+        window.show();
+        QVERIFY(fs.WaitFor("stalled image.iso"));
+        auto* progress = window.findChild<QProgressBar*>();
+        QTRY_COMPARE(progress->value(), 250);
+        QVERIFY2(Summary(window).startsWith("0.3 of 1.0 MiB, "), qPrintable(Summary(window)));
+        QVERIFY(!window.Finished());
+        QCOMPARE(Cell(window, 0, 1), QString());
+        fs.Release();
+        QTRY_VERIFY(window.Finished());
+        QCOMPARE(progress->value(), 1000);
+        QCOMPARE(Cell(window, 0, 1), QString("OK"));
+    }
+#endif
 
     // A list that cannot be read is no finished check of nothing: the reason, and no totals.
     void unreadableListShowsTheReason_data() {

@@ -2,7 +2,8 @@
 // The window itself: captions in both languages, layout, colours, message boxes and the behaviour of its fields.
 #include <QAccessible>
 
-#include "common/status_color.h"
+#include "gui/message_boxes.h"
+#include "gui/status_color.h"
 
 #include "window_test_fixture.h"
 

@@ -14,9 +14,9 @@
 #include <tuple>
 #include <vector>
 
-#include "digest/md5.h"
-#include "digest/md5_constants.h"
-#include "digest/md5_kernels.h"
+#include "engine/md5.h"
+#include "engine/md5_constants.h"
+#include "engine/md5_kernels.h"
 
 namespace md5 {
 void PrintTo(Kernel kernel, std::ostream* out) { *out << KernelName(kernel); }

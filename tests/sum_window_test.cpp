@@ -11,9 +11,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "main/sum_window.h"
+#include "gui/sum_window.h"
 #include "modal_answerer.h"
-#include "common/language.h"
+#include "text/language.h"
 #include "private_home.h"
 #include "read_all.h"
 

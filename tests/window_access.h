@@ -6,8 +6,8 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 
-#include "main/file_digest_job.h"
-#include "main/main_window.h"
+#include "gui/file_digest_job.h"
+#include "gui/main_window.h"
 
 class TfrmMainTestAccess : public TfrmMain {
 public:

@@ -19,10 +19,10 @@
 #include <functional>
 #include <memory>
 
-#include "common/language.h"
-#include "common/text_helpers.h"
-#include "digest/digest_drivers.h"
-#include "main/main_window.h"
+#include "text/language.h"
+#include "text/text_helpers.h"
+#include "jobs/digest_drivers.h"
+#include "gui/main_window.h"
 #include "modal_answerer.h"
 #include "platform/qt/application.h"
 #include "platform/qt/command_line.h"

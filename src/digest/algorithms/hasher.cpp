@@ -12,7 +12,7 @@
 #include <mutex>
 #include <string>
 
-#include "digest/md5.h"
+#include "engine/md5.h"
 
 namespace {
 

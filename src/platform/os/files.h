@@ -61,10 +61,12 @@ public:
     void SkipTo(std::int64_t offset);
     // The file's current size; 0 when it cannot be had.
     std::int64_t Size() const;
+    // Its size as the open found it, without asking the system again.
+    std::int64_t SizeWhenOpened() const { return sizeWhenOpened_; }
     // Whether the stated size says nothing of the content: files of the kernel's pseudo file
     // systems (/proc, /sys) state 0 or 4096 bytes whatever they hold.
     bool SizeIsNominal() const;
-    const std::u16string& Path() const { return absolutePath_; }  // absolute
+    const std::u16string& Path() const;  // absolute
     // The file's first `size` bytes mapped read-only, to be read without a copy; null where the
     // system cannot map it (then it is read). Unmapped with the object. Read the mapping only
     // through ReadMapped: a file cut short meanwhile takes pages from under it.
@@ -80,13 +82,18 @@ public:
     void Release(std::int64_t offset, std::int64_t size);
 
 private:
-    std::u16string absolutePath_;
+    // Made absolute only when asked for (an error names it): a list of a million small files
+    // asks the system for the current folder a million times otherwise.
+    mutable std::u16string absolutePath_;
+    mutable bool madeAbsolute_ = false;
+    std::int64_t sizeWhenOpened_ = 0;
     void* mapping_ = nullptr;
     std::int64_t mappedSize_ = 0;
 #if defined(_WIN32)
     void* handle_;
 #else
     int descriptor_;
+    unsigned long long device_ = 0;  // of its file system, to know that system again without asking
 #endif
 };
 
@@ -97,6 +104,10 @@ class ReadOnlyStream {
 public:
     // Throws EFOpenError naming the absolute path and the system's reason.
     explicit ReadOnlyStream(const std::u16string& path);
+    // The process's standard input, read as it comes (what a pipe has, at once) and never closed;
+    // its errors name it "-".
+    struct StandardInput {};
+    explicit ReadOnlyStream(StandardInput);
     ~ReadOnlyStream();
     ReadOnlyStream(const ReadOnlyStream&) = delete;
     ReadOnlyStream& operator=(const ReadOnlyStream&) = delete;
@@ -106,6 +117,7 @@ public:
 
 private:
     std::u16string absolutePath_;
+    bool owned_ = true;
 #if defined(_WIN32)
     void* handle_;
 #else

@@ -92,13 +92,16 @@ std::u16string AbsolutePath(const std::u16string& path) {
 namespace {
 
 // A regular file opened for reading at `name` relative to `at`, checked to be `expected`; the
-// descriptor blocks on reads. Throws EFOpenError naming `shownPath`.
-int OpenRegularFile(int at, const char* name, int flags, const FileIdentity& expected, const std::u16string& shownPath) {
+// descriptor blocks on reads, `device` is its file system's and `size` its size. Throws
+// EFOpenError naming shownPath().
+template <class ShownPath>
+int OpenRegularFile(int at, const char* name, int flags, const FileIdentity& expected, const ShownPath& shownPath,
+                    unsigned long long& device, std::int64_t& size) {
     // O_NONBLOCK: opening a FIFO put in the file's place must not wait for a writer.
     const int descriptor = ::openat(at, name, O_RDONLY | O_CLOEXEC | O_NONBLOCK | flags);
     if (descriptor < 0) {
         const int error = errno;
-        throw EFOpenError(shownPath, Reason(error), error == ENOENT || error == ENOTDIR);
+        throw EFOpenError(shownPath(), Reason(error), error == ENOENT || error == ENOTDIR);
     }
     struct stat info {};
     int error = 0;
@@ -111,9 +114,13 @@ int OpenRegularFile(int at, const char* name, int flags, const FileIdentity& exp
     }
     if (error != 0) {
         ::close(descriptor);
-        throw EFOpenError(shownPath, Reason(error), error == ENOENT);
+        throw EFOpenError(shownPath(), Reason(error), error == ENOENT);
     }
-    ::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
+    device = info.st_dev;
+    size = static_cast<std::int64_t>(info.st_size);
+    // Reads wait again, as for any file: F_SETFL changes only the status flags, and of those
+    // the open set only O_NONBLOCK.
+    ::fcntl(descriptor, F_SETFL, 0);
     return descriptor;
 }
 
@@ -121,14 +128,24 @@ int OpenRegularFile(int at, const char* name, int flags, const FileIdentity& exp
 
 std::size_t LongestPath() { return PATH_MAX - 1; }
 
-ReadOnlyRegularFile::ReadOnlyRegularFile(const std::u16string& path) : absolutePath_(AbsolutePath(path)) {
-    descriptor_ = OpenRegularFile(AT_FDCWD, EncodeFileName(path).c_str(), 0, {}, absolutePath_);
+ReadOnlyRegularFile::ReadOnlyRegularFile(const std::u16string& path) : absolutePath_(path) {
+    descriptor_ =
+        OpenRegularFile(AT_FDCWD, EncodeFileName(path).c_str(), 0, {}, [this] { return Path(); }, device_, sizeWhenOpened_);
 }
 
 ReadOnlyRegularFile::ReadOnlyRegularFile(const OpenFolder& folder, const std::string& name, const FileIdentity& expected,
                                          bool throughLink)
-    : absolutePath_(folder.Path() + u'/' + DecodeFileName(name)) {
-    descriptor_ = OpenRegularFile(folder.descriptor_, name.c_str(), throughLink ? 0 : O_NOFOLLOW, expected, absolutePath_);
+    : absolutePath_(folder.Path() + u'/' + DecodeFileName(name)), madeAbsolute_(true) {
+    descriptor_ = OpenRegularFile(folder.descriptor_, name.c_str(), throughLink ? 0 : O_NOFOLLOW, expected,
+                                  [this] { return Path(); }, device_, sizeWhenOpened_);
+}
+
+const std::u16string& ReadOnlyRegularFile::Path() const {
+    if (!madeAbsolute_) {
+        absolutePath_ = AbsolutePath(absolutePath_);
+        madeAbsolute_ = true;
+    }
+    return absolutePath_;
 }
 
 ReadOnlyRegularFile::~ReadOnlyRegularFile() {
@@ -246,7 +263,8 @@ std::size_t ReadOnlyRegularFile::Read(void* buffer, std::size_t size) {
     for (;;) {
         const ssize_t n = ::read(descriptor_, buffer, size);
         if (n >= 0) return static_cast<std::size_t>(n);
-        if (errno != EINTR) throw EReadError(absolutePath_, Reason(errno));
+        const int error = errno;  // before Path() may change it
+        if (error != EINTR) throw EReadError(Path(), Reason(error));
     }
 }
 
@@ -258,7 +276,11 @@ ReadOnlyStream::ReadOnlyStream(const std::u16string& path) : absolutePath_(Absol
     }
 }
 
-ReadOnlyStream::~ReadOnlyStream() { ::close(descriptor_); }
+ReadOnlyStream::ReadOnlyStream(StandardInput) : absolutePath_(u"-"), owned_(false), descriptor_(STDIN_FILENO) {}
+
+ReadOnlyStream::~ReadOnlyStream() {
+    if (owned_) ::close(descriptor_);
+}
 
 std::size_t ReadOnlyStream::Read(void* buffer, std::size_t size) {
     for (;;) {
@@ -269,7 +291,10 @@ std::size_t ReadOnlyStream::Read(void* buffer, std::size_t size) {
 }
 
 void ReadOnlyRegularFile::SkipTo(std::int64_t offset) {
-    if (::lseek(descriptor_, static_cast<off_t>(offset), SEEK_SET) < 0) throw EReadError(absolutePath_, Reason(errno));
+    if (::lseek(descriptor_, static_cast<off_t>(offset), SEEK_SET) < 0) {
+        const int error = errno;
+        throw EReadError(Path(), Reason(error));
+    }
 }
 
 std::int64_t ReadOnlyRegularFile::Size() const {
@@ -278,8 +303,17 @@ std::int64_t ReadOnlyRegularFile::Size() const {
 }
 
 bool ReadOnlyRegularFile::SizeIsNominal() const {
+    // The answer for the file system asked last on this thread: a list of many files on one
+    // system asks once (fstatfs sums counters over every processor on ext4).
+    thread_local struct {
+        bool known = false;
+        unsigned long long device = 0;
+        bool nominal = false;
+    } last;
+    if (last.known && last.device == device_) return last.nominal;
     struct statfs system {};
     if (::fstatfs(descriptor_, &system) != 0) return false;
+    bool nominal = false;
     switch (system.f_type) {
         case PROC_SUPER_MAGIC:
         case SYSFS_MAGIC:
@@ -288,10 +322,13 @@ bool ReadOnlyRegularFile::SizeIsNominal() const {
         case SECURITYFS_MAGIC:
         case CGROUP_SUPER_MAGIC:
         case CGROUP2_SUPER_MAGIC:
-            return true;
+            nominal = true;
+            break;
         default:
-            return false;
+            break;
     }
+    last = {true, device_, nominal};
+    return nominal;
 }
 
 FileKind KindOfFile(const std::u16string& path) {

@@ -35,6 +35,7 @@ ReadOnlyRegularFile::ReadOnlyRegularFile(const std::u16string& path) : absoluteP
         const DWORD error = ::GetLastError();
         throw EFOpenError(absolutePath_, SystemErrorText(error), error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND);
     }
+    sizeWhenOpened_ = Size();
 }
 
 // By its path: a reparse point is refused as no regular file, unless the walk found a link there.
@@ -53,6 +54,8 @@ std::size_t LongestPath() { return static_cast<std::size_t>(-1); }
 
 ReadOnlyRegularFile::~ReadOnlyRegularFile() { ::CloseHandle(handle_); }
 
+const std::u16string& ReadOnlyRegularFile::Path() const { return absolutePath_; }
+
 std::size_t ReadOnlyRegularFile::Read(void* buffer, std::size_t size) {
     DWORD count = 0;
     if (!::ReadFile(handle_, buffer, static_cast<DWORD>(size), &count, nullptr)) {
@@ -70,7 +73,12 @@ ReadOnlyStream::ReadOnlyStream(const std::u16string& path) : absolutePath_(Absol
     }
 }
 
-ReadOnlyStream::~ReadOnlyStream() { ::CloseHandle(handle_); }
+ReadOnlyStream::ReadOnlyStream(StandardInput)
+    : absolutePath_(u"-"), owned_(false), handle_(::GetStdHandle(STD_INPUT_HANDLE)) {}
+
+ReadOnlyStream::~ReadOnlyStream() {
+    if (owned_) ::CloseHandle(handle_);
+}
 
 std::size_t ReadOnlyStream::Read(void* buffer, std::size_t size) {
     DWORD count = 0;

@@ -1,0 +1,79 @@
+// SPDX-License-Identifier: MIT
+#include "gui/file_digest_job.h"
+
+#include <mutex>
+#include <stop_token>
+
+#include "jobs/failure_reason.h"
+
+// One check: its stop, and the job it speaks to until the job lets it go. The check's thread holds
+// it too, so that a thread let go still finds it whenever its last system call returns.
+struct FileDigestJob::Run : DigestProgress {
+    std::mutex mutex;
+    FileDigestJob* job;  // null once the job is gone; read and cleared under the mutex
+    const std::uint64_t number;
+    std::stop_source stop;
+    std::jthread thread;
+
+    Run(FileDigestJob* job, std::uint64_t number) : job(job), number(number) {}
+
+    // Emits through the job while it exists and the check is not stopped.
+    template <typename Signal>
+    void Tell(Signal send) {
+        const std::lock_guard lock(mutex);
+        if (job != nullptr && !stop.stop_requested()) send(*job);
+    }
+
+    void Report(std::int32_t percent) override {
+        Tell([this, percent](FileDigestJob& to) { emit to.progress(number, percent); });
+    }
+    bool StopRequested() override { return stop.stop_requested(); }
+    std::stop_token StopToken() const override { return stop.get_token(); }
+};
+
+FileDigestJob::FileDigestJob(QObject* parent) : QObject(parent) {}
+
+// The check's thread is not waited for. It may be inside a system call that never returns (a read
+// or an open on a hung mount); stopped, it writes nothing anywhere and holds nothing the program
+// must finish (the file is only read), and once the job is gone it no longer reaches any object
+// of the window. So the window closes and the program ends at once, and the system ends that
+// thread with the process.
+FileDigestJob::~FileDigestJob() {
+    if (!run_) return;
+    {
+        const std::lock_guard lock(run_->mutex);
+        run_->job = nullptr;
+    }
+    Stop();
+}
+
+void FileDigestJob::Stop() {
+    if (!run_) return;
+    run_->stop.request_stop();
+    if (run_->thread.joinable()) run_->thread.detach();
+}
+
+std::uint64_t FileDigestJob::Start(const QString& fileName) {
+    if (run_) {
+        {
+            const std::lock_guard lock(run_->mutex);
+            run_->job = nullptr;
+        }
+        Stop();
+    }
+    run_ = std::make_shared<Run>(this, ++checks_);
+    run_->thread = std::jthread([run = run_, fileName] {
+        // CheckFile turns every file error into its result; anything else (memory) ends the check
+        // as a failed read rather than the program.
+        FileCheck check;
+        try {
+            check = CheckFile(fileName, run.get());
+        } catch (...) {
+            check.outcome = FileCheck::Outcome::CannotRead;
+            check.path = fileName;
+            check.reason = QString::fromStdString(ReasonOf(std::current_exception()));
+        }
+        run->Tell([&](FileDigestJob& to) { emit to.finished(run->number, check); });
+    });
+    return run_->number;
+}
