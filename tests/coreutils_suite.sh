@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# coreutils' own md5sum tests, from Debian's source of the installed coreutils, run against this
-# program as coreutils runs them against md5sum: with its Coreutils.pm/CuTmpdir.pm harness and
-# tests/init.sh, nothing configured or built, and `md5sum` on PATH being a wrapper that calls
-# this program (--sum added unless the arguments check, the program's name in its messages
-# read as md5sum's, the exit status kept). A case that fails is a fault of ours unless the
-# README's table of differences names it: `differences` below says which, case by case.
+# coreutils' own md5sum, sha1sum, sha224sum, sha256sum, sha384sum, sha512sum and b2sum tests,
+# from Debian's source of the installed coreutils, run against this program as coreutils runs
+# them against its tools: with its Coreutils.pm/CuTmpdir.pm harness and tests/init.sh, nothing
+# configured or built, and each tool on PATH being a wrapper that calls this program (-a ALGO
+# for the tool's algorithm, --sum added unless the arguments check, the program's name in its
+# messages read as the tool's, the exit status kept). A case that fails is a fault of ours unless
+# the README's table of differences names it: `differences` below says which, case by case.
 #
 #   tests/coreutils_suite.sh ZORV_MD5
 #
@@ -31,15 +32,21 @@ if [[ ! -f $src/tests/misc/md5sum.pl ]]; then
   exit 77
 fi
 
-# The suite's scripts that concern md5sum. cksum-a.sh compares `md5sum -t` with the system's
-# cksum and lets the system's cksum check it; tty-eof.pl is told that md5sum is the one program
-# built, so md5sum is the one it types to.
-perl_scripts=(md5sum.pl md5sum-newline.pl tty-eof.pl)
-shell_scripts=(md5sum-bsd.sh md5sum-parallel.sh cksum-a.sh)
+# The suite's scripts that concern these tools. cksum-a.sh compares `md5sum -t` (and the others)
+# with the system's cksum and lets the system's cksum check them, as b2sum.sh does with
+# `cksum -a blake2b`; tty-eof.pl is told that these are the programs built, so they are the ones
+# it types to.
+perl_scripts=(md5sum.pl md5sum-newline.pl tty-eof.pl sha1sum.pl sha1sum-vec.pl sha224sum.pl sha256sum.pl sha384sum.pl
+              sha512sum.pl)
+shell_scripts=(md5sum-bsd.sh md5sum-parallel.sh cksum-a.sh b2sum.sh)
+# Each tool, as this program is asked to be it.
+declare -A tool_options=([md5sum]="" [sha1sum]="-a sha1" [sha224sum]="-a sha224" [sha256sum]="-a sha256"
+                         [sha384sum]="-a sha384" [sha512sum]="-a sha512" [b2sum]="-a blake2b")
 
 # Case ("SCRIPT CASE", or "SCRIPT" for a script that is one case) -> the row of the README's
-# table of differences from md5sum that makes it fail on purpose. None fails today.
-declare -A differences=()
+# table of differences from md5sum that makes it fail on purpose. b2sum.sh checks lists that
+# name /dev/null, which no list may make this program read.
+declare -A differences=([b2sum.sh]="a FIFO or a device named in a list")
 
 for case_name in "${!differences[@]}"; do
   grep -qF "| ${differences[$case_name]} |" "$readme" \
@@ -49,13 +56,15 @@ done
 run=$(mktemp -d "${TMPDIR:-/tmp}/coreutils-suite.XXXXXX")
 trap 'chmod -R u+rwx "$run" 2>/dev/null; rm -rf "$run"' EXIT
 
-# The suite's shell tests put ./src first on PATH (path_prepend_ ./src): the wrapper is there.
+# The suite's shell tests put ./src first on PATH (path_prepend_ ./src): the wrappers are there.
 mkdir "$run/src"
-{
-  echo '#!/usr/bin/env bash'
-  echo '# md5sum, answered by Zorv-MD5.'
-  printf 'program=%q\n' "$program"
-  cat <<'EOF'
+for tool in "${!tool_options[@]}"; do
+  {
+    echo '#!/usr/bin/env bash'
+    echo "# $tool, answered by Zorv-MD5."
+    printf 'program=%q\ntool=%q\n' "$program" "$tool"
+    printf 'options=(%s)\n' "${tool_options[$tool]}"
+    cat <<'EOF'
 sum=(--sum)
 for argument in "$@"; do
   case $argument in
@@ -65,12 +74,13 @@ for argument in "$@"; do
     -*c*) sum=() ;;
   esac
 done
-{ "$program" "${sum[@]}" "$@" 2>&1 1>&3 3>&- |
-  sed -u -e 's/^zorv-md5: /md5sum: /' -e "s/'zorv-md5 --help'/'md5sum --help'/" >&2; } 3>&1
+{ "$program" "${sum[@]}" ${options[@]+"${options[@]}"} "$@" 2>&1 1>&3 3>&- |
+  sed -u -e "s/^zorv-md5: /$tool: /" -e "s/'zorv-md5 --help'/'$tool --help'/" >&2; } 3>&1
 exit "${PIPESTATUS[0]}"
 EOF
-} > "$run/src/md5sum"
-chmod +x "$run/src/md5sum"
+  } > "$run/src/$tool"
+  chmod +x "$run/src/$tool"
+done
 
 failed=0 skipped=0 differing=0
 failures=()
@@ -91,7 +101,7 @@ verdict() {
       failed=$((failed + 1))
       failures+=("$name")
       # tty-eof.pl passes over the programs not built, each with a warning: not ours.
-      [[ -n $log ]] && awk '!/failed to remove stderr file from / || /from md5sum,/ { print "    | " $0 }' "$log"
+      [[ -n $log ]] && awk '!/failed to remove stderr file from / || /from (md5|sha[0-9]+|b2)sum,/ { print "    | " $0 }' "$log"
       ;;
   esac
 }
@@ -103,14 +113,14 @@ in_harness() {
     . "$src/tests/lang-default"
     . "$src/tests/envvar-check"
     export srcdir=$src abs_top_srcdir=$src abs_srcdir=$src top_srcdir=$src abs_top_builddir=$run
-    export built_programs="md5sum cksum" fail=0 PERL=perl SHELL=/bin/sh
+    export built_programs="${!tool_options[*]} cksum" fail=0 PERL=perl SHELL=/bin/sh
     export PATH="$run/src:$PATH"
     "$@"
   ) 9>&2
 }
 
 start=$EPOCHREALTIME
-echo "coreutils $version's own md5sum tests, from $src, against $program"
+echo "coreutils $version's own tests of md5sum and the other digest tools, from $src, against $program"
 
 for script in "${perl_scripts[@]}"; do
   log=$run/$script.log
@@ -118,9 +128,9 @@ for script in "${perl_scripts[@]}"; do
     -- "$src/tests/misc/$script" >"$log" 2>&1
   status=$?
   if [[ $script == tty-eof.pl ]]; then
-    # One case: md5sum, typed to on a pseudo-terminal, must end at one Ctrl-D after a line.
+    # One case: each tool, typed to on a pseudo-terminal, must end at one Ctrl-D after a line.
     case $status in 0) result=pass ;; 77) result=skip ;; *) result=fail ;; esac
-    verdict "$script md5sum" "$result" "$log"
+    verdict "$script ${!tool_options[*]}" "$result" "$log"
     continue
   fi
   # run_tests tells each case as "NAME..." (VERBOSE) and each failure as "PROG: test NAME...".
@@ -160,18 +170,18 @@ done
 
 seconds=$(awk -v a="$start" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.1f", b - a }')
 if ((failed)); then
-  echo "coreutils md5sum suite, $seconds s: FAILED: ${failures[*]}"
+  echo "coreutils suite of the digest tools, $seconds s: FAILED: ${failures[*]}"
   exit 1
 fi
 if ((skipped)) && [[ ${CI:-} == true ]]; then
-  echo "coreutils md5sum suite, $seconds s: FAILED: on CI every case must run, and some were skipped"
+  echo "coreutils suite of the digest tools, $seconds s: FAILED: on CI every case must run, and some were skipped"
   exit 1
 fi
 if ((skipped)); then
-  echo "coreutils md5sum suite, $seconds s: every case that ran passed; those marked SKIPPED did not run"
+  echo "coreutils suite of the digest tools, $seconds s: every case that ran passed; those marked SKIPPED did not run"
 elif ((differing)); then
-  echo "coreutils md5sum suite, $seconds s: every other case passed; those marked DIFFERS differ as the README says"
+  echo "coreutils suite of the digest tools, $seconds s: every other case passed; those marked DIFFERS differ as the README says"
 else
-  echo "coreutils md5sum suite, $seconds s: every case passed"
+  echo "coreutils suite of the digest tools, $seconds s: every case passed"
 fi
 exit 0

@@ -29,9 +29,10 @@
 #include <thread>
 #include <vector>
 
+#include "engine/md5_lanes.h"
+#include "jobs/checksum_list.h"
 #include "jobs/digest_drivers.h"
 #include "jobs/file_batch.h"
-#include "engine/md5_lanes.h"
 #include "platform/os/process_limits.h"
 #if defined(ZORV_STALL_FS)
 #include "stall_fs.h"
@@ -142,7 +143,7 @@ public:
         bool all = results.size() == files_.size();
         for (const auto& [id, result] : results) {
             const bool right = result.outcome == FileBatchResult::Outcome::Digest &&
-                               DigestToHex(result.digest).toStdString() == files_[id].second;
+                               DigestToHex(ToMD5Digest(result.digest)).toStdString() == files_[id].second;
             all = all && right;
         }
         lastResults_ = std::move(results);
@@ -279,7 +280,7 @@ TEST(DigestFileBatch, EachCoreItsOwnFileAtTheEnd) {
         },
         {}, nullptr, 2);
     std::vector<FileBatchFile> files;
-    for (std::size_t i = 0; i < large.Size(); ++i) files.push_back({i, large.Path(i), {}});
+    for (std::size_t i = 0; i < large.Size(); ++i) files.push_back({i, large.Path(i), {}, {}});
     ASSERT_TRUE(batch.Add(files));
     batch.Finish();
     ASSERT_EQ(endedOn.size(), 3u);
@@ -380,7 +381,7 @@ TEST(DigestFileBatchStop, IdleWorkersSleepWhileAReadStalls) {
     returned.wait();
     EXPECT_TRUE(quiet) << "a thread of the batch woke in every stretch";
     ASSERT_EQ(results.size(), 1u);
-    EXPECT_EQ(DigestToHex(results[0].digest).toStdString(), DigestToHex(StringDigest(Bytes(1 << 20, 3))).toStdString());
+    EXPECT_EQ(DigestToHex(ToMD5Digest(results[0].digest)).toStdString(), DigestToHex(StringDigest(Bytes(1 << 20, 3))).toStdString());
 }
 #endif
 

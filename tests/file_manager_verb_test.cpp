@@ -367,26 +367,38 @@ TEST_F(FileManagerVerbTest, ThunarAndPcmanfmGiveAnyNameAsOneArgument) {
     EXPECT_EQ(LaunchCommandLine(thunar, {file}), expected) << "Thunar: " << thunar.toStdString();
 }
 
-// The second verb is offered on checksum lists alone and opens the list's window on each.
+// The second verb is offered on checksum lists alone, of every algorithm under the names they are
+// published with, the same in every file manager, and opens the list's window on each.
 TEST_F(FileManagerVerbTest, ListVerbOnlyOnChecksumLists) {
     ASSERT_TRUE(Succeeded(Add()));
     const QByteArray uca = ReadAll(Config("Thunar/uca.xml"));
     EXPECT_TRUE(uca.contains("<unique-id>zorv-md5-check-verb</unique-id>")) << uca.toStdString();
-    EXPECT_TRUE(uca.contains("<patterns>*.md5;*.MD5;MD5SUMS;*.md5sum</patterns>")) << uca.toStdString();
+    const qsizetype patternsAt = uca.indexOf("<patterns>", uca.indexOf("<unique-id>zorv-md5-check-verb</unique-id>"));
+    const QByteArray patterns = uca.mid(patternsAt + 10, uca.indexOf("</patterns>", patternsAt) - patternsAt - 10);
+    EXPECT_TRUE(patterns.startsWith("*.md5;*.MD5;MD5SUMS;")) << patterns.toStdString();
+    for (const char* name : {"SHA256SUMS", "*.sha256", "*.SHA256", "*.sha256sum", "sha256sums.txt", "SHA512SUMS", "SHA1SUMS",
+                             "*.SHA1", "SHA224SUMS", "SHA384SUMS", "B2SUMS", "*.b2", "*-CHECKSUM"}) {
+        EXPECT_TRUE(patterns.split(';').contains(name)) << name << " in " << patterns.toStdString();
+    }
     const QString thunar = ThunarCommand(Config("Thunar/uca.xml"), platform::kThunarListActionId);
     const QString list = MakeFile("it's MD5SUMS");
     EXPECT_EQ(LaunchCommandLine(thunar, {list}), (QList<QStringList>{{"--check-window", list}})) << thunar.toStdString();
     const QString action = Data("file-manager/actions/zorv-md5-check.desktop");
-    EXPECT_EQ(KeyFileValue(action, "X-Action-Profile digest", "Basenames"), "*.md5;*.MD5;MD5SUMS;*.md5sum;");
+    EXPECT_EQ(KeyFileValue(action, "X-Action-Profile digest", "Basenames"), QString::fromUtf8(patterns + ";"));
     EXPECT_EQ(KeyFileValue(action, "Desktop Entry", "Name"), "Zorv-MD5 list!");
 
     // The script is in every file's Scripts menu: it opens lists and leaves the others alone.
-    const QStringList names = {"MD5SUMS", "photo.jpg", "50%off.iso.md5", "notes.md5sum"};
+    const QStringList names = {"MD5SUMS", "photo.jpg", "50%off.iso.md5", "notes.md5sum", "SHA256SUMS", "image.iso.SHA256",
+                               "b2sums.txt", "Fedora-39-x86_64-CHECKSUM", "SHA256SUMS.gpg", "notes.txt"};
     for (const QString& name : names) MakeFile(name);
     const QString launcher = QStringLiteral(ZORV_TEST_SOURCE_DIR "/glib_launch_script.py");
-    EXPECT_EQ(Launch("/usr/bin/python3", QStringList{launcher, Data("nautilus/scripts/Zorv-MD5 list!"), folder_.path(), "NAUTILUS"} + names, 3),
+    EXPECT_EQ(Launch("/usr/bin/python3", QStringList{launcher, Data("nautilus/scripts/Zorv-MD5 list!"), folder_.path(), "NAUTILUS"} + names, 7),
               (QList<QStringList>{{"--check-window", folder_.filePath("50%off.iso.md5")},
+                                  {"--check-window", folder_.filePath("Fedora-39-x86_64-CHECKSUM")},
                                   {"--check-window", folder_.filePath("MD5SUMS")},
+                                  {"--check-window", folder_.filePath("SHA256SUMS")},
+                                  {"--check-window", folder_.filePath("b2sums.txt")},
+                                  {"--check-window", folder_.filePath("image.iso.SHA256")},
                                   {"--check-window", folder_.filePath("notes.md5sum")}}));
 }
 
@@ -448,7 +460,7 @@ TEST_F(FileManagerVerbTest, ThunarKeepsTheSystemsActions) {
 TEST(ThunarActions, AddThenRemoveGivesBackEveryLayout) {
     const std::string id = platform::kThunarActionId;
     const std::string element = platform::ThunarAction(id, "R&D <MD5>", "'/opt/it'\\''s' %f", "icon", "*");
-    const platform::ThunarActionOfOurs ours{id, element, {"R&D <MD5>", "FoU <MD5>"}};
+    const platform::ThunarActionOfOurs ours{id, element, {"R&D <MD5>", "FoU <MD5>"}, {"*.md5;*.MD5"}};
     EXPECT_NE(element.find("<name>R&amp;D &lt;MD5&gt;</name>"), std::string::npos) << element;
     EXPECT_NE(element.find("<command>&apos;/opt/it&apos;\\&apos;&apos;s&apos; %f</command>"), std::string::npos) << element;
     const std::string mine = "<action><name>Mine</name><unique-id>1-1</unique-id><command>mine %f</command></action>";
@@ -523,6 +535,7 @@ TEST(ThunarActions, AddThenRemoveGivesBackEveryLayout) {
         {"ours indented on a line of its own", head + "<actions>\n" + mine + "\n  " + element.substr(0, element.size() - 1) + "  \n</actions>\n", "", false},
         {"ours with its command changed", with(replaced(" %f</command>", " --extra %f</command>")), "R&D <MD5>", false},
         {"ours with its patterns changed", with(replaced("<patterns>*</patterns>", "<patterns>*.iso</patterns>")), "R&D <MD5>", false},
+        {"ours with an earlier version's patterns", with(replaced("<patterns>*</patterns>", "<patterns>*.md5;*.MD5</patterns>")), "", false},
         {"ours renamed", with(replaced("R&amp;D &lt;MD5&gt;", "Mine now")), "Mine now", false},
         {"ours with startup notification", with(replaced("\t<audio-files/>", "\t<startup-notify/>\n\t<audio-files/>")), "R&D <MD5>", false},
         {"ours with a comment in its id", with(replaced("zorv-md5-verb", "zorv-md5<!-- mine -->-verb")), "R&D <MD5>", false},

@@ -95,7 +95,7 @@ protected:
     std::string Shown(const SumOutcome& outcome) const {
         switch (outcome.kind) {
             case SumOutcome::Kind::Digest: {
-                const auto known = contents_.find(LowercaseHex(outcome.digest));
+                const auto known = contents_.find(LowercaseHex(outcome.digest.View()));
                 return outcome.name + " <" + (known == contents_.end() ? "?" : known->second) + ">";
             }
             case SumOutcome::Kind::Unreadable: return outcome.name + " ! " + outcome.reason;
@@ -341,7 +341,7 @@ TEST_F(FileSums, DigestsAreToldInOrder) {
     }
     std::vector<std::string> told;
     for (const SumOutcome& outcome : outcomes) {
-        told.push_back(outcome.kind == SumOutcome::Kind::Digest ? outcome.name + " " + LowercaseHex(outcome.digest)
+        told.push_back(outcome.kind == SumOutcome::Kind::Digest ? outcome.name + " " + LowercaseHex(outcome.digest.View())
                                                                 : Shown(outcome));
     }
     EXPECT_EQ(told, expected);

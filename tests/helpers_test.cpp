@@ -367,6 +367,28 @@ TEST(ParseCommandLine, OneParseForEveryPart) {
          {}, "unrecognized option '--binary'"},
         {"a prefix of two of the program's own", {"--su", "a"}, Task::Refused, {}, {}, {}, {}, {},
          "option '--su' is ambiguous; possibilities: '--sum' '--sum-window'"},
+        // cksum's -a and b2sum's -l.
+        {"an algorithm for a check", {"-c", "-a", "sha256", "L"}, Task::Check, {}, {}, {"L"}, {}, {}, {}},
+        {"an algorithm joined in a group", {"-casha1", "L"}, Task::Check, {}, {}, {"L"}, {}, {}, {}},
+        {"an algorithm and a length, long and shortened", {"--sum", "--alg=blake2b", "--len", "256", "a"}, Task::Sum, {}, {}, {"a"},
+         {}, {}, {}},
+        {"the value of -a asks for no mode", {"-ah", "a.txt"}, Task::Window, {}, "a.txt", {}, {}, {}, {}},
+        {"an algorithm as cksum does not spell it", {"-c", "-a", "SHA256"}, Task::Refused, {}, {}, {}, {}, {},
+         "invalid argument 'SHA256' for '--algorithm'\nValid arguments are:\n  - 'md5'\n  - 'sha1'\n  - 'sha224'\n"
+         "  - 'sha256'\n  - 'sha384'\n  - 'sha512'\n  - 'blake2b'"},
+        {"an algorithm without its name", {"--sum", "-a"}, Task::Refused, {}, {}, {}, {}, {}, "option requires an argument -- 'a'"},
+        {"a length of another algorithm", {"--sum", "-l", "256", "-a", "sha256"}, Task::Refused, {}, {}, {}, {}, {},
+         "--length is only supported with --algorithm=blake2b"},
+        {"a length of no whole bytes", {"--sum", "-a", "blake2b", "-l", "012"}, Task::Refused, {}, {}, {}, {}, {},
+         "invalid length: '012'\nzorv-md5: length is not a multiple of 8"},
+        {"a length past BLAKE2b's", {"-c", "-a", "blake2b", "-l", "520"}, Task::Refused, {}, {}, {}, {}, {},
+         "invalid length: '520'\nzorv-md5: maximum digest length for 'BLAKE2b' is 512 bits"},
+        {"a length that is no number", {"--sum", "-l", "8x", "-a", "blake2b"}, Task::Refused, {}, {}, {}, {}, {},
+         "invalid length: '8x'"},
+        {"an algorithm for the list window", {"--check-window", "L", "-a", "md5"}, Task::Refused, {}, {}, {}, {}, {},
+         "invalid option -- 'a'"},
+        {"an algorithm for the make-list window", {"-a", "sha1", "--sum-window", "/home/u/a"}, Task::SumWindow, {}, {},
+         {"/home/u/a"}, {}, {}, {}},
         {"help wins when first", {"--help", "--foo"}, Task::Help, {}, {}, {}, {}, {}, {}},
         {"help, shortened", {"--he"}, Task::Help, {}, {}, {}, {}, {}, {}},
         {"an error wins when first", {"--foo", "--help"}, Task::Refused, {}, {}, {}, {}, {}, "unrecognized option '--foo'"},
@@ -394,6 +416,18 @@ TEST(ParseCommandLine, OneParseForEveryPart) {
     const CommandLine sum = ParseCommandLine({"--sum", "--tag", "-zt", "-b", "--recursive", "a"}, usa);
     EXPECT_EQ(sum.task, Task::Sum) << "-t before -b: binary, which --tag allows";
     EXPECT_TRUE(sum.sum.style.tag && sum.sum.style.zero && sum.sum.recursive && sum.sum.style.binary);
+    EXPECT_EQ(sum.sum.kind, (DigestKind{DigestAlgorithm::MD5, 128})) << "MD5 without -a";
+
+    EXPECT_EQ(ParseCommandLine({"-c", "-asha512"}, usa).check.algorithm, DigestAlgorithm::SHA512);
+    EXPECT_EQ(ParseCommandLine({"-c"}, usa).check.algorithm, std::nullopt);
+    EXPECT_EQ(ParseCommandLine({"--sum", "-a", "blake2b", "-l", " +256"}, usa).sum.kind, (DigestKind{DigestAlgorithm::BLAKE2b, 256}));
+    EXPECT_EQ(ParseCommandLine({"--sum", "-a", "blake2b", "-l", "0"}, usa).sum.kind, (DigestKind{DigestAlgorithm::BLAKE2b, 512}))
+        << "0 is the usual length";
+    EXPECT_FALSE(ParseCommandLine({"--sum", "-l", "7"}, usa).refusalTriesHelp) << "b2sum's words for -l end there";
+    EXPECT_TRUE(ParseCommandLine({"--sum", "-a", "x"}, usa).refusalTriesHelp);
+    const CommandLine window = ParseCommandLine({"--sum-window", "-a", "blake2b", "-l", "256", "a"}, usa);
+    EXPECT_TRUE(window.sum.algorithmGiven);
+    EXPECT_EQ(window.sum.kind, (DigestKind{DigestAlgorithm::BLAKE2b, 256}));
 }
 
 TEST(TextEquals, CaseMattersOnlyWhenAsked) {

@@ -109,7 +109,7 @@ TEST_F(ListCheckTest, OutcomesInTheListsOrder) {
     ASSERT_EQ(outcomes.size(), 9u + 1u + 8u);
     EXPECT_EQ((Seen{outcomes[0].kind, outcomes[0].name, outcomes[0].line}), (Seen{Kind::Listed, "large", 1}));
     EXPECT_EQ(outcomes[0].size, std::uint64_t{64} << 20);
-    EXPECT_EQ(DigestToHex(outcomes[1].expected).toLower().toStdString(), kAbc);
+    EXPECT_EQ(LowercaseHex(outcomes[1].expected.View()), kAbc);
     EXPECT_EQ(outcomes[2].kind, Kind::Improper);
     EXPECT_EQ((Seen{outcomes[4].kind, outcomes[4].name, outcomes[4].entry}), (Seen{Kind::Listed, "missing", 3}));
     EXPECT_EQ(outcomes[9].kind, Kind::AllListed);

@@ -2,8 +2,10 @@
 # SPDX-License-Identifier: MIT
 # zorv-md5 --check against coreutils' md5sum -c, side by side over generated lists: standard
 # output byte for byte, standard error (the program's name aside) and the exit status, for every
-# option and every form of line; then what md5sum has no counterpart for or gets wrong (Swedish,
-# NAME.MD5, write errors, each list's own parting, results written as each file ends).
+# option and every form of line; the same forms in lists of each other algorithm against its own
+# tool (sha256sum -c, b2sum -c, ...) and against cksum -a ALGO --check; then what md5sum has no
+# counterpart for or gets wrong (Swedish, NAME.MD5, write errors, each list's own parting, results
+# written as each file ends).
 # Usage: list_check_test.sh PROGRAM
 set -euo pipefail
 program=$(realpath "$1")
@@ -16,28 +18,32 @@ export LC_ALL=C
 failures=0
 compared=0
 
+# The tool compared with (and its options, as cksum -a sha256), and the options this program is
+# given before the arguments to read as it does.
+peer=(md5sum)
+ours=()
 # Runs both with the same standard input and arguments; any difference is told and counted.
 compare() {  # standard input ("<&-" for none), then the arguments after the program's name
   local input=$1 expected_status=0 actual_status=0
   shift
   if [[ $input == "<&-" ]]; then
-    md5sum "$@" <&- >"$work/expected.out" 2>"$work/expected.err" || expected_status=$?
-    "$program" "$@" <&- >"$work/actual.out" 2>"$work/actual.err" || actual_status=$?
+    "${peer[@]}" "$@" <&- >"$work/expected.out" 2>"$work/expected.err" || expected_status=$?
+    "$program" ${ours[@]+"${ours[@]}"} "$@" <&- >"$work/actual.out" 2>"$work/actual.err" || actual_status=$?
     # md5sum's last word, that it could not close the standard input it never had: this program
     # holds /dev/null there from its start, which closes without a fault.
-    sed -i '${/^md5sum: standard input: Bad file descriptor$/d}' "$work/expected.err"
+    sed -i "\${/^${peer[0]}: standard input: Bad file descriptor\$/d}" "$work/expected.err"
   else
-    md5sum "$@" <"$input" >"$work/expected.out" 2>"$work/expected.err" || expected_status=$?
-    "$program" "$@" <"$input" >"$work/actual.out" 2>"$work/actual.err" || actual_status=$?
+    "${peer[@]}" "$@" <"$input" >"$work/expected.out" 2>"$work/expected.err" || expected_status=$?
+    "$program" ${ours[@]+"${ours[@]}"} "$@" <"$input" >"$work/actual.out" 2>"$work/actual.err" || actual_status=$?
   fi
   same "$expected_status" "$actual_status" "$*"
 }
 same() {  # the two statuses, then what was run
-  sed -i "s/^zorv-md5: /md5sum: /; s/^Try 'zorv-md5 --help'/Try 'md5sum --help'/" "$work/actual.err"
+  sed -i "s/^zorv-md5: /${peer[0]}: /; s/^Try 'zorv-md5 --help'/Try '${peer[0]} --help'/" "$work/actual.err"
   compared=$((compared + 1))
   if [[ $1 != "$2" ]] || ! cmp -s "$work/expected.out" "$work/actual.out" || ! cmp -s "$work/expected.err" "$work/actual.err"; then
     failures=$((failures + 1))
-    echo "FAIL: zorv-md5 $3 differs from md5sum (exit $2, md5sum $1):" >&2
+    echo "FAIL: zorv-md5 ${ours[*]} $3 differs from ${peer[*]} (exit $2, ${peer[0]} $1):" >&2
     diff <(cat -A "$work/expected.out") <(cat -A "$work/actual.out") >&2 || true
     diff <(cat -A "$work/expected.err") <(cat -A "$work/actual.err") >&2 || true
   fi
@@ -103,11 +109,11 @@ forms=(
   "garbage"
   "$plain  -"
 )
-: >FORMS
+: >FORMS.md5
 i=0
 for form in "${forms[@]}"; do
   printf '%s  plain.iso\n%s\n' "$plain" "$form" >"form-$i.md5sum"
-  printf '%s\n' "$form" >>FORMS
+  printf '%s\n' "$form" >>FORMS.md5
   i=$((i + 1))
 done
 # A NUL in a name: the name ends there (md5sum reads C strings).
@@ -119,8 +125,12 @@ printf 'MD5 (plain.iso) = %s\0x\nMD5 (sub/inner.bin) = %s\0\r\nMD5 (x:y) = %s\0\
 # One blank between digest and name (md5 -r), and the mark that the first such line forbids after.
 printf '%s plain.iso\n%s  plain.iso\n%s *\n' "$plain" "$plain" "$plain" >REVERSED
 printf '%s *\n' "$plain" >REVERSED-ONE
-cat GOOD FORMS TAGGED >MIXED
-sed 's/$/\r/' MIXED >CRLF
+# Lists that hold lines of other algorithms are named as MD5 lists are (NAME.md5), so that their
+# untagged lines are MD5's, as md5sum reads them; one read where it has no name (standard input,
+# a FIFO) leaves out the lines whose length or tag names another algorithm.
+cat GOOD FORMS.md5 TAGGED >MIXED.md5
+sed 's/$/\r/' MIXED.md5 >CRLF.md5
+grep -a -v -e '^SHA256' -e '^[0-9a-f]\{64\} ' MIXED.md5 >MIXED-MD5-ONLY
 : >EMPTY
 printf 'garbage\n\n# only\n' >NONE
 md5sum -- plain.iso | sed 's/^/0/; s/^0\(.\{32\}\)./\1/' >WRONG  # the digest with one digit changed
@@ -131,7 +141,7 @@ printf '%s  plain.iso\n%s  missing-1\n' "$plain" "$plain" >SOME-MISSING
 md5sum plain.iso 'x:y' >sub/FROM-HERE
 cp GOOD ./-x
 
-lists=(GOOD TAGGED FORMS MIXED CRLF EMPTY NONE WRONG MISSING SOME-MISSING REVERSED REVERSED-ONE NUL.md5sum
+lists=(GOOD TAGGED FORMS.md5 MIXED.md5 CRLF.md5 EMPTY NONE WRONG MISSING SOME-MISSING REVERSED REVERSED-ONE NUL.md5sum
        NUL-escaped.md5sum NUL-tagged.md5sum sub/FROM-HERE form-*.md5sum)
 option_rows=("" --quiet --status -w --warn --strict --ignore-missing "--ignore-missing --strict" "--status --warn"
              "--warn --quiet" "--quiet --status" "--ignore-missing --quiet" "--strict -w")
@@ -146,13 +156,13 @@ done
 compare GOOD -c
 compare GOOD -c -
 compare GOOD --check --quiet -
-compare MIXED -c -w -
+compare MIXED-MD5-ONLY -c -w -
 compare NONE -c -
 compare NONE -c --status -
-compare /dev/null -cw MIXED
+compare /dev/null -cw MIXED.md5
 compare /dev/null --quiet -c GOOD
 compare /dev/null GOOD -c
-compare /dev/null -c GOOD MIXED GOOD
+compare /dev/null -c GOOD MIXED.md5 GOOD
 compare /dev/null -c GOOD no-such-list GOOD
 compare /dev/null -c -- -x
 compare /dev/null -c --ign MISSING
@@ -202,19 +212,90 @@ for locale in C.UTF-8 C; do LC_ALL=$locale compare /dev/null -c NAMES; done
 # A list as a process substitution (/dev/fd/N) and as a FIFO: read like standard input. Each
 # program gets a list of its own.
 expected_status=0 actual_status=0
-md5sum -c <(cat MIXED) >"$work/expected.out" 2>"$work/expected.err" || expected_status=$?
-"$program" -c <(cat MIXED) >"$work/actual.out" 2>"$work/actual.err" || actual_status=$?
-same "$expected_status" "$actual_status" "-c <(cat MIXED)"
+md5sum -c <(cat MIXED-MD5-ONLY) >"$work/expected.out" 2>"$work/expected.err" || expected_status=$?
+"$program" -c <(cat MIXED-MD5-ONLY) >"$work/actual.out" 2>"$work/actual.err" || actual_status=$?
+same "$expected_status" "$actual_status" "-c <(cat MIXED-MD5-ONLY)"
 mkfifo list.fifo
 expected_status=0 actual_status=0
-{ cat MIXED >list.fifo & }
+{ cat MIXED-MD5-ONLY >list.fifo & }
 timeout 20 md5sum -c list.fifo >"$work/expected.out" 2>"$work/expected.err" || expected_status=$?
-{ cat MIXED >list.fifo & }
+{ cat MIXED-MD5-ONLY >list.fifo & }
 timeout 20 "$program" -c list.fifo >"$work/actual.out" 2>"$work/actual.err" || actual_status=$?
 same "$expected_status" "$actual_status" "-c list.fifo"
 rm list.fifo
 
-echo "$compared comparisons with md5sum -c"
+# Each other algorithm: the same forms, the MD5 digits and tag turned into the algorithm's, in lists
+# named as its users name them (NAME.sha256), against its own tool; then against cksum -a, which
+# this program is given too. A few option rows here: the options' own rules are the same code.
+columns=("sha1sum sha1 SHA1 sha1" "sha224sum sha224 SHA224 sha224" "sha256sum sha256 SHA256 sha256"
+         "sha384sum sha384 SHA384 sha384" "sha512sum sha512 SHA512 sha512" "b2sum blake2b BLAKE2b b2")
+few_options=("" -w "--strict --quiet" "--ignore-missing" "--status")
+for column in "${columns[@]}"; do
+  read -r tool algorithm tag extension <<<"$column"
+  lists_of=lists-$algorithm
+  mkdir "$lists_of"
+  digits=$("$tool" plain.iso | cut -d' ' -f1)
+  empty_digits=$("$tool" </dev/null | cut -d' ' -f1)
+  "$tool" -- "${names[@]}" >"$lists_of/GOOD.$extension"
+  "$tool" --tag -- plain.iso sub/inner.bin 'x:y' $'new\nline' >"$lists_of/TAGGED.$extension"
+  : >"$lists_of/FORMS.$extension"
+  i=0
+  for form in "${forms[@]}"; do
+    form=${form//$plain/$digits}
+    form=${form//${plain^^}/${digits^^}}
+    form=${form//$empty/$empty_digits}
+    form=${form//MD5/$tag}
+    form=${form//md5 (/${tag,,} (}
+    printf '%s  plain.iso\n%s\n' "$digits" "$form" >"$lists_of/form-$i.$extension"
+    printf '%s\n' "$form" >>"$lists_of/FORMS.$extension"
+    i=$((i + 1))
+  done
+  if [[ $algorithm == blake2b ]]; then
+    # Its lengths: in the tag and in the number of digits.
+    "$tool" -l 256 -- plain.iso sub/inner.bin >"$lists_of/SHORTER.$extension"
+    "$tool" -l 8 --tag -- plain.iso 'x:y' >>"$lists_of/SHORTER.$extension"
+    printf 'BLAKE2b-0x100 (plain.iso) = %s\nBLAKE2b-255 (plain.iso) = %s\n' \
+      "$("$tool" -l 256 plain.iso | cut -d' ' -f1)" "$digits" >>"$lists_of/SHORTER.$extension"
+  fi
+  cat "$lists_of/GOOD.$extension" "$lists_of/FORMS.$extension" "$lists_of/TAGGED.$extension" >"$lists_of/MIXED.$extension"
+  sed 's/$/\r/' "$lists_of/MIXED.$extension" >"$lists_of/CRLF.$extension"
+  sed "1s/^./$([[ ${digits:0:1} == 0 ]] && echo 1 || echo 0)/" "$lists_of/GOOD.$extension" >"$lists_of/WRONG.$extension"
+  printf '%s  missing-1\n%s  plain.iso\n' "$digits" "$digits" >"$lists_of/SOME-MISSING.$extension"
+  for list in "$lists_of"/*; do
+    case $list in
+      */form-*) rows=("" -w) ;;
+      *) rows=("${few_options[@]}") ;;
+    esac
+    for options in "${rows[@]}"; do
+      peer=("$tool") ours=()
+      # shellcheck disable=SC2086
+      compare /dev/null -c $options "$list"
+      peer=(cksum -a "$algorithm") ours=(-a "$algorithm")
+      # shellcheck disable=SC2086
+      compare /dev/null --check $options "$list"
+    done
+  done
+  # Standard input has no name: the length tells, but 128 digits are SHA-512's and BLAKE2b's. The
+  # tool finds a line whose length or tag is another algorithm's improper, this program checks
+  # it as that algorithm's: such lines are left out here (the README's table of differences).
+  if [[ $algorithm == sha512 || $algorithm == blake2b ]]; then
+    peer=(cksum -a "$algorithm") ours=(-a "$algorithm")
+  else
+    peer=("$tool") ours=()
+  fi
+  awk -v length_here="${#digits}" -v tag="$tag" '{
+    line = $0
+    sub(/^[ \t]*\\?/, "", line)
+    if (match(line, /^[0-9a-fA-F]+/) && RLENGTH != length_here && RLENGTH ~ /^(32|40|56|64|96)$/) next
+    if (match(line, /^(MD5|SHA1|SHA224|SHA256|SHA384|SHA512|BLAKE2b)/) && substr(line, 1, RLENGTH) != tag) next
+    print
+  }' "$lists_of/MIXED.$extension" >"$lists_of/MIXED-ALONE"
+  compare "$lists_of/GOOD.$extension" -c -
+  compare "$lists_of/MIXED-ALONE" -c -w -
+done
+peer=(md5sum) ours=()
+
+echo "$compared comparisons with md5sum -c, the other algorithms' tools and cksum -a"
 [[ $failures == 0 ]] || { echo "FAIL: $failures of them differ" >&2; exit 1; }
 
 # What md5sum has no counterpart for, or where this program does the sounder thing.
@@ -243,7 +324,7 @@ expect "zorv-md5: /proc/self/mem: Input/output error" 1 -c /proc/self/mem
 [[ $("$program" -c REVERSED GOOD 2>/dev/null | tail -n 1) == "file-60.bin: OK" ]] || { echo "FAIL: parting carried over" >&2; exit 1; }
 
 # The warnings carry the program's name; in Swedish the lines are Swedish.
-warnings=$("$program" -c MIXED 2>&1 >/dev/null || true)
+warnings=$("$program" -c MIXED.md5 2>&1 >/dev/null || true)
 grep -qx "zorv-md5: WARNING: 14 lines are improperly formatted" <<<"$warnings"
 swedish=$("$program" /SWEDISH -c MISSING 2>/dev/null || true)
 grep -qx "missing-1: MISSLYCKADES att öppna eller läsa" <<<"$swedish"
@@ -252,9 +333,21 @@ grep -qx "zorv-md5: VARNING: 1 beräknad kontrollsumma stämde INTE" <<<"$swedis
 swedish_refusal=$("$program" /swedish -c --foo 2>&1 || true)
 [[ $swedish_refusal == $'zorv-md5: okänd flagga \'--foo\'\nFörsök med \'zorv-md5 --help\' för mer information.' ]]
 
-# The program's own NAME.MD5: 32 upper-case digits, no name, no line end.
+# The program's own NAME.MD5: 32 upper-case digits, no name, no line end; NAME.sha256 the same.
 printf '%s' "${plain^^}" >plain.iso.MD5
 [[ $("$program" -c plain.iso.MD5) == "plain.iso: OK" ]]
+sha256sum plain.iso | cut -c1-64 >plain.iso.sha256
+[[ $("$program" -c plain.iso.sha256) == "plain.iso: OK" ]] || { echo "FAIL: NAME.sha256 of its digits alone" >&2; exit 1; }
+
+# Every algorithm in one list, as no one tool reads it: a tag names its own, an untagged line's
+# length says which; 128 untagged digits are SHA-512's or BLAKE2b's, and are told so, once.
+{ sha256sum plain.iso; sha1sum 'x:y'; md5sum --tag sub/inner.bin; b2sum --tag -l 256 "it's"; sha384sum -- -dash; } >"$work/ALL"
+[[ $("$program" -c "$work/ALL") == $'plain.iso: OK\nx:y: OK\nsub/inner.bin: OK\nit\'s: OK\n-dash: OK' ]] ||
+  { echo "FAIL: a list of every algorithm: $("$program" -c "$work/ALL" 2>&1)" >&2; exit 1; }
+{ sha512sum plain.iso; sha512sum 'x:y'; } >"$work/sums"
+expect "zorv-md5: $work/sums: 128 hexadecimal digits are SHA-512 or BLAKE2b: say which with -a sha512 or -a blake2b
+zorv-md5: $work/sums: no properly formatted checksum lines found" 1 -c "$work/sums"
+[[ $("$program" -c -a sha512 "$work/sums") == $'plain.iso: OK\nx:y: OK' ]] || { echo "FAIL: -a sha512" >&2; exit 1; }
 
 # Each result is written as its file ends, not when the check does: killed while the list is
 # still coming down a FIFO, or while a later, large file is still being read, the finished lines

@@ -52,13 +52,13 @@ private slots:
         QTest::addColumn<QStringList>("statuses");
         QTest::addColumn<QString>("totals");
         QTest::newRow("English") << "/ENGLISH"
-                                 << QStringList{"OK", "Line 2: no MD5 digest", "Wrong digest", "Missing",
+                                 << QStringList{"OK", "Line 2: no digest", "Wrong digest", "Missing",
                                                 "Cannot be read: Is a directory"}
                                  << "1 OK, 1 wrong, 1 missing, 1 unreadable, 1 line(s) without a digest; ";
         QTest::newRow("Swedish") << "/SWEDISH"
-                                 << QStringList{"OK", "Rad 2: inget MD5-värde", "Fel MD5-värde", "Saknas",
+                                 << QStringList{"OK", "Rad 2: inget värde", "Fel värde", "Saknas",
                                                 "Kan inte läsas: Is a directory"}
-                                 << "1 OK, 1 fel, 1 saknas, 1 kan inte läsas, 1 rad(er) utan MD5-värde; ";
+                                 << "1 OK, 1 fel, 1 saknas, 1 kan inte läsas, 1 rad(er) utan värde; ";
     }
 
     void statusOfEachFileAndTheTotals() {
@@ -176,7 +176,7 @@ private slots:
                      "  here.bin\n";
         }
         const QString list = Make("long.md5", lines);
-        const QStringList failures{"Wrong digest", "Line 20001: no MD5 digest", "Wrong digest", "Line 70002: no MD5 digest",
+        const QStringList failures{"Wrong digest", "Line 20001: no digest", "Wrong digest", "Line 70002: no digest",
                                    "Wrong digest"};
         const auto shownStatuses = [](ListCheckWindow& window) {
             QStringList shown;
@@ -212,9 +212,10 @@ private slots:
         QCOMPARE(Files(window)->currentIndex().row(), 0);
     }
 
-    // Only some listed files in the folder (a download folder and the project's whole list): the
-    // ones here are all right, and the rest are counted plainly; the seconds with the decimal
-    // separator of the regional settings, as the main window's, whatever the language.
+    // Only some listed files in the folder (a download folder and the project's whole SHA256SUMS):
+    // the ones here are all right, and the rest are counted plainly, the algorithm named; the
+    // seconds with the decimal separator of the regional settings, as the main window's,
+    // whatever the language.
     void someFilesHereSaySoPlainly_data() {
         QTest::addColumn<QString>("language");
         QTest::addColumn<QByteArray>("numbers");  // LC_NUMERIC, under no LC_ALL
@@ -222,13 +223,13 @@ private slots:
         QTest::addColumn<QString>("seconds");
         QTest::newRow("English") << "/ENGLISH" << QByteArray("C")
                                  << "All 1 files that are here are OK; 2 listed files are not in this folder. "
-                                 << "\\d+\\.\\d\\d s\\.$";
+                                 << "\\d+\\.\\d\\d s\\. Digests: SHA-256\\.$";
         QTest::newRow("Swedish, in C") << "/SWEDISH" << QByteArray("C")
                                        << "Alla 1 filer som finns här är OK; 2 filer i listan finns inte i mappen. "
-                                       << "\\d+\\.\\d\\d s\\.$";
+                                       << "\\d+\\.\\d\\d s\\. Värden: SHA-256\\.$";
         QTest::newRow("English, in Sweden") << "/ENGLISH" << QByteArray("sv_SE.UTF-8")
                                             << "All 1 files that are here are OK; 2 listed files are not in this folder. "
-                                            << "\\d+,\\d\\d s\\.$";
+                                            << "\\d+,\\d\\d s\\. Digests: SHA-256\\.$";
     }
 
     void someFilesHereSaySoPlainly() {
@@ -245,9 +246,8 @@ private slots:
         qputenv("LC_NUMERIC", numbers);
         SetLanguageSwitch(LanguageSwitchOf({language}));
         Make("image.iso", "abc");
-        ListCheckWindow window(Make("SUMS", "900150983cd24fb0d6963f7d28e17f72  other.iso\n"
-                                            "900150983cd24fb0d6963f7d28e17f72  image.iso\n"
-                                            "900150983cd24fb0d6963f7d28e17f72  third.iso\n"));
+        const QByteArray abc = "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad";
+        ListCheckWindow window(Make("SHA256SUMS", abc + "  other.iso\n" + abc + " *image.iso\n" + abc + "  third.iso\n"));
         window.show();
         QTRY_VERIFY(window.Finished());
         QVERIFY2(Summary(window).startsWith(summary), qPrintable(Summary(window)));

@@ -2,8 +2,9 @@
 # SPDX-License-Identifier: MIT
 # zorv-md5 --sum against md5sum on the same arguments over a generated tree of odd names: standard
 # output byte for byte, standard error (the program's name aside) and the exit status, for every
-# option; --sum -r against md5sum over the same files in the walk's order; and the round trips:
-# every list made here is accepted by md5sum -c, and every list md5sum makes by zorv-md5 -c.
+# option; --sum -a ALGO against each other algorithm's tool (sha256sum, b2sum, ...) the same;
+# --sum -r against md5sum over the same files in the walk's order; and the round trips: every list
+# made here is accepted by md5sum -c, and every list md5sum makes by zorv-md5 -c.
 # Usage: sum_command_test.sh PROGRAM
 set -euo pipefail
 program=$(realpath "$1")
@@ -30,24 +31,37 @@ mkfifo tree/sub/fifo            # skipped in a walk, with a warning
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-# Both programs on the same arguments, from inside the tree.
+# Both programs on the same arguments, from inside the tree: the tool, and this program's options
+# that make it that tool.
+tool=(md5sum)
+ours=()
 compare() {
   local expected actual
-  expected=$(cd tree && { md5sum "$@" 2>&1 1>&3 3>&- | sed "s/^md5sum:/PROGRAM:/; s/^Try 'md5sum/Try 'PROGRAM/" >&2; } 3>&1 2>&1 | od -c; echo "status ${PIPESTATUS[0]}")
-  actual=$(cd tree && { "$program" --sum "$@" 2>&1 1>&3 3>&- | sed "s/^zorv-md5:/PROGRAM:/; s/^Try 'zorv-md5/Try 'PROGRAM/" >&2; } 3>&1 2>&1 | od -c; echo "status ${PIPESTATUS[0]}")
-  [[ $expected == "$actual" ]] || { diff <(echo "$expected") <(echo "$actual") >&2 || true; fail "--sum $*"; }
+  expected=$(cd tree && { "${tool[@]}" "$@" 2>&1 1>&3 3>&- | sed "s/^${tool[0]}:/PROGRAM:/; s/^Try '${tool[0]}/Try 'PROGRAM/" >&2; } 3>&1 2>&1 | od -c; echo "status ${PIPESTATUS[0]}")
+  actual=$(cd tree && { "$program" --sum ${ours[@]+"${ours[@]}"} "$@" 2>&1 1>&3 3>&- | sed "s/^zorv-md5:/PROGRAM:/; s/^Try 'zorv-md5/Try 'PROGRAM/" >&2; } 3>&1 2>&1 | od -c; echo "status ${PIPESTATUS[0]}")
+  [[ $expected == "$actual" ]] || { diff <(echo "$expected") <(echo "$actual") >&2 || true; fail "--sum ${ours[*]} $* differs from ${tool[*]}"; }
 }
 files=("${names[@]}" empty-file link-to-file)
-compare -- "${files[@]}"
-compare -b -- "${files[@]}"
-compare --tag -- "${files[@]}"
-compare -z -- "${files[@]}"
-compare --tag -z -- "${files[@]}"
-compare -b -t -- "${files[@]}"
-compare plain.iso "no such file" $'also\nmissing' dangling sub plain.iso   # errors in their places
-compare -- -dash
-compare - <tree/plain.iso
-compare plain.iso - <tree/plain.iso
+for column in "md5sum" "sha1sum -a sha1" "sha224sum -a sha224" "sha256sum -a sha256" "sha384sum -a sha384" \
+              "sha512sum -a sha512" "b2sum -a blake2b" "b2sum -l 256 -a blake2b -l 256" "b2sum -l 8 -a blake2b -l 8"; do
+  read -r -a words <<<"$column"
+  # "b2sum -l 256" is the tool with its options, the rest this program's.
+  case ${words[1]:-} in
+    -l) tool=("${words[@]:0:3}") ours=("${words[@]:3}") ;;
+    *) tool=("${words[0]}") ours=("${words[@]:1}") ;;
+  esac
+  compare -- "${files[@]}"
+  compare -b -- "${files[@]}"
+  compare --tag -- "${files[@]}"
+  compare -z -- "${files[@]}"
+  compare --tag -z -- "${files[@]}"
+  compare -b -t -- "${files[@]}"
+  compare plain.iso "no such file" $'also\nmissing' dangling sub plain.iso   # errors in their places
+  compare -- -dash
+  compare - <tree/plain.iso
+  compare plain.iso - <tree/plain.iso
+done
+tool=(md5sum) ours=()
 # Refusals in md5sum's order and words: every pair of these, and three faults at once.
 option_words=(--quiet --status -w --strict --ignore-missing --tag -t -b -z --text --tag=x --foo=1)
 for first in "${option_words[@]}"; do
@@ -76,10 +90,13 @@ def walk(path):
 walk(os.fsencode(sys.argv[1]))
 PYTHON
 }
-for top in . tree tree/ "$folder/tree"; do
-  expected=$( (cd "$([[ $top == /* ]] && echo / || echo .)" && walk_order "$top" | xargs -0 md5sum -- 2>/dev/null || true) | od -c)
-  actual=$( ("$program" --sum -r "$top" 2>/dev/null || true) | od -c)
-  [[ $expected == "$actual" ]] || { diff <(echo "$expected") <(echo "$actual") | head -20 >&2; fail "--sum -r $top differs from md5sum over the walk's files"; }
+for column in "md5sum" "sha256sum -a sha256" "b2sum -a blake2b"; do
+  read -r tool _ algorithm <<<"$column"
+  for top in . tree tree/ "$folder/tree"; do
+    expected=$( (cd "$([[ $top == /* ]] && echo / || echo .)" && walk_order "$top" | xargs -0 "$tool" -- 2>/dev/null || true) | od -c)
+    actual=$( ("$program" --sum ${algorithm:+-a "$algorithm"} -r "$top" 2>/dev/null || true) | od -c)
+    [[ $expected == "$actual" ]] || { diff <(echo "$expected") <(echo "$actual") | head -20 >&2; fail "--sum -r $top differs from $tool over the walk's files"; }
+  done
 done
 status=0
 warnings=$("$program" --sum -r tree 2>&1 >/dev/null) || status=$?

@@ -2,6 +2,7 @@
 // The window that makes a checksum list: the list written beside the files, the question before
 // an old list is replaced (asked before any file is read), every file a row as it is done,
 // unreadable files shown and left out, the window's size kept, Stop, both languages.
+#include <QComboBox>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -15,6 +16,8 @@
 #include "text/language.h"
 #include "private_home.h"
 #include "read_all.h"
+
+const DigestKind kMD5 = DefaultKind(DigestAlgorithm::MD5);
 
 class SumWindowTest : public QObject {
     Q_OBJECT
@@ -96,7 +99,7 @@ private slots:
         Make(folder, "sub/c.bin", "message digest");
         QVERIFY(::symlink("nowhere", folder.filePath("dangling").toUtf8().constData()) == 0);
         QVERIFY(::mkfifo(folder.filePath("fifo").toUtf8().constData(), 0600) == 0);
-        SumWindow window({folder.path()});
+        SumWindow window({folder.path()}, kMD5);
         window.show();
         const QSize size = window.size();
         QTRY_VERIFY(window.Finished());
@@ -128,7 +131,7 @@ private slots:
             ModalAnswerer answerer;
             answerer.onBox = [&](const SeenBox&) { readBeforeAnswer = watch.Seen(); };
             answerer.Press(answer);
-            SumWindow again({folder.path()});
+            SumWindow again({folder.path()}, kMD5);
             again.show();
             QTRY_VERIFY(again.Finished());
             QCOMPARE(answerer.seen.size(), 1);
@@ -183,7 +186,7 @@ private slots:
         QVERIFY(::symlink("../real", folder.filePath("d/link").toUtf8().constData()) == 0);
         QStringList paths;
         for (const QString& name : chosen) paths << folder.filePath(name);
-        SumWindow window(paths);
+        SumWindow window(paths, kMD5);
         window.show();
         QTRY_VERIFY(window.Finished());
         const QString expectedList = listFolder.isEmpty() ? folder.filePath("MD5SUMS") : folder.filePath(listFolder + "/MD5SUMS");
@@ -197,6 +200,74 @@ private slots:
 
     // Files far larger than what is digested before the stop: the progress and the files done
     // show, Stop or Escape ends it at once, and no list is written; Escape then closes the window.
+    // The algorithm: SHA-256 for a new list, the one of a list already there to make it again,
+    // the list named after it. Another chosen makes its list in a window of its own in this
+    // one's place, at the end or while the work goes on; the list written stays, and no list of
+    // the window lists another.
+    void algorithmChosen() {
+        SetLanguageSwitch(false);
+        QTemporaryDir folder;
+        Make(folder, "b.txt", "abc");
+        const auto chooseIn = [](SumWindow& window, const QString& shown) {
+            QComboBox* algorithm = window.findChild<QComboBox*>("cmbAlgorithm");
+            const int index = algorithm->findText(shown);
+            QVERIFY(index >= 0);
+            algorithm->setCurrentIndex(index);
+            emit algorithm->activated(index);
+        };
+        const auto another = [](const SumWindow& than) -> SumWindow* {
+            for (QWidget* widget : QApplication::topLevelWidgets()) {
+                auto* window = qobject_cast<SumWindow*>(widget);
+                if (window && window != &than && window->isVisible()) return window;
+            }
+            return nullptr;
+        };
+        {
+            SumWindow window({folder.path()});
+            window.show();
+            QTRY_VERIFY(window.Finished());
+            QVERIFY(window.Algorithm() == DefaultKind(DigestAlgorithm::SHA256));
+            QCOMPARE(window.findChild<QComboBox*>("cmbAlgorithm")->currentText(), QString("SHA-256"));
+            QCOMPARE(window.ListPath(), folder.filePath("SHA256SUMS"));
+            QCOMPARE(ReadAll(window.ListPath()), QByteArray("ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad  b.txt\n"));
+            chooseIn(window, "BLAKE2b");
+            QVERIFY(!window.isVisible());
+            SumWindow* made = another(window);
+            QVERIFY(made != nullptr);
+            QTRY_VERIFY(made->Finished());
+            QCOMPARE(made->ListPath(), folder.filePath("B2SUMS"));
+            QCOMPARE(ReadAll(made->ListPath()), QByteArray("ba80a53f981c4d0d6a2797b69f12f6e94c212f14685ac4b74b12bb6fdbffa2d17d87c5"
+                                                           "392aab792dc252d5de4533cc9518d38aa8dbf1925ab92386edd4009923  b.txt\n"));
+            QVERIFY2(ReadAll(folder.filePath("SHA256SUMS")).endsWith("  b.txt\n"), "the first list stays");
+            made->close();
+        }
+        QVERIFY(QFile::remove(folder.filePath("SHA256SUMS")) && QFile::remove(folder.filePath("B2SUMS")));
+        Make(folder, "MD5SUMS", "old\n");
+        for (int i = 0; i < 4; ++i) {
+            QFile file(folder.filePath(QString("sparse-%1").arg(i)));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.resize(qint64{256} << 20);
+        }
+        ModalAnswerer answerer;
+        answerer.Press(QMessageBox::Yes);
+        SumWindow window({folder.path()});
+        window.show();
+        QVERIFY2(window.Algorithm() == kMD5, "the list already there");
+        QCOMPARE(window.ListPath(), folder.filePath("MD5SUMS"));
+        QTRY_COMPARE(answerer.seen.size(), 1);
+        chooseIn(window, "SHA-1");
+        QVERIFY(!window.isVisible());
+        SumWindow* made = another(window);
+        QVERIFY(made != nullptr);
+        QTRY_VERIFY_WITH_TIMEOUT(made->Finished(), 60000);
+        QCOMPARE(made->ListPath(), folder.filePath("SHA1SUMS"));
+        QVERIFY(ReadAll(made->ListPath()).startsWith("a9993e364706816aba3e25717850c26c9cd0d89d  b.txt\n"));
+        QVERIFY2(!ReadAll(made->ListPath()).contains("MD5SUMS"), "no list of the window lists another");
+        QVERIFY2(ReadAll(folder.filePath("MD5SUMS")) == QByteArray("old\n"), "the work given up wrote nothing");
+        QCOMPARE(answerer.seen.size(), 1);
+        made->close();
+    }
+
     void stopOrEscapeWritesNothing_data() {
         QTest::addColumn<bool>("escape");
         QTest::newRow("Stop") << false;
@@ -213,7 +284,7 @@ private slots:
             file.resize(qint64{512} << 20);
         }
         Make(folder, "a small one", "a");
-        SumWindow window({folder.path()});
+        SumWindow window({folder.path()}, kMD5);
         window.show();
         auto* progress = window.findChild<QProgressBar*>();
         QTRY_VERIFY(progress->value() > 0);

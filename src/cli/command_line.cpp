@@ -2,10 +2,15 @@
 #include "cli/command_line.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "text/command_output.h"
 #include "text/language.h"
 #include "text/texts.h"
 #include "platform/os/files.h"
@@ -14,7 +19,7 @@
 
 namespace {
 
-enum class Option { Check, IgnoreMissing, Quiet, Status, Warn, Strict, Tag, Zero, Binary, Text, Help, Version, CheckWindow, Sum, Recursive, SumWindow };
+enum class Option { Check, IgnoreMissing, Quiet, Status, Warn, Strict, Tag, Zero, Binary, Text, Help, Version, Algorithm, Length, CheckWindow, Sum, Recursive, SumWindow };
 
 struct OptionName {
     const char* longName;
@@ -24,7 +29,7 @@ struct OptionName {
 };
 
 // md5sum's options in md5sum's order (its messages list them so), then the program's own
-// (-h, -v, --check-window, --sum, -r and --sum-window).
+// (-h, -v, cksum's -a and -l, --check-window, --sum, -r and --sum-window).
 constexpr OptionName kOptions[] = {
     {"check", 'c', Option::Check, false},
     {"ignore-missing", 0, Option::IgnoreMissing, false},
@@ -38,6 +43,8 @@ constexpr OptionName kOptions[] = {
     {"text", 't', Option::Text, false},
     {"help", 'h', Option::Help, false},
     {"version", 'v', Option::Version, false},
+    {"algorithm", 'a', Option::Algorithm, true},
+    {"length", 'l', Option::Length, true},
     {"check-window", 0, Option::CheckWindow, true},
     {"sum", 0, Option::Sum, false},
     {"recursive", 'r', Option::Recursive, false},
@@ -46,7 +53,8 @@ constexpr OptionName kOptions[] = {
 
 bool IsOurs(const OptionName* option) {
     return option->option == Option::CheckWindow || option->option == Option::Sum ||
-           option->option == Option::SumWindow || option->option == Option::Recursive;
+           option->option == Option::SumWindow || option->option == Option::Recursive ||
+           option->option == Option::Algorithm || option->option == Option::Length;
 }
 
 // The options that ask for a mode of their own rather than the window.
@@ -81,14 +89,24 @@ QString LongName(const QString& argument) {
     return argument.mid(2, equals < 0 ? -1 : equals - 2);
 }
 
-// The short letters the parser takes, and those that ask for a mode among them.
-constexpr QLatin1String kShortLetters("bchrtvwz");
+// The short letters the parser takes, those that ask for a mode among them, and those that take
+// a value: the rest of their argument, or the next one (-a sha256, -asha256).
+constexpr QLatin1String kShortLetters("abchlrtvwz");
 constexpr QLatin1String kModeLetters("chv");
+constexpr QLatin1String kValueLetters("al");
 
-// "-" and one or more of the short letters: -c, -cw, -zt.
+// The letters of a group up to the one that takes a value, which the rest of it is.
+QStringView GroupLetters(const QString& argument) {
+    const QStringView letters = QStringView(argument).mid(1);
+    const auto value = std::find_if(letters.begin(), letters.end(), [](QChar c) { return kValueLetters.contains(c); });
+    return letters.first(value == letters.end() ? letters.size() : value - letters.begin() + 1);
+}
+
+// "-" and one or more of the short letters: -c, -cw, -zt, -ca sha256, -asha256.
 bool IsShortGroup(const QString& argument) {
     if (argument.size() < 2 || argument[0] != QLatin1Char('-')) return false;
-    return std::all_of(argument.begin() + 1, argument.end(), [](QChar c) { return kShortLetters.contains(c); });
+    const QStringView letters = GroupLetters(argument);
+    return std::all_of(letters.begin(), letters.end(), [](QChar c) { return kShortLetters.contains(c); });
 }
 
 // True when the arguments (without the language switches) ask for a mode: see command_line.h.
@@ -100,7 +118,7 @@ bool AsksForMode(const QStringList& arguments) {
             const std::vector<const OptionName*> matches = LongMatches(LongName(argument));
             if (!matches.empty() && std::all_of(matches.begin(), matches.end(), IsModeOption)) return true;
         } else if (IsShortGroup(argument)) {
-            const QStringView letters = QStringView(argument).mid(1);
+            const QStringView letters = GroupLetters(argument);
             if (std::any_of(letters.begin(), letters.end(), [](QChar c) { return kModeLetters.contains(c); })) return true;
         }
     }
@@ -167,6 +185,7 @@ public:
         // md5sum knows no -r: with --check alone it is unknown where it stands, as md5sum finds it.
         recursiveUnknown_ = Asks(arguments, Option::Check) && !Asks(arguments, Option::Sum) &&
                             !Asks(arguments, Option::SumWindow);
+        sumWindowAsked_ = Asks(arguments, Option::SumWindow);
         bool optionsEnded = false;
         for (qsizetype i = 0; i < arguments.size() && !Ended(); ++i) {
             const QString& argument = arguments[i];
@@ -182,7 +201,7 @@ public:
             } else if (argument.startsWith(QLatin1String("--"))) {
                 Long(argument, arguments, i);
             } else {
-                Shorts(argument);
+                Shorts(argument, arguments, i);
             }
         }
         if (!Ended()) Finish();
@@ -191,6 +210,7 @@ public:
             CommandLine refused;
             refused.task = CommandLine::Task::Refused;
             refused.refusal = result_.refusal;
+            refused.refusalTriesHelp = result_.refusalTriesHelp;
             return refused;
         }
         return result_;
@@ -208,12 +228,14 @@ private:
                 if (matches.size() == 1 && matches.front()->option == option) return true;
                 if (matches.size() == 1 && matches.front()->takesValue && !argument.contains(QLatin1Char('='))) ++i;
             } else if (IsShortGroup(argument)) {
+                const QStringView letters = GroupLetters(argument);
                 for (const OptionName& known : kOptions) {
-                    if (known.option == option && known.shortName != 0 &&
-                        argument.indexOf(QLatin1Char(known.shortName), 1) > 0) {
+                    if (known.option == option && known.shortName != 0 && letters.contains(QLatin1Char(known.shortName))) {
                         return true;
                     }
                 }
+                // A letter that takes a value and ends its group takes the next argument.
+                if (letters.size() == argument.size() - 1 && kValueLetters.contains(letters.back())) ++i;
             }
         }
         return false;
@@ -263,8 +285,9 @@ private:
     }
 
     // -c, or several joined: -cw. Read byte by byte, as getopt reads them, so that a wrong letter
-    // beyond ASCII is named by its first byte, as md5sum names it.
-    void Shorts(const QString& argument) {
+    // beyond ASCII is named by its first byte, as md5sum names it. A letter that takes a value
+    // takes the rest of the group, else the next argument.
+    void Shorts(const QString& argument, const QStringList& arguments, qsizetype& i) {
         const std::string bytes = platform::EncodeFileName(argument.toStdU16String());
         for (std::size_t at = 1; at < bytes.size() && !Ended(); ++at) {
             const char letter = bytes[at];
@@ -276,8 +299,67 @@ private:
             if (!found || (found->option == Option::Recursive && recursiveUnknown_)) {
                 return Refuse(texts::kOptionInvalid, written);
             }
+            if (found->takesValue) {
+                QString value;
+                if (at + 1 < bytes.size()) {
+                    value = QString::fromStdU16String(platform::DecodeFileName(bytes.substr(at + 1)));
+                } else if (i + 1 < arguments.size()) {
+                    value = arguments[++i];
+                } else {
+                    return Refuse(texts::kShortOptionNeedsValue, written);
+                }
+                return Take(found->option, QStringLiteral("-") + written, value);
+            }
             Take(found->option, QStringLiteral("-") + written, {});
         }
+    }
+
+    // A refusal made of bytes, as the value was given.
+    void RefuseWith(const std::string& bytes, bool triesHelp) {
+        result_.task = CommandLine::Task::Refused;
+        result_.refusal = QString::fromStdU16String(platform::DecodeFileName(bytes));
+        result_.refusalTriesHelp = triesHelp;
+    }
+    std::string Text(const TextPair& text) const { return ChooseText(swedish_, text).toStdString(); }
+    static std::string Filled(std::string text, const std::string& first, const std::string& second = {}) {
+        if (const std::size_t at = text.find("%1"); at != std::string::npos) text.replace(at, 2, first);
+        if (const std::size_t at = text.find("%2"); at != std::string::npos) text.replace(at, 2, second);
+        return text;
+    }
+
+    // -a as cksum reads it: one of its names exactly, else its words and the names it takes.
+    void TakeAlgorithm(const QString& value) {
+        const std::string bytes = platform::EncodeFileName(value.toStdU16String());
+        if (const auto algorithm = AlgorithmFromCksumName(bytes)) {
+            algorithm_ = *algorithm;
+            return;
+        }
+        std::string refusal = Filled(Text(texts::kAlgorithmInvalid), QuotedForMessage(bytes), QuotedForMessage("--algorithm")) +
+                              "\n" + Text(texts::kAlgorithmValid);
+        for (const AlgorithmInfo& info : Algorithms()) refusal += "\n  - " + QuotedForMessage(std::string(info.cksumName));
+        RefuseWith(refusal, true);
+    }
+
+    // -l as b2sum reads it (xdectoumax): blanks, a plus, decimal digits, and a multiple of 8.
+    void TakeLength(const QString& value) {
+        const std::string bytes = platform::EncodeFileName(value.toStdU16String());
+        lengthWritten_ = bytes;
+        std::size_t at = 0;
+        while (at < bytes.size() && std::isspace(static_cast<unsigned char>(bytes[at]))) ++at;
+        if (at < bytes.size() && bytes[at] == '+') ++at;
+        const std::size_t first = at;
+        std::uint64_t bits = 0;
+        bool overflow = false;
+        for (; at < bytes.size() && bytes[at] >= '0' && bytes[at] <= '9'; ++at) {
+            const auto digit = static_cast<std::uint64_t>(bytes[at] - '0');
+            if (bits > (UINT64_MAX - digit) / 10) overflow = true;
+            bits = bits * 10 + digit;
+        }
+        const std::string invalid = Filled(Text(texts::kLengthInvalid), QuotedForMessage(bytes));
+        if (at == first || at != bytes.size()) return RefuseWith(invalid, false);
+        if (overflow) return RefuseWith(invalid + ": " + std::strerror(EOVERFLOW), false);
+        if (bits % 8 != 0) return RefuseWith(invalid + "\nzorv-md5: " + Text(texts::kLengthNotBytes), false);
+        length_ = bits;
     }
 
     void Take(Option option, const QString& written, const QString& value) {
@@ -310,6 +392,8 @@ private:
             case Option::Sum: sum_ = true; break;
             case Option::Recursive: result_.sum.recursive = true; break;
             case Option::SumWindow: sumWindow_ = true; break;
+            case Option::Algorithm: TakeAlgorithm(value); break;
+            case Option::Length: TakeLength(value); break;
             case Option::Help: result_.task = CommandLine::Task::Help; break;
             case Option::Version: result_.task = CommandLine::Task::Version; break;
             case Option::CheckWindow:
@@ -317,8 +401,10 @@ private:
                 result_.checkWindowList = value;
                 break;
         }
+        const bool algorithmOption = option == Option::Algorithm || option == Option::Length;
         if (!firstDigestOnlyOption_ && (option == Option::Tag || option == Option::Zero || option == Option::Binary ||
-                                        option == Option::Text || option == Option::Recursive)) {
+                                        option == Option::Text || option == Option::Recursive ||
+                                        (algorithmOption && !sumWindowAsked_))) {
             firstDigestOnlyOption_ = written;
         }
     }
@@ -352,6 +438,23 @@ private:
                 static_cast<int>(sumWindow_) > 1) {
             return Refuse(texts::kTasksTogether);
         }
+        if (check_ || sum_ || sumWindow_) {
+            // cksum's and b2sum's, before md5sum's.
+            if (length_ != 0 && algorithm_ != DigestAlgorithm::BLAKE2b) {
+                return RefuseWith(Text(texts::kLengthWithoutBlake2b), false);
+            }
+            if (length_ > 512) {
+                return RefuseWith(Filled(Text(texts::kLengthInvalid), QuotedForMessage(lengthWritten_)) + "\nzorv-md5: " +
+                                      Filled(Text(texts::kLengthTooLong), QuotedForMessage("BLAKE2b"), "512"),
+                                  false);
+            }
+            if (algorithm_) {
+                result_.check.algorithm = algorithm_;
+                result_.sum.kind = DefaultKind(*algorithm_);
+                result_.sum.algorithmGiven = true;
+                if (length_ != 0) result_.sum.kind.bits = static_cast<int>(length_);
+            }
+        }
         if (check_ || sum_) {
             if (tag_ && text_) return Refuse(texts::kTagWithText);
             if (sum_) {
@@ -369,6 +472,7 @@ private:
             // Neither window takes md5sum's options for making sums: the list window makes none,
             // and the make-list window always walks and writes the plain list that md5sum -c and
             // the list window read back. Unknown to them, rather than passed over without a word.
+            // The make-list window takes -a (and -l): the algorithm it starts with.
             if (firstDigestOnlyOption_) return RefuseUnknown(*firstDigestOnlyOption_);
             if (!RefusedCheckOnlyOption()) {
                 result_.task = sumWindow_ ? CommandLine::Task::SumWindow : CommandLine::Task::CheckWindow;
@@ -383,7 +487,11 @@ private:
     bool sawQtOption_ = false;
     bool check_ = false, checkWindow_ = false, tag_ = false, zero_ = false, binaryOrText_ = false, text_ = false;
     bool sum_ = false, sumWindow_ = false;
+    std::optional<DigestAlgorithm> algorithm_;
+    std::uint64_t length_ = 0;  // -l: 0 for the algorithm's usual length
+    std::string lengthWritten_;
     std::optional<QString> firstDigestOnlyOption_;
+    bool sumWindowAsked_ = false;  // --sum-window among the arguments, wherever it stands
 };
 
 }  // namespace

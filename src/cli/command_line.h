@@ -24,9 +24,13 @@
 
 #include <optional>
 
+#include "digest/algorithms/digest_algorithm.h"
 #include "jobs/checksum_format.h"
 
 struct CheckOptions {
+    // -a ALGO: every line is of this algorithm, read as cksum -a ALGO --check reads it; without
+    // it a tag names a line's algorithm, and the list's name or the digest's length an untagged one's.
+    std::optional<DigestAlgorithm> algorithm;
     bool ignoreMissing = false;  // a missing file is neither printed nor counted
     bool quiet = false;          // no line for a file that is OK
     bool status = false;         // nothing printed; the exit status tells
@@ -35,6 +39,8 @@ struct CheckOptions {
 };
 
 struct SumOptions {
+    DigestKind kind;          // -a ALGO and, for BLAKE2b, -l BITS; MD5 without them
+    bool algorithmGiven = false;
     ChecksumLineStyle style;  // -b, -t, --tag, -z
     bool recursive = false;   // -r: folders walked
 };
@@ -59,6 +65,8 @@ struct CommandLine {
     SumOptions sum;
     // What md5sum would say, in the program's language: "unrecognized option '--x'", ...
     QString refusal;
+    // Whether "Try 'zorv-md5 --help'..." follows it (not after -l's words, as for b2sum).
+    bool refusalTriesHelp = true;
 };
 
 // Parses the arguments after the program's path; the locale (platform::LocaleIdentifier) chooses

@@ -44,10 +44,11 @@ bool CheckList(const std::string& listName, const CheckOptions& options, Command
     settings.source = standardInput ? ListCheckSettings::Source::StandardInput
                                     : ListCheckSettings::Source::NamedOnCommandLine;
     settings.listName = listName;
+    settings.algorithm = options.algorithm;
     settings.dashIsStandardInput = true;
     ListCheck check(settings);
     std::uintmax_t improper = 0, unreadable = 0, mismatches = 0;
-    bool entries = false, matched = false, listFailed = false;
+    bool entries = false, matched = false, listFailed = false, ambiguityTold = false;
     std::vector<ListOutcome> outcomes;
     while (check.Take(outcomes)) {
         for (const ListOutcome& outcome : outcomes) {
@@ -58,9 +59,22 @@ bool CheckList(const std::string& listName, const CheckOptions& options, Command
                 case Kind::Improper:
                     ++improper;
                     if (options.warn) {
+                        // The tag the tools name (BLAKE2b, whatever its length).
+                        const QString algorithm =
+                            outcome.ambiguous ? ChooseText(IsSwedish(), texts::kCheckSha512OrBlake2b)
+                                              : QString::fromUtf8(InfoOf(outcome.algorithm.algorithm).tag.data(),
+                                                                  static_cast<qsizetype>(InfoOf(outcome.algorithm.algorithm).tag.size()));
                         output.Diagnostic(ChooseText(IsSwedish(), texts::kCheckImproperLineWarning)
                                               .arg(QString::fromStdString(shownList))
                                               .arg(outcome.line)
+                                              .arg(algorithm)
+                                              .toStdString());
+                    }
+                    // Said once, since a guess would tell a right file as a wrong one.
+                    if (outcome.ambiguous && !ambiguityTold && !options.status) {
+                        ambiguityTold = true;
+                        output.Diagnostic(ChooseText(IsSwedish(), texts::kCheckAmbiguousLength)
+                                              .arg(QString::fromStdString(shownList))
                                               .toStdString());
                     }
                     break;

@@ -24,12 +24,13 @@ bool PrintSums(SumJobSettings settings, const ChecksumLineStyle& style, CommandO
         output.Diagnostic(QuotedForDiagnostic(name) + ": " + text);
     };
     bool failed = false;
+    const DigestKind kind = settings.kind;
     SumJob job(std::move(settings));
     std::vector<SumOutcome> outcomes;
     while (job.Take(outcomes, std::chrono::seconds(1))) {
         for (const SumOutcome& outcome : outcomes) {
             switch (outcome.kind) {
-                case SumOutcome::Kind::Digest: output.Write(ChecksumLineText(outcome.digest, outcome.name, style)); break;
+                case SumOutcome::Kind::Digest: output.Write(ChecksumLineText(kind, outcome.digest, outcome.name, style)); break;
                 case SumOutcome::Kind::Unreadable:
                     failed = true;
                     tell(outcome.name, outcome.reason);
@@ -65,6 +66,7 @@ int SumCommand(const SumOptions& options, const QStringList& names, std::FILE* o
         for (const QString& name : names) settings.names.push_back(platform::EncodeFileName(name.toStdU16String()));
         if (settings.names.empty()) settings.names.emplace_back("-");
         settings.walk = options.recursive;
+        settings.kind = options.kind;
         good = PrintSums(std::move(settings), options.style, output);
     } catch (...) {
         // No memory for a line, say: told, and the status says it failed.

@@ -10,10 +10,11 @@
 
 #include <vector>
 
+#include "digest/algorithms/digest_algorithm.h"
+#include "gui/program_icon.h"
+#include "jobs/checksum_list.h"
 #include "text/language.h"
 #include "text/numbers.h"
-#include "jobs/checksum_list.h"
-#include "gui/program_icon.h"
 #include "platform/os/text_encoding.h"
 #include "platform/qt/application.h"
 
@@ -119,10 +120,13 @@ void ListCheckWindow::Show(const ListOutcome& outcome, std::vector<ListRowsModel
     QString reason;
     Status status = Status::Ok;
     switch (outcome.kind) {
-        case Kind::Listed:
+        case Kind::Listed: {
             newRows.push_back({outcome.name, 0});
             totalBytes_ += outcome.size;
+            const QString algorithm = QString::fromStdString(ShownNameOf(outcome.algorithm));
+            if (!algorithms_.contains(algorithm)) algorithms_ << algorithm;
             return;
+        }
         case Kind::AllListed:
             // Every entry is a row and the bytes to do are known: the bar moves from the first
             // file's first bytes on.
@@ -182,7 +186,8 @@ void ListCheckWindow::ShowEnd() {
     } else if (!stopped_ && counts_[kOk] > 0 && counts_[kMissing] > 0 && counts_[kWrong] == 0 &&
                counts_[kUnreadable] == 0) {
         summary_->setText(ChooseText(swedish, texts::kListPresentOk)
-                              .arg(QString::number(counts_[kOk]), QString::number(counts_[kMissing]), seconds));
+                              .arg(QString::number(counts_[kOk]), QString::number(counts_[kMissing]), seconds) +
+                          AlgorithmsFound());
         progress_->setValue(1000);
     } else {
         QString totals = ChooseText(swedish, texts::kListTotals)
@@ -192,6 +197,7 @@ void ListCheckWindow::ShowEnd() {
                              .arg(counts_[kUnreadable])
                              .arg(improper_)
                              .arg(seconds);
+        totals += AlgorithmsFound();
         if (stopped_) {
             totals = ChooseText(swedish, texts::kListStopped) + totals +
                      ChooseText(swedish, texts::kListUnchecked).arg(rows_->Waiting());
@@ -203,6 +209,12 @@ void ListCheckWindow::ShowEnd() {
     files_->ShowEnd();
     stopOrClose_->setText(ChooseText(swedish, texts::kListClose));
     stopOrClose_->setEnabled(true);
+}
+
+// What the list's entries are digests of, said after the totals; nothing for a list of none.
+QString ListCheckWindow::AlgorithmsFound() const {
+    if (algorithms_.isEmpty()) return {};
+    return ChooseText(IsSwedish(), texts::kListOfAlgorithms).arg(algorithms_.join(QStringLiteral(", ")));
 }
 
 // At rest at once, whatever a read is doing: what the core still sends is not shown.

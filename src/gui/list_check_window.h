@@ -15,6 +15,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
+#include <QStringList>
 #include <QWidget>
 
 #include <chrono>
@@ -42,6 +43,7 @@ private:
     void TakeOutcomes();
     void Show(const ListOutcome& outcome, std::vector<ListRowsModel::NewRow>& newRows);
     void ShowEnd();
+    QString AlgorithmsFound() const;
     void Stop();
 
     ListRowsModel* rows_;
@@ -55,6 +57,7 @@ private:
     std::chrono::steady_clock::time_point started_;
     std::uint64_t totalBytes_ = 0;
     std::size_t improper_ = 0;
+    QStringList algorithms_;  // of the entries, in the order met
     std::size_t counts_[4] = {};  // OK, wrong, missing, unreadable
     bool listRead_ = false;       // every entry is a row
     QString listError_;           // why the list could not be read

@@ -28,9 +28,27 @@
 
 namespace {
 
-constexpr char kListName[] = "MD5SUMS";
-
 QString Shown(const std::string& name) { return QString::fromStdU16String(platform::DecodeFileName(name)); }
+
+std::string InFolder(std::string folder, std::string_view name) {
+    if (folder.empty() || kPathSeparators.find(folder.back()) == std::string_view::npos) folder += '/';
+    return folder + std::string(name);
+}
+
+// The algorithm of a list already in the folder, to be made again: SHA-256's first, MD5's last;
+// SHA-256 where there is none.
+DigestKind AlgorithmForFolder(const std::string& folder) {
+    constexpr DigestAlgorithm kOrder[] = {DigestAlgorithm::SHA256, DigestAlgorithm::SHA512, DigestAlgorithm::BLAKE2b,
+                                          DigestAlgorithm::SHA384, DigestAlgorithm::SHA224, DigestAlgorithm::SHA1,
+                                          DigestAlgorithm::MD5};
+    for (const DigestAlgorithm algorithm : kOrder) {
+        const std::string path = InFolder(folder, InfoOf(algorithm).listName);
+        if (platform::KindOfFile(platform::DecodeFileName(path)) != platform::FileKind::Missing) return DefaultKind(algorithm);
+    }
+    return DefaultKind(DigestAlgorithm::SHA256);
+}
+
+QVariant KindData(DigestKind kind) { return QVariant::fromValue(QList<int>{static_cast<int>(kind.algorithm), kind.bits}); }
 
 double SecondsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -38,7 +56,8 @@ double SecondsSince(std::chrono::steady_clock::time_point start) {
 
 }  // namespace
 
-SumWindow::SumWindow(const QStringList& names, QWidget* parent) : QWidget(parent) {
+SumWindow::SumWindow(const QStringList& names, std::optional<DigestKind> algorithm, QWidget* parent)
+    : QWidget(parent), names_(names) {
     const bool swedish = IsSwedish();
     setObjectName(QStringLiteral("frmSum"));
     setWindowIcon(ProgramIcon());
@@ -66,7 +85,13 @@ SumWindow::SumWindow(const QStringList& names, QWidget* parent) : QWidget(parent
     layout->addWidget(current_);
     layout->addWidget(progress_);
     layout->addWidget(summary_);
+    algorithm_ = new QComboBox(this);
+    algorithm_->setObjectName(QStringLiteral("cmbAlgorithm"));
+    auto* algorithmLabel = new QLabel(ChooseText(swedish, texts::kSumAlgorithm), this);
+    algorithmLabel->setBuddy(algorithm_);
     auto* buttons = new QHBoxLayout;
+    buttons->addWidget(algorithmLabel);
+    buttons->addWidget(algorithm_);
     buttons->addWidget(files_->FailuresOnly());
     buttons->addStretch();
     buttons->addWidget(stopOrClose_);
@@ -76,6 +101,7 @@ SumWindow::SumWindow(const QStringList& names, QWidget* parent) : QWidget(parent
     connect(stopOrClose_, &QPushButton::clicked, this, stopOrClose);
     connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this, stopOrClose);
     connect(&refresh_, &QTimer::timeout, this, &SumWindow::TakeOutcomes);
+    connect(algorithm_, &QComboBox::activated, this, &SumWindow::MakeAnother);
     // Destroyed by another client rather than closed: no window is left, so the work stops and the
     // program ends, as after a close.
     platform::WhenDestroyedByOthers(this, [this] {
@@ -90,16 +116,23 @@ SumWindow::SumWindow(const QStringList& names, QWidget* parent) : QWidget(parent
     const bool soleIsFolder =
         paths.size() == 1 && platform::DescribePath(platform::DecodeFileName(paths[0])).target == platform::FileKind::Folder;
     ListPlace place = PlaceOfList(paths, soleIsFolder);
-    std::string listPath = place.folder;
-    if (listPath.empty() || kPathSeparators.find(listPath.back()) == std::string_view::npos) listPath += '/';
-    listPath += kListName;
-    listPath_ = Shown(listPath);
+    settings_.kind = algorithm.value_or(AlgorithmForFolder(place.folder));
+    for (const AlgorithmInfo& info : Algorithms()) {
+        algorithm_->addItem(QString::fromUtf8(info.shownName.data(), static_cast<qsizetype>(info.shownName.size())),
+                            KindData(DefaultKind(info.algorithm)));
+    }
+    if (settings_.kind != DefaultKind(settings_.kind.algorithm)) {  // BLAKE2b of another length, asked for
+        algorithm_->addItem(QString::fromStdString(ShownNameOf(settings_.kind)), KindData(settings_.kind));
+    }
+    algorithm_->setCurrentIndex(algorithm_->findData(KindData(settings_.kind)));
+    listPath_ = Shown(InFolder(place.folder, InfoOf(settings_.kind.algorithm).listName));
     setWindowTitle(platform::ApplicationTitle() + QStringLiteral(" - ") + QFileInfo(listPath_).dir().dirName());
     settings_.names = std::move(place.names);
     settings_.folder = std::move(place.folder);
     settings_.walk = true;
     settings_.readStreams = false;
-    settings_.leaveOut = kListName;
+    // Never one of the lists this window makes: each would go stale when the other is made.
+    for (const AlgorithmInfo& info : Algorithms()) settings_.leaveOut.emplace_back(info.listName);
     // Once the window shows: the question about an old list comes over it.
     QTimer::singleShot(0, this, &SumWindow::Begin);
 }
@@ -140,6 +173,19 @@ void SumWindow::Begin() {
     refresh_.start(100);
 }
 
+// The list of another algorithm, made in a window of its own in this one's place: the work
+// under way here stops and writes nothing; a list this one wrote stays.
+void SumWindow::MakeAnother(int index) {
+    const QList<int> chosen = algorithm_->itemData(index).value<QList<int>>();
+    const DigestKind kind{static_cast<DigestAlgorithm>(chosen[0]), chosen[1]};
+    if (kind == settings_.kind) return;
+    auto* another = new SumWindow(names_, kind);
+    another->setAttribute(Qt::WA_DeleteOnClose);
+    another->setGeometry(geometry());
+    another->show();
+    close();
+}
+
 void SumWindow::Stop() {
     stopped_ = true;
     if (job_) job_->Stop();
@@ -173,7 +219,7 @@ void SumWindow::TakeOutcomes() {
             using Status = ListRowsModel::Status;
             switch (outcome.kind) {
                 case SumOutcome::Kind::Digest:
-                    lines_ += ChecksumLineText(outcome.digest, outcome.name, {});
+                    lines_ += ChecksumLineText(settings_.kind, outcome.digest, outcome.name, {});
                     ++listed_;
                     rows_->SetStatus(first + i, Status::Ok);
                     break;

@@ -6,8 +6,14 @@
 // progress bar (bytes and speed), the file at work, Stop (or Escape), and at the end MD5SUMS
 // written into the folder, names relative to it. The window keeps the size it has: long names
 // and summaries break or are cut rather than widening it.
+//
+// The list is named after its algorithm (SHA256SUMS, B2SUMS, MD5SUMS): the one asked for
+// (--sum-window -a), else that of a list already in the folder, to make it again, else SHA-256,
+// what lists are published with now. Another chosen makes the list of that one in a window of
+// its own, in this one's place; the work under way here stops, a list written stays.
 #pragma once
 
+#include <QComboBox>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -17,6 +23,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "jobs/sum_job.h"
@@ -27,19 +34,21 @@ class SumWindow : public QWidget {
     Q_OBJECT
 public:
     // Asks about an old list and starts the work once the event loop runs: the window shows first.
-    explicit SumWindow(const QStringList& names, QWidget* parent = nullptr);
+    explicit SumWindow(const QStringList& names, std::optional<DigestKind> algorithm = std::nullopt, QWidget* parent = nullptr);
     // A job under way is told to stop and left to end on its own: it writes nothing.
     ~SumWindow() override;
 
     bool Finished() const { return finished_; }
     // Where the list goes.
     const QString& ListPath() const { return listPath_; }
+    DigestKind Algorithm() const { return settings_.kind; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
     void Begin();
+    void MakeAnother(int index);
     void TakeOutcomes();
     void ShowProgress();
     void Finish();
@@ -47,6 +56,7 @@ private:
     // The end of the summary when the list was not written, or nothing when it was.
     QString WriteList();
 
+    QComboBox* algorithm_;
     ListRowsModel* rows_;
     ListRowsView* files_;
     QLabel* current_;
@@ -55,6 +65,7 @@ private:
     QPushButton* stopOrClose_;
     QTimer refresh_;
 
+    QStringList names_;
     QString listPath_;
     SumJobSettings settings_;
     std::unique_ptr<SumJob> job_;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "jobs/checksum_format.h"
 
+#include <algorithm>
+
 std::string LowercaseHex(const MD5Digest& digest) {
     static constexpr char kDigits[] = "0123456789abcdef";
     std::string hex(32, '0');
@@ -25,6 +27,13 @@ std::string EscapedName(std::string_view name) {
 }
 
 std::string ChecksumLineText(const MD5Digest& digest, std::string_view name, const ChecksumLineStyle& style) {
+    Digest any;
+    std::copy(std::begin(digest.Bytes), std::end(digest.Bytes), any.bytes);
+    any.size = sizeof digest.Bytes;
+    return ChecksumLineText(DefaultKind(DigestAlgorithm::MD5), any, name, style);
+}
+
+std::string ChecksumLineText(DigestKind kind, const Digest& digest, std::string_view name, const ChecksumLineStyle& style) {
 #if defined(_WIN32)
     // A Windows name holds no line break or carriage return, and its backslashes part folders:
     // written as they are, as Windows' own checksum tools write them and read them back. (An
@@ -34,11 +43,12 @@ std::string ChecksumLineText(const MD5Digest& digest, std::string_view name, con
     const bool escape = !style.zero && name.find_first_of("\\\n\r") != std::string_view::npos;
 #endif
     const std::string shownName = escape ? EscapedName(name) : std::string(name);
+    const std::string hex = LowercaseHex(digest.View());
     std::string line = escape ? "\\" : "";
     if (style.tag) {
-        line += "MD5 (" + shownName + ") = " + LowercaseHex(digest);
+        line += TagOf(kind) + " (" + shownName + ") = " + hex;
     } else {
-        line += LowercaseHex(digest) + (style.binary ? " *" : "  ") + shownName;
+        line += hex + (style.binary ? " *" : "  ") + shownName;
     }
     line += style.zero ? '\0' : '\n';
     return line;

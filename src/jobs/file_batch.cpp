@@ -15,6 +15,7 @@
 #include <system_error>
 #include <utility>
 
+#include "digest/algorithms/hasher.h"
 #include "jobs/failure_reason.h"
 #include "jobs/leavable_thread.h"
 #include "engine/md5_constants.h"
@@ -33,7 +34,7 @@ constexpr std::uint64_t kOwnCore = 4 << 20;
 
 // The results, each made in one place.
 
-FileBatchResult Digested(std::size_t id, const MD5Digest& digest) {
+FileBatchResult Digested(std::size_t id, const Digest& digest) {
     FileBatchResult result;
     result.id = id;
     result.digest = digest;
@@ -66,6 +67,7 @@ struct Lane {
     std::uint64_t digested = 0;
     std::uint64_t size = 0;  // as the open found it
     std::uint32_t state[4] = {};
+    std::optional<Hasher> hasher;  // a file of another algorithm than MD5: digested through it
 
     std::uint64_t Remaining() const { return size > digested ? size - digested : 0; }
 };
@@ -371,6 +373,16 @@ private:
         lane.digested = 0;
         lane.size = static_cast<std::uint64_t>(std::max<std::int64_t>(0, lane.file->SizeWhenOpened()));
         std::copy(std::begin(md5::kInitialState), std::end(md5::kInitialState), lane.state);
+        lane.hasher.reset();
+        if (file.kind.algorithm != DigestAlgorithm::MD5) {
+            try {
+                lane.hasher.emplace(file.kind);
+            } catch (...) {
+                Blocking([&] { lane.file.reset(); });
+                results_.push_back(FailedWith(id, std::current_exception()));
+                return;
+            }
+        }
         ++busy_;
     }
 
@@ -436,14 +448,29 @@ private:
         return allGoOn;
     }
 
-    // The whole blocks the busy lanes hold, on the kernel that digests most for that many files:
-    // the single stream, file after file, while too few are under way to fill the lanes.
+    // What the busy lanes hold: the other algorithms' through their hashers, one file after the
+    // other; MD5's whole blocks on the kernel that digests most for that many files: the single
+    // stream, file after file, while too few are under way to fill the lanes.
     void Digest() {
-        const int width = widthFor_[busy_];
         std::uint64_t digested = 0;
+        md5Lanes_.clear();
+        for (std::size_t i = 0; i < busy_; ++i) {
+            Lane& lane = *lanes_[i];
+            if (!lane.hasher) {
+                md5Lanes_.push_back(&lane);
+                continue;
+            }
+            const std::size_t count = lane.end - lane.start;
+            lane.hasher->Update({lane.bytes.get() + lane.start, count});
+            lane.start = lane.end;
+            lane.digested += count;
+            digested += count;
+        }
+        const std::size_t md5Busy = md5Lanes_.size();
+        const int width = widthFor_[md5Busy];
         if (width == 1) {
-            for (std::size_t i = 0; i < busy_; ++i) {
-                Lane& lane = *lanes_[i];
+            for (std::size_t i = 0; i < md5Busy; ++i) {
+                Lane& lane = *md5Lanes_[i];
                 const std::size_t blocks = (lane.end - lane.start) / 64;
                 md5::CompressBlocks(lane.state, lane.bytes.get() + lane.start, blocks);
                 Advance(lane, blocks);
@@ -452,24 +479,24 @@ private:
             bytesByWidth_[1] += digested;
         } else {
             const auto lanes = static_cast<std::size_t>(width);
-            for (std::size_t first = 0; first < busy_; first += lanes) {
-                const std::size_t count = std::min(lanes, busy_ - first);
+            for (std::size_t first = 0; first < md5Busy; first += lanes) {
+                const std::size_t count = std::min(lanes, md5Busy - first);
                 std::size_t blocks = SIZE_MAX;
                 for (std::size_t i = first; i < first + count; ++i) {
-                    blocks = std::min(blocks, (lanes_[i]->end - lanes_[i]->start) / 64);
+                    blocks = std::min(blocks, (md5Lanes_[i]->end - md5Lanes_[i]->start) / 64);
                 }
                 md5::LaneStates states{};
                 const std::uint8_t* from[md5::kMaxLanes];
                 for (std::size_t k = 0; k < lanes; ++k) {
                     from[k] = idle_.get();
                     if (k >= count) continue;
-                    const Lane& lane = *lanes_[first + k];
+                    const Lane& lane = *md5Lanes_[first + k];
                     from[k] = lane.bytes.get() + lane.start;
                     for (int w = 0; w < 4; ++w) states.words[w][k] = lane.state[w];
                 }
                 kernels_[width](states, from, blocks);
                 for (std::size_t k = 0; k < count; ++k) {
-                    Lane& lane = *lanes_[first + k];
+                    Lane& lane = *md5Lanes_[first + k];
                     for (int w = 0; w < 4; ++w) lane.state[w] = states.words[w][k];
                     Advance(lane, blocks);
                 }
@@ -488,20 +515,35 @@ private:
     // The result of lane i's file, whose last bytes (fewer than a block) wait in the lane.
     FileBatchResult Final(std::size_t i) {
         Lane& lane = *lanes_[i];
+        if (lane.hasher) {
+            const std::size_t rest = lane.end - lane.start;
+            lane.hasher->Update({lane.bytes.get() + lane.start, rest});
+            lane.digested += rest;
+            if (s_.bytesDone) s_.bytesDone->fetch_add(rest, std::memory_order_relaxed);
+            if (ChangedWhileDigested(lane)) return ChangedWhileRead(lane.id);
+            return Digested(lane.id, lane.hasher->Final());
+        }
         MD5Context context;
         MD5Resume(context, lane.state, lane.digested / 64);  // the lanes take whole blocks only
         const std::size_t rest = lane.end - lane.start;
         MD5Update(context, std::as_bytes(std::span(lane.bytes.get() + lane.start, rest)));
         lane.digested += rest;
         if (s_.bytesDone) s_.bytesDone->fetch_add(rest, std::memory_order_relaxed);
+        if (ChangedWhileDigested(lane)) return ChangedWhileRead(lane.id);
+        MD5Digest md5;
+        MD5Final(context, md5);
+        ::Digest digest;
+        std::copy(std::begin(md5.Bytes), std::end(md5.Bytes), digest.bytes);
+        digest.size = sizeof md5.Bytes;
+        return Digested(lane.id, digest);
+    }
+
+    bool ChangedWhileDigested(Lane& lane) {
         bool changed = false;
         Blocking([&] {
             changed = static_cast<std::int64_t>(lane.digested) != lane.file->Size() && !lane.file->SizeIsNominal();
         });
-        if (changed) return ChangedWhileRead(lane.id);
-        MD5Digest digest;
-        MD5Final(context, digest);
-        return Digested(lane.id, digest);
+        return changed;
     }
 
     // Lane i's file ends with `result`, told at the next look at the shared state; the last busy
@@ -545,6 +587,7 @@ private:
     LeavableThread::Self* const self_;
     const std::stop_token stop_;
     std::vector<std::unique_ptr<Lane>> lanes_;  // the busy ones first
+    std::vector<Lane*> md5Lanes_;               // of the busy ones, those MD5's kernels digest
     std::size_t busy_ = 0;
     std::vector<FileBatchFile> taken_;      // from the queue, to be opened
     std::vector<FileBatchResult> results_;  // to be told at the next look at the shared state
@@ -627,7 +670,7 @@ FileBatch::~FileBatch() {
 
 bool FileBatch::Add(std::size_t id, std::u16string path) {
     std::vector<FileBatchFile> files;
-    files.push_back({id, std::move(path), {}});
+    files.push_back({id, std::move(path), {}, {}});
     return Add(files);
 }
 

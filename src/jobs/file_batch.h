@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "digest/algorithms/digest_algorithm.h"
 #include "engine/md5.h"
 
 namespace platform {
@@ -31,7 +32,7 @@ struct FileBatchResult {
     };
     std::size_t id = 0;  // the number the file was added with
     Outcome outcome = Outcome::Digest;
-    MD5Digest digest{};
+    Digest digest;  // of the algorithm the file was added with
     std::string reason;  // the system's words for CannotOpen and CannotRead
     bool missing = false;  // CannotOpen because nothing is at the name (or a folder on its path is not one)
 };
@@ -39,6 +40,9 @@ struct FileBatchResult {
 struct FileBatchFile {
     std::size_t id = 0;  // any number, to know its result by
     std::u16string path;
+    // MD5 goes into the lanes of the multi-buffer kernel; a file of another algorithm is digested
+    // alone, through its Hasher, beside them.
+    DigestKind kind;
     // When set, opens the file in place of an open of `path` (a walk opens each file relative to
     // its folder). Called on a worker, in a call that may not return (a hung mount); the worker
     // holds this function from the queue on, so a worker left behind there still has what it

@@ -7,6 +7,7 @@
 #include <span>
 #include <utility>
 
+#include "digest/algorithms/hasher.h"
 #include "jobs/checksum_list.h"
 #include "jobs/failure_reason.h"
 #include "jobs/file_batch.h"
@@ -33,6 +34,14 @@ struct ListCheck::State {
 };
 
 namespace {
+
+// How the list's lines say their algorithms: as cksum -a has it, or the tags, the list's name
+// and the digits' length.
+ListAlgorithms AlgorithmsOf(const ListCheckSettings& settings) {
+    if (settings.algorithm) return {settings.algorithm, true, std::nullopt};
+    const bool named = settings.source != ListCheckSettings::Source::StandardInput;
+    return {std::nullopt, false, named ? AlgorithmOfListName(settings.listName) : std::nullopt};
+}
 
 // The list's bytes, whatever kind of source it is, each read giving what the source has at once
 // (a pipe's lines as they come). Every open and read may block for good (a FIFO without a writer,
@@ -149,7 +158,7 @@ private:
         read_.push_back(std::move(outcome));
     }
     void Keep(ListOutcome outcome, std::u16string path) {
-        readFiles_.push_back({read_.size(), std::move(path), {}});
+        readFiles_.push_back({read_.size(), std::move(path), outcome.algorithm, {}});
         Keep(std::move(outcome));
         readFinished_.back() = false;
     }
@@ -172,24 +181,24 @@ private:
     void Announce() {
         ListBytes bytes(settings_, self_);
         // The rows so far go to the front end before each read of the list.
-        ChecksumListReader reader(settings_.listName, [this, &bytes](char* buffer, std::size_t size) {
-            return Hand() ? bytes.Read(buffer, size) : 0;
-        });
+        ChecksumListReader reader(
+            settings_.listName, [this, &bytes](char* buffer, std::size_t size) { return Hand() ? bytes.Read(buffer, size) : 0; },
+            AlgorithmsOf(settings_));
         std::size_t entry = 0;
         for (ChecksumLine line; !Stopped() && reader.Next(line);) {
             if (!Room()) return;
             if (line.kind == ChecksumLine::Kind::Improper || !IsEntry(line.name)) {
-                Keep({Kind::Improper, 0, reader.LineNumber(), reader.LineText(), {}, 0, {}});
+                Keep(ImproperOutcome(line, reader));
                 continue;
             }
-            ListOutcome listed{Kind::Listed, entry++, reader.LineNumber(), std::move(line.name), {}, 0, line.expected};
+            ListOutcome listed{Kind::Listed, entry++, reader.LineNumber(), std::move(line.name), {}, 0, line.expected, line.algorithm};
             // Its size from a stat of the name: no open for each of a million entries.
             const std::u16string path = platform::DecodeFileName(FilePath(settings_.folder, listed.name));
             self_.Blocking([&] { listed.size = platform::DescribePath(path).size; });
             Keep(std::move(listed));
         }
         if (Stopped()) return;
-        Keep({Kind::AllListed, 0, 0, {}, {}, 0, {}});
+        Keep({Kind::AllListed, 0, 0, {}, {}, 0, {}, {}, false});
         Hand();
         announced_ = true;
     }
@@ -201,9 +210,9 @@ private:
         batch_ = &batch;
         // What the list has so far goes to the workers before the next read, which may wait
         // for a pipe's next line.
-        ChecksumListReader reader(settings_.listName, [this, &bytes](char* buffer, std::size_t size) {
-            return Hand() ? bytes.Read(buffer, size) : 0;
-        });
+        ChecksumListReader reader(
+            settings_.listName, [this, &bytes](char* buffer, std::size_t size) { return Hand() ? bytes.Read(buffer, size) : 0; },
+            AlgorithmsOf(settings_));
         // A list that cannot be read on ends the stream, after the outcomes of what was read.
         std::exception_ptr readFailure;
         try {
@@ -224,12 +233,12 @@ private:
         for (ChecksumLine line; !Stopped() && reader.Next(line);) {
             if (!Room()) break;
             // An entry's kind comes with its digest (Done).
-            ListOutcome outcome{Kind::Improper, entries, reader.LineNumber(), std::move(line.name), {}, 0, line.expected};
-            if (line.kind == ChecksumLine::Kind::Improper || !IsEntry(outcome.name)) {
+            if (line.kind == ChecksumLine::Kind::Improper || !IsEntry(line.name)) {
                 // Told once: already, when the entries were announced.
-                if (!announced_) Keep({Kind::Improper, 0, outcome.line, reader.LineText(), {}, 0, {}});
+                if (!announced_) Keep(ImproperOutcome(line, reader));
                 continue;
             }
+            ListOutcome outcome{Kind::Improper, entries, reader.LineNumber(), std::move(line.name), {}, 0, line.expected, line.algorithm};
             ++entries;
             if (settings_.dashIsStandardInput && outcome.name == "-") {
                 // Rare, and as md5sum does it: read at once, in its place (later ones find
@@ -246,14 +255,13 @@ private:
 
     void DigestStandardInput(ListOutcome& outcome) {
         platform::ReadOnlyStream input(platform::ReadOnlyStream::StandardInput{});
-        MD5Context context;
-        MD5Init(context);
+        Hasher hasher(outcome.algorithm);
         std::unique_ptr<char[]> piece(new char[kPiece]);
         try {
             for (std::size_t count = 0; !Stopped();) {
                 self_.Blocking([&] { count = input.Read(piece.get(), kPiece); });
                 if (count == 0) break;
-                MD5Update(context, reinterpret_cast<const std::uint8_t*>(piece.get()), static_cast<std::int32_t>(count));
+                hasher.Update({reinterpret_cast<const std::uint8_t*>(piece.get()), count});
                 state_.bytesDone += count;
             }
         } catch (const platform::EFileError& error) {
@@ -261,9 +269,14 @@ private:
             outcome.reason = error.reason();
             return;
         }
-        MD5Digest digest;
-        MD5Final(context, digest);
-        outcome.kind = std::memcmp(digest.Bytes, outcome.expected.Bytes, 16) == 0 ? Kind::Ok : Kind::WrongDigest;
+        outcome.kind = hasher.Final() == outcome.expected ? Kind::Ok : Kind::WrongDigest;
+    }
+
+    // An improper line, as it stands, with the algorithm a warning about it names.
+    static ListOutcome ImproperOutcome(const ChecksumLine& line, const ChecksumListReader& reader) {
+        ListOutcome outcome{Kind::Improper, 0, reader.LineNumber(), reader.LineText(), {}, 0, {}, line.algorithm};
+        outcome.ambiguous = line.ambiguous;
+        return outcome;
     }
 
     // On a worker's thread, the calls one after another.
@@ -274,7 +287,7 @@ private:
             const FileBatchResult& result = results[i];
             switch (result.outcome) {
                 case FileBatchResult::Outcome::Digest:
-                    outcome.kind = std::memcmp(result.digest.Bytes, outcome.expected.Bytes, 16) == 0 ? Kind::Ok : Kind::WrongDigest;
+                    outcome.kind = result.digest == outcome.expected ? Kind::Ok : Kind::WrongDigest;
                     break;
                 case FileBatchResult::Outcome::CannotOpen:
                     outcome.kind = result.missing ? Kind::Missing : Kind::Unreadable;

@@ -19,11 +19,13 @@
 #include <functional>
 #include <memory>
 #include <stop_token>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "jobs/leavable_thread.h"
+#include "digest/algorithms/digest_algorithm.h"
 #include "engine/md5.h"
+#include "jobs/leavable_thread.h"
 
 struct ListOutcome {
     enum class Kind {
@@ -47,7 +49,11 @@ struct ListOutcome {
                                // the line as it stands, without its line end ("\n": too long to keep)
     std::string reason;        // the system's words
     std::uint64_t size = 0;    // Listed: the file's size as the list is read (0 when it cannot be had)
-    MD5Digest expected{};      // the digest the list gives (Listed and the files' outcomes)
+    Digest expected;           // the digest the list gives (Listed and the files' outcomes)
+    // The entry's algorithm; Improper: the one a warning about the line names, and whether the
+    // line is 128 digits that nothing says are SHA-512's or BLAKE2b's.
+    DigestKind algorithm;
+    bool ambiguous = false;
 };
 
 struct ListCheckSettings {
@@ -57,7 +63,11 @@ struct ListCheckSettings {
         RegularFileOnly,     // a FIFO, a device or a folder is refused before any read
     };
     Source source = Source::RegularFileOnly;
-    std::string listName;    // bytes; for the program's own NAME.MD5 and the diagnostics
+    std::string listName;    // bytes; for the program's own NAME.MD5, the algorithm a name says, the diagnostics
+    // cksum -a: every line is of this algorithm, read as cksum reads it. Without it a tag names a
+    // line's algorithm, and the list's name (SHA256SUMS, NAME.sha256) or the digest's length an
+    // untagged one's.
+    std::optional<DigestAlgorithm> algorithm;
     std::string folder;      // names are taken from here ("": the current folder)
     // An entry named "-" is standard input, read where it stands in the list, as md5sum has it
     // (the command; the window takes it as the file "-").

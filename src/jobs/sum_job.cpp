@@ -9,6 +9,7 @@
 #include <span>
 #include <utility>
 
+#include "digest/algorithms/hasher.h"
 #include "jobs/checksum_list.h"
 #include "jobs/failure_reason.h"
 #include "jobs/file_batch.h"
@@ -62,7 +63,7 @@ public:
             bool more = false;
             self_.Blocking([&] { more = walk.Next(item); });
             if (!more) break;
-            if (!settings.leaveOut.empty() && item.name == settings.leaveOut) continue;
+            if (std::find(settings.leaveOut.begin(), settings.leaveOut.end(), item.name) != settings.leaveOut.end()) continue;
             if (!Room()) return;
             switch (item.kind) {
                 case WalkItem::Kind::File: KeepFile(std::move(item)); break;
@@ -104,6 +105,7 @@ private:
         readSize_ += item.size;
         FileBatchFile file;
         file.id = read_.size();
+        file.kind = state_.settings.kind;
         file.open = [state = shared_, name = item.name, folder = std::move(item.folder), entry = std::move(item.entry),
                      identity = item.identity, throughLink = item.throughLink] {
             {
@@ -147,17 +149,16 @@ private:
                              : std::make_unique<platform::ReadOnlyStream>(
                                    platform::DecodeFileName(FilePath(state_.settings.folder, name)));
             });
-            MD5Context context;
-            MD5Init(context);
+            Hasher hasher(state_.settings.kind);
             std::unique_ptr<char[]> piece(new char[kPiece]);
             for (std::size_t count = 0; !self_.StopRequested();) {
                 self_.Blocking([&] { count = stream->Read(piece.get(), kPiece); });
                 if (count == 0) break;
-                MD5Update(context, std::as_bytes(std::span(piece.get(), count)));
+                hasher.Update({reinterpret_cast<const std::uint8_t*>(piece.get()), count});
                 state_.bytesDone.fetch_add(count, std::memory_order_relaxed);
             }
             outcome.kind = Kind::Digest;
-            MD5Final(context, outcome.digest);
+            outcome.digest = hasher.Final();
         } catch (const platform::EFileError& error) {
             outcome.reason = error.reason();
         }

@@ -20,8 +20,9 @@
 #include <string>
 #include <vector>
 
-#include "jobs/leavable_thread.h"
+#include "digest/algorithms/digest_algorithm.h"
 #include "engine/md5.h"
+#include "jobs/leavable_thread.h"
 
 struct SumOutcome {
     enum class Kind {
@@ -33,16 +34,17 @@ struct SumOutcome {
     };
     Kind kind = Kind::Failed;
     std::string name;  // as the list shows it (bytes)
-    MD5Digest digest{};
+    Digest digest;     // of the job's algorithm
     std::string reason;  // the system's words
 };
 
 struct SumJobSettings {
+    DigestKind kind;                 // the digest made of each file
     std::vector<std::string> names;  // bytes, taken from `folder`; see TreeWalkSettings
     std::string folder;              // "": the current folder
     bool walk = false;
     bool readStreams = true;
-    std::string leaveOut;            // a name never listed (the list being made), or ""
+    std::vector<std::string> leaveOut;  // names never listed (the lists the window makes)
     std::size_t waitingBytes = std::size_t{4} << 20;  // see the header's comment
     unsigned threads = 0;            // for the FileBatch; 0: one for each core
     // For tests: called on the walk's thread between looking at an entry and opening it.

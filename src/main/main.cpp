@@ -47,11 +47,12 @@ void StartUpMessageHandler(QtMsgType type, const QMessageLogContext& context, co
 
 int main(int argc, char** argv) {
     platform::KeepStandardDescriptorsTaken();
+    // Which characters print, in the names the commands quote, and the quotation marks of a
+    // refused value, are the C library's to say for the user's locale, as for coreutils;
+    // QApplication sets the whole locale for the windows.
+    std::setlocale(LC_CTYPE, "");
     const CommandLine commandLine = ParseCommandLine(platform::ArgumentsAsGiven(argc, argv), platform::LocaleIdentifier());
     SetLanguageSwitch(commandLine.swedish);
-    // Which characters print, in the names the commands quote, is the C library's to say for the
-    // user's locale, as for coreutils; QApplication sets the whole locale for the windows.
-    std::setlocale(LC_CTYPE, "");
     const bool windowed = commandLine.task == CommandLine::Task::Window ||
                           commandLine.task == CommandLine::Task::CheckWindow ||
                           commandLine.task == CommandLine::Task::SumWindow;
@@ -61,8 +62,10 @@ int main(int argc, char** argv) {
         case CommandLine::Task::Refused: {
             // The refusal names what was written byte for byte, as getopt does.
             const std::string refusal = platform::EncodeFileName(commandLine.refusal.toStdU16String());
-            std::fprintf(stderr, "zorv-md5: %s\n%s\n", refusal.c_str(),
-                         ChooseText(IsSwedish(), texts::kTryHelp).toLocal8Bit().constData());
+            std::fprintf(stderr, "zorv-md5: %s\n", refusal.c_str());
+            if (commandLine.refusalTriesHelp) {
+                std::fprintf(stderr, "%s\n", ChooseText(IsSwedish(), texts::kTryHelp).toLocal8Bit().constData());
+            }
             return 1;
         }
         case CommandLine::Task::Help:
@@ -101,7 +104,7 @@ int main(int argc, char** argv) {
     // The file manager's verb on a folder or a selection: the window that makes their list.
     if (commandLine.task == CommandLine::Task::SumWindow) {
         if (!IsSwedish()) platform::SetApplicationTitle(texts::kApplicationTitle.english.toString());
-        SumWindow sums(commandLine.operands);
+        SumWindow sums(commandLine.operands, commandLine.sum.algorithmGiven ? std::optional(commandLine.sum.kind) : std::nullopt);
         sums.show();
         return application.exec();
     }

@@ -3,9 +3,10 @@
 
 #include <QString>
 
-#include <cctype>
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
@@ -319,6 +320,46 @@ std::string QuotedForDiagnostic(const std::string& name) {
     if (Restyled(slashed, Style::ShellEscape, false, false) == slashed) return name;
 #endif
     return Restyled(name, Style::ShellEscape, false, true);
+}
+
+std::string QuotedForMessage(const std::string& value) {
+    // gnulib's gettext_quote without a translation: the UTF-8 marks where the locale is UTF-8,
+    // which is where it reads those bytes as the mark.
+    std::mbstate_t probe{};
+    wchar_t mark = 0;
+    const bool utf8 = std::mbrtowc(&mark, "\xe2\x80\x98", 3, &probe) == 3 && mark == 0x2018;
+    const std::string open = utf8 ? "\xe2\x80\x98" : "'", close = utf8 ? "\xe2\x80\x99" : "'";
+    std::string out = open;
+    std::mbstate_t state{};
+    for (std::size_t i = 0; i < value.size();) {
+        const unsigned char c = static_cast<unsigned char>(value[i]);
+        if (c == '\\' || (!utf8 && c == '\'')) {
+            out += '\\';
+            out += static_cast<char>(c);
+            ++i;
+            continue;
+        }
+        wchar_t wide = 0;
+        const std::size_t length = std::mbrtowc(&wide, value.data() + i, value.size() - i, &state);
+        if (length != 0 && length <= value.size() - i && std::iswprint(static_cast<wint_t>(wide))) {
+            out.append(value, i, length);
+            i += length;
+            continue;
+        }
+        state = {};
+        static constexpr char kEscapes[] = "\a\b\f\n\r\t\v";
+        static constexpr char kLetters[] = "abfnrtv";
+        if (const char* escape = c != 0 ? std::strchr(kEscapes, static_cast<char>(c)) : nullptr) {
+            out += '\\';
+            out += kLetters[escape - kEscapes];
+        } else {
+            char octal[5];
+            std::snprintf(octal, sizeof octal, "\\%03o", c);
+            out += octal;
+        }
+        ++i;
+    }
+    return out + close;
 }
 
 void CommandOutput::Write(std::string_view text) {

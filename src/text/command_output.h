@@ -14,6 +14,11 @@
 // answer for the locale of LC_CTYPE (mbrtowc and iswprint), as for coreutils.
 std::string QuotedForDiagnostic(const std::string& name);
 
+// A value as coreutils' quote() writes it in a message (gnulib's locale quoting style): in the
+// locale's quotation marks (‘sha3’ where LC_CTYPE is UTF-8, else 'sha3'), a backslash, a
+// closing mark and what does not print escaped as in C.
+std::string QuotedForMessage(const std::string& value);
+
 // Standard output as md5sum's close_stdout sees it: the first failed write is remembered and
 // told once at the end.
 class CommandOutput {

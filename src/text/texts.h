@@ -27,24 +27,31 @@ inline constexpr TextPair kUsage{
     u"            zorv-md5 [/SWEDISH | /ENGLISH] --sum-window NAMN...\n"
     u"\n"
     u"Beräknar MD5-värdet (RFC 1321) för en fil och för inskriven text och jämför det med ett\n"
-    u"förväntat värde; gör och kontrollerar listor med kontrollsummor.\n"
+    u"förväntat värde; gör och kontrollerar listor med kontrollsummor av MD5, SHA-1, SHA-2 och\n"
+    u"BLAKE2b.\n"
     u"\n"
     u"En kommandorad som inte ber om någon av --check, --sum, --check-window, --sum-window, --help\n"
     u"och --version öppnar fönstret: det första argumentet som är namnet på en existerande fil\n"
     u"beräknas, och alla andra förbigås utan ett ord. En flagga ber om en av dem när den står före\n"
     u"--, hel, förkortad till en början som bara dessa flaggor har (--che, --sum-w) eller med sitt\n"
-    u"värde efter ett = (--check-window=LISTA), eller som en grupp av bokstäverna b, c, h, r, t, v,\n"
-    u"w och z som rymmer c, h eller v (-c, -cw, -h). En fil som heter -c.txt eller -x hör alltså\n"
-    u"till fönstret, och Qt:s egna flaggor (-style NAMN, -reverse, ...) tar aldrig ett argument som\n"
-    u"är namnet på en existerande fil.\n"
+    u"värde efter ett = (--check-window=LISTA), eller som en grupp av bokstäverna a, b, c, h, l, r,\n"
+    u"t, v, w och z som rymmer c, h eller v före ett a eller l, vars värde resten av gruppen är\n"
+    u"(-c, -cw, -h, -ca sha256). En fil som heter -c.txt eller -x hör alltså till fönstret, och\n"
+    u"Qt:s egna flaggor (-style NAMN, -reverse, ...) tar aldrig ett argument som är namnet på en\n"
+    u"existerande fil.\n"
     u"\n"
     u"  /SWEDISH, /ENGLISH  programmets språk (utan dem avgör LC_ALL, LC_MESSAGES eller LANG)\n"
     u"  FIL                 den första existerande filen beräknas när fönstret öppnas\n"
     u"\n"
     u"Kontrollera listor:\n"
-    u"  -c, --check         kontrollera filerna i listorna (MD5SUMS, *.md5, NAMN.MD5) utan fönster,\n"
-    u"                      som md5sum -c; namnen i en lista tas från den aktuella mappen; utan\n"
-    u"                      LISTA, eller när LISTA är -, läses standard in\n"
+    u"  -c, --check         kontrollera filerna i listorna (MD5SUMS, SHA256SUMS, B2SUMS, *.md5,\n"
+    u"                      *.sha256, NAMN.MD5, ...) utan fönster, som md5sum -c och sha256sum -c;\n"
+    u"                      namnen i en lista tas från den aktuella mappen; utan LISTA, eller\n"
+    u"                      när LISTA är -, läses standard in\n"
+    u"  -a, --algorithm=ALG  varje rads algoritm (md5, sha1, sha224, sha256, sha384, sha512,\n"
+    u"                      blake2b), som cksum -a; utan den namnger en BSD-rad sin egen, och en\n"
+    u"                      rad utan namn har listnamnets (SHA256SUMS, *.sha256, B2SUMS, ...)\n"
+    u"                      eller värdets längds\n"
     u"      --ignore-missing  hoppa över filer som saknas i stället för att rapportera dem\n"
     u"      --quiet         skriv inte ut OK för filer som stämmer\n"
     u"      --status        skriv ingenting; slutstatus visar resultatet\n"
@@ -56,9 +63,12 @@ inline constexpr TextPair kUsage{
     u"Göra listor:\n"
     u"      --sum           skriv en rad för varje fil som md5sum skriver den, utan fönster; utan\n"
     u"                      NAMN, eller när NAMN är -, läses standard in\n"
+    u"  -a, --algorithm=ALG  med --sum: värdet som beräknas (MD5 utan den), skrivet som sha256sum,\n"
+    u"                      b2sum, ... skriver det\n"
+    u"  -l, --length=BITAR  med --sum -a blake2b: värdets längd, en multipel av 8 upp till 512\n"
     u"  -b, --binary        med --sum: * mellan värde och namn (binärt läge)\n"
     u"  -t, --text          med --sum: två mellanslag mellan värde och namn (standard)\n"
-    u"      --tag           med --sum: BSD-form, MD5 (NAMN) = VÄRDE\n"
+    u"      --tag           med --sum: BSD-form, MD5 (NAMN) = VÄRDE, SHA256 (NAMN) = VÄRDE\n"
     u"  -z, --zero          med --sum: avsluta varje rad med NUL i stället för radbrytning, och\n"
     u"                      skriv namnen utan escape-tecken\n"
     u"  -r, --recursive     med --sum: alla vanliga filer i mapparna, i byteordning mapp för mapp;\n"
@@ -75,24 +85,29 @@ inline constexpr TextPair kUsage{
     u"       zorv-md5 [/SWEDISH | /ENGLISH] --sum-window NAME...\n"
     u"\n"
     u"Computes the MD5 digest (RFC 1321) of a file and of typed text and checks it against an\n"
-    u"expected value; makes and checks checksum lists.\n"
+    u"expected value; makes and checks checksum lists of MD5, SHA-1, SHA-2 and BLAKE2b.\n"
     u"\n"
     u"A command line that asks for none of --check, --sum, --check-window, --sum-window, --help\n"
     u"and --version opens the window: the first argument that names an existing file is digested,\n"
     u"and every other is passed over without a word. An option asks for one of them when it comes\n"
     u"before --, whole, shortened to a start that only these options have (--che, --sum-w) or with\n"
-    u"its value after an = (--check-window=LIST), or as a group of the letters b, c, h, r, t, v, w\n"
-    u"and z that holds c, h or v (-c, -cw, -h). So a file named -c.txt or -x is the window's, and\n"
-    u"Qt's own options (-style NAME, -reverse, ...) never take an argument that names an existing\n"
-    u"file.\n"
+    u"its value after an = (--check-window=LIST), or as a group of the letters a, b, c, h, l, r, t,\n"
+    u"v, w and z that holds c, h or v before an a or l, whose value the rest of the group is (-c,\n"
+    u"-cw, -h, -ca sha256). So a file named -c.txt or -x is the window's, and Qt's own options\n"
+    u"(-style NAME, -reverse, ...) never take an argument that names an existing file.\n"
     u"\n"
     u"  /SWEDISH, /ENGLISH  the program's language (without them LC_ALL, LC_MESSAGES or LANG decide)\n"
     u"  FILE                the first existing file is digested when the window opens\n"
     u"\n"
     u"Checking lists:\n"
-    u"  -c, --check         check the files of the lists (MD5SUMS, *.md5, NAME.MD5) without a\n"
-    u"                      window, as md5sum -c; names in a list are taken from the current\n"
-    u"                      folder; with no LIST, or when LIST is -, read standard input\n"
+    u"  -c, --check         check the files of the lists (MD5SUMS, SHA256SUMS, B2SUMS, *.md5,\n"
+    u"                      *.sha256, NAME.MD5, ...) without a window, as md5sum -c and sha256sum\n"
+    u"                      -c; names in a list are taken from the current folder; with no LIST,\n"
+    u"                      or when LIST is -, read standard input\n"
+    u"  -a, --algorithm=ALGO  the algorithm of every line (md5, sha1, sha224, sha256, sha384,\n"
+    u"                      sha512, blake2b), as cksum -a; without it a BSD line names its own,\n"
+    u"                      and an untagged line's is the list name's (SHA256SUMS, *.sha256,\n"
+    u"                      B2SUMS, ...) or the digest's length's\n"
     u"      --ignore-missing  pass over missing files instead of reporting them\n"
     u"      --quiet         print no OK for the files that match\n"
     u"      --status        print nothing; the exit status tells the result\n"
@@ -104,9 +119,12 @@ inline constexpr TextPair kUsage{
     u"Making lists:\n"
     u"      --sum           print a line for each file as md5sum prints it, without a window; with\n"
     u"                      no NAME, or when NAME is -, read standard input\n"
+    u"  -a, --algorithm=ALGO  with --sum: the digest to make (MD5 without it), printed as\n"
+    u"                      sha256sum, b2sum, ... print it\n"
+    u"  -l, --length=BITS   with --sum -a blake2b: the digest's length, a multiple of 8 up to 512\n"
     u"  -b, --binary        with --sum: * between digest and name (binary mode)\n"
     u"  -t, --text          with --sum: two blanks between digest and name (the default)\n"
-    u"      --tag           with --sum: the BSD form, MD5 (NAME) = DIGEST\n"
+    u"      --tag           with --sum: the BSD form, MD5 (NAME) = DIGEST, SHA256 (NAME) = DIGEST\n"
     u"  -z, --zero          with --sum: end each line with NUL instead of a line break, and write\n"
     u"                      the names unescaped\n"
     u"  -r, --recursive     with --sum: every regular file in the folders, in byte order folder by\n"
@@ -125,6 +143,16 @@ inline constexpr TextPair kOptionAmbiguous{u"flaggan '%1' är tvetydig; möjligh
                                            u"option '%1' is ambiguous; possibilities:%2"};
 inline constexpr TextPair kOptionTakesNoValue{u"flaggan '%1' tar inget argument", u"option '%1' doesn't allow an argument"};
 inline constexpr TextPair kOptionNeedsValue{u"flaggan '%1' kräver ett argument", u"option '%1' requires an argument"};
+inline constexpr TextPair kShortOptionNeedsValue{u"flaggan kräver ett argument -- '%1'", u"option requires an argument -- '%1'"};
+// -a and -l, in cksum's and b2sum's words (%1 quoted as they quote it); the first, then the list
+// of kAlgorithmValid, then kTryHelp; the others alone.
+inline constexpr TextPair kAlgorithmInvalid{u"ogiltigt argument %1 för %2", u"invalid argument %1 for %2"};
+inline constexpr TextPair kAlgorithmValid{u"Giltiga argument är:", u"Valid arguments are:"};
+inline constexpr TextPair kLengthInvalid{u"ogiltig längd: %1", u"invalid length: %1"};
+inline constexpr TextPair kLengthNotBytes{u"längden är inte en multipel av 8", u"length is not a multiple of 8"};
+inline constexpr TextPair kLengthTooLong{u"maximal längd för %1 är %2 bitar", u"maximum digest length for %1 is %2 bits"};
+inline constexpr TextPair kLengthWithoutBlake2b{u"--length stöds bara med --algorithm=blake2b",
+                                                u"--length is only supported with --algorithm=blake2b"};
 inline constexpr TextPair kCheckOnlyOption{u"flaggan %1 har bara betydelse när kontrollsummor kontrolleras",
                                            u"the %1 option is meaningful only when verifying checksums"};
 inline constexpr TextPair kZeroWhenChecking{u"flaggan --zero stöds inte när kontrollsummor kontrolleras",
@@ -279,6 +307,7 @@ inline constexpr TextPair kCheckOk{u"OK", u"OK"};
 inline constexpr TextPair kCheckFailed{u"MISSLYCKADES", u"FAILED"};
 // Making a list (--sum and its window).
 inline constexpr TextPair kSumSkippedSpecial{u"ingen vanlig fil; hoppas över", u"not a regular file; skipped"};
+inline constexpr TextPair kSumAlgorithm{u"&Algoritm:", u"&Algorithm:"};
 inline constexpr TextPair kSumLooking{u"Går igenom mapparna...", u"Looking through the folders..."};
 inline constexpr TextPair kSumTotals{u"%1 fil(er) i %2, %3 kunde inte läsas; %4 s.",
                                      u"%1 file(s) listed in %2, %3 could not be read; %4 s."};
@@ -313,8 +342,14 @@ inline constexpr TextPair kCheckMismatch{u"VARNING: %1 beräknad kontrollsumma s
                                          u"WARNING: %1 computed checksum did NOT match"};
 inline constexpr TextPair kCheckMismatches{u"VARNING: %1 beräknade kontrollsummor stämde INTE",
                                            u"WARNING: %1 computed checksums did NOT match"};
-inline constexpr TextPair kCheckImproperLineWarning{u"%1: %2: felaktigt formaterad MD5-kontrollsummerad",
-                                                    u"%1: %2: improperly formatted MD5 checksum line"};
+inline constexpr TextPair kCheckImproperLineWarning{u"%1: %2: felaktigt formaterad %3-kontrollsummerad",
+                                                    u"%1: %2: improperly formatted %3 checksum line"};
+// The algorithm of an untagged line of 128 digits, in kCheckImproperLineWarning; and the one
+// word said about such lines, once a list, where nothing says which.
+inline constexpr TextPair kCheckSha512OrBlake2b{u"SHA512 eller BLAKE2b", u"SHA512 or BLAKE2b"};
+inline constexpr TextPair kCheckAmbiguousLength{
+    u"%1: 128 hexadecimala siffror är SHA-512 eller BLAKE2b: ange vilken med -a sha512 eller -a blake2b",
+    u"%1: 128 hexadecimal digits are SHA-512 or BLAKE2b: say which with -a sha512 or -a blake2b"};
 inline constexpr TextPair kCheckNoFileVerified{u"%1: ingen fil kontrollerades", u"%1: no file was verified"};
 inline constexpr TextPair kStandardInput{u"standard in", u"standard input"};
 inline constexpr TextPair kWriteError{u"skrivfel", u"write error"};
@@ -326,19 +361,21 @@ inline constexpr TextPair kCheckNoProperLines{u"%1: inga korrekt formaterade rad
 inline constexpr TextPair kListFileColumn{u"Fil", u"File"};
 inline constexpr TextPair kListStatusColumn{u"Status", u"Status"};
 inline constexpr TextPair kListOk{u"OK", u"OK"};
-inline constexpr TextPair kListMismatch{u"Fel MD5-värde", u"Wrong digest"};
+inline constexpr TextPair kListMismatch{u"Fel värde", u"Wrong digest"};
 inline constexpr TextPair kListMissing{u"Saknas", u"Missing"};
 inline constexpr TextPair kListUnreadable{u"Kan inte läsas", u"Cannot be read"};
 // A line of the list that names no file with an MD5 digest (%1: its number), shown beside it.
-inline constexpr TextPair kListImproper{u"Rad %1: inget MD5-värde", u"Line %1: no MD5 digest"};
+inline constexpr TextPair kListImproper{u"Rad %1: inget värde", u"Line %1: no digest"};
 inline constexpr TextPair kListLineTooLong{u"(en rad på över 1 MiB)", u"(a line of over 1 MiB)"};
 inline constexpr TextPair kListStop{u"&Stoppa", u"&Stop"};
 inline constexpr TextPair kListClose{u"&Stäng", u"&Close"};
 inline constexpr TextPair kListProgress{u"%1 av %2 MiB, %3 MiB/s", u"%1 of %2 MiB, %3 MiB/s"};
 inline constexpr TextPair kListTotals{
-    u"%1 OK, %2 fel, %3 saknas, %4 kan inte läsas, %5 rad(er) utan MD5-värde; %6 s.",
+    u"%1 OK, %2 fel, %3 saknas, %4 kan inte läsas, %5 rad(er) utan värde; %6 s.",
     u"%1 OK, %2 wrong, %3 missing, %4 unreadable, %5 line(s) without a digest; %6 s."};
 inline constexpr TextPair kListStopped{u"Stoppad. ", u"Stopped. "};
+// The algorithms of the list's entries, after its totals: " Digests: SHA-256.", " Digests: SHA-256, MD5.".
+inline constexpr TextPair kListOfAlgorithms{u" Värden: %1.", u" Digests: %1."};
 inline constexpr TextPair kListUnchecked{u" %1 kontrollerades inte.", u" %1 not checked."};
 inline constexpr TextPair kListReading{u"Läser listan...", u"Reading the list..."};
 inline constexpr TextPair kListFailuresOnly{u"Visa bara &fel", u"Show &failures only"};

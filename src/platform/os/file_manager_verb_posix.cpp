@@ -98,11 +98,25 @@ struct Verb {
     bool folders;             // on files and folders, any number of them, all given to one start
 };
 
+// The names checksum lists are given, of every algorithm, in the cases people write them: the
+// tools' own (SHA256SUMS, NAME.sha256, NAME.sha256sum), those of the lists of Arch, Mint and the
+// kernel (sha256sums.txt), and the BSD-tagged lists of Fedora and FreeBSD (CHECKSUM,
+// NAME-CHECKSUM, CHECKSUM.SHA256-NAME), whose lines name their algorithms.
+constexpr const char* kChecksumListNames =
+    "*.md5;*.MD5;MD5SUMS;md5sums;*.md5sum;md5sums.txt;md5sum.txt;"
+    "*.sha1;*.SHA1;SHA1SUMS;sha1sums;*.sha1sum;sha1sums.txt;sha1sum.txt;"
+    "*.sha224;*.SHA224;SHA224SUMS;*.sha224sum;sha224sums.txt;"
+    "*.sha256;*.SHA256;SHA256SUMS;sha256sums;*.sha256sum;sha256sums.txt;sha256sum.txt;SHA256SUMS.txt;"
+    "*.sha384;*.SHA384;SHA384SUMS;*.sha384sum;sha384sums.txt;"
+    "*.sha512;*.SHA512;SHA512SUMS;sha512sums;*.sha512sum;sha512sums.txt;sha512sum.txt;SHA512SUMS.txt;"
+    "*.b2;*.B2;B2SUMS;b2sums;*.b2sum;b2sums.txt;*.blake2b;"
+    "CHECKSUM;*-CHECKSUM;CHECKSUM.SHA256-*;CHECKSUM.SHA512-*";
+
 std::vector<Verb> Verbs(const VerbCaptions& captions) {
     return {
         {ScriptName(captions.file), nullptr, kThunarActionId, "zorv-md5.desktop", "zorv-md5.desktop", nullptr, false},
         {ScriptName(captions.list), "--check-window", kThunarListActionId, "zorv-md5-check.desktop", nullptr,
-         "*.md5;*.MD5;MD5SUMS;*.md5sum", false},
+         kChecksumListNames, false},
         {ScriptName(captions.makeList), "--sum-window", kThunarMakeListActionId, "zorv-md5-make-list.desktop",
          "zorv-md5-make-list.desktop", nullptr, true},
     };
@@ -318,6 +332,12 @@ private:
     bool thunarChanged_ = false;
 };
 
+// The patterns an earlier version of the program gave an action of ours.
+std::vector<std::string> ThunarFormerPatterns(const std::string& id) {
+    if (id == kThunarListActionId) return {"*.md5;*.MD5;MD5SUMS;*.md5sum"};
+    return {};
+}
+
 // The captions that an action of ours carries in any of these languages.
 std::vector<std::string> ThunarNames(const std::string& id, const std::vector<VerbCaptions>& languages) {
     std::vector<std::string> names;
@@ -346,7 +366,8 @@ void ChangeThunarFiles(const std::vector<Target>& targets, bool adding, const st
                 for (const Target& action : targets) {
                     if (action.path != target.path || action.thunarId.empty()) continue;
                     const ThunarActionOfOurs ours{action.thunarId, action.content(),
-                                                  ThunarNames(action.thunarId, languages)};
+                                                  ThunarNames(action.thunarId, languages),
+                                                  ThunarFormerPatterns(action.thunarId)};
                     edit = adding ? WithThunarAction(edit.file, ours) : WithoutThunarAction(edit.file, ours);
                     if (edit.Refused()) return edit;
                     changedByUser.insert(changedByUser.end(), edit.changed.begin(), edit.changed.end());

@@ -27,12 +27,14 @@ inline constexpr const char* kThunarEmptyActions = "<?xml version=\"1.0\" encodi
 // One action of ours in Thunar's file: its id, the <action> element that Add writes (ThunarAction),
 // and the names it may carry as ours (its caption in each language). An action Thunar finds under
 // that id is ours as we wrote it when Thunar reads it as the element, but for the program's path
-// in the command and the language of the name; anything else (the command or patterns changed in
+// in the command, the language of the name and patterns of an earlier version; anything else (the command or patterns changed in
 // Thunar's editor, a comment put in by hand) makes it the user's, left as it is.
 struct ThunarActionOfOurs {
     std::string id;
     std::string element;
     std::vector<std::string> names;
+    // The patterns an earlier version of the program gave it: still ours, brought up to date.
+    std::vector<std::string> formerPatterns = {};
 };
 
 // A changed uca.xml, or why the file was left alone.

@@ -203,8 +203,10 @@ std::optional<std::string_view> AfterTheProgram(std::string_view command) {
 }
 
 // Whether the action is ours as we wrote it, `element` read: field by field the same, but for the
-// program's path in the command and the name, which may be any of ours.
-bool AsWeWroteIt(const Action& action, const Action& element, const std::vector<std::string>& names) {
+// program's path in the command, the name, which may be any of ours, and the patterns, which may
+// be an earlier version's.
+bool AsWeWroteIt(const Action& action, const Action& element, const std::vector<std::string>& names,
+                 const std::vector<std::string>& formerPatterns) {
     if (!action.plain || action.fields.size() != element.fields.size()) return false;
     for (std::size_t i = 0; i < action.fields.size(); ++i) {
         const Field& found = action.fields[i];
@@ -216,6 +218,9 @@ bool AsWeWroteIt(const Action& action, const Action& element, const std::vector<
         } else if (found.name == "command") {
             const auto foundTail = AfterTheProgram(found.text);
             if (!foundTail || foundTail != AfterTheProgram(ours.text)) return false;
+        } else if (found.name == "patterns" &&
+                   std::find(formerPatterns.begin(), formerPatterns.end(), found.text) != formerPatterns.end()) {
+            continue;
         } else if (found.text != ours.text) {
             return false;
         }
@@ -345,7 +350,7 @@ Ours FindOurs(const Layout& layout, const ThunarActionOfOurs& ours) {
     Ours found;
     for (const Action& action : layout.actions) {
         if (action.id != ours.id) continue;
-        if (AsWeWroteIt(action, element, ours.names)) {
+        if (AsWeWroteIt(action, element, ours.names, ours.formerPatterns)) {
             found.asWritten.push_back(action.span);
         } else {
             found.changed.push_back(ShownName(action));
