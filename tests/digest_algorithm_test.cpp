@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "digest/algorithms/digest_algorithm.h"
-#include "digest/algorithms/hasher.h"
+#include "algorithms/digest_algorithm.h"
+#include "algorithms/hasher.h"
 
 namespace {
 

@@ -24,7 +24,7 @@
 
 #include <optional>
 
-#include "digest/algorithms/digest_algorithm.h"
+#include "algorithms/digest_algorithm.h"
 #include "jobs/checksum_format.h"
 
 struct CheckOptions {

@@ -10,7 +10,7 @@
 
 #include <vector>
 
-#include "digest/algorithms/digest_algorithm.h"
+#include "algorithms/digest_algorithm.h"
 #include "gui/program_icon.h"
 #include "jobs/checksum_list.h"
 #include "text/language.h"

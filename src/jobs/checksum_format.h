@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "digest/algorithms/digest_algorithm.h"
+#include "algorithms/digest_algorithm.h"
 #include "engine/md5.h"
 
 struct ChecksumLineStyle {

@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "digest/algorithms/digest_algorithm.h"
+#include "algorithms/digest_algorithm.h"
 #include "engine/md5.h"
 
 // Which algorithm each line of a list is read as.

@@ -15,7 +15,7 @@
 #include <system_error>
 #include <utility>
 
-#include "digest/algorithms/hasher.h"
+#include "algorithms/hasher.h"
 #include "jobs/failure_reason.h"
 #include "jobs/leavable_thread.h"
 #include "engine/md5_constants.h"

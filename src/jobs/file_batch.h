@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "digest/algorithms/digest_algorithm.h"
+#include "algorithms/digest_algorithm.h"
 #include "engine/md5.h"
 
 namespace platform {

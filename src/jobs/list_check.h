@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-#include "digest/algorithms/digest_algorithm.h"
+#include "algorithms/digest_algorithm.h"
 #include "engine/md5.h"
 #include "jobs/leavable_thread.h"
 

@@ -9,7 +9,7 @@
 #include <span>
 #include <utility>
 
-#include "digest/algorithms/hasher.h"
+#include "algorithms/hasher.h"
 #include "jobs/checksum_list.h"
 #include "jobs/failure_reason.h"
 #include "jobs/file_batch.h"

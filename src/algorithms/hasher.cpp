@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "digest/algorithms/hasher.h"
+#include "algorithms/hasher.h"
 
 #if ZORV_DIGEST_LIBRARIES
 #include <blake2.h>

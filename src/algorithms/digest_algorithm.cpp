@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "digest/algorithms/digest_algorithm.h"
+#include "algorithms/digest_algorithm.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <span>
 #include <stdexcept>
 
-#include "digest/algorithms/digest_algorithm.h"
+#include "algorithms/digest_algorithm.h"
 
 // A library could not give the digest (an algorithm its configuration leaves out, no memory): the
 // library's words.
