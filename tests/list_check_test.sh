@@ -29,9 +29,6 @@ compare() {  # standard input ("<&-" for none), then the arguments after the pro
   if [[ $input == "<&-" ]]; then
     "${peer[@]}" "$@" <&- >"$work/expected.out" 2>"$work/expected.err" || expected_status=$?
     "$program" ${ours[@]+"${ours[@]}"} "$@" <&- >"$work/actual.out" 2>"$work/actual.err" || actual_status=$?
-    # md5sum's last word, that it could not close the standard input it never had: this program
-    # holds /dev/null there from its start, which closes without a fault.
-    sed -i "\${/^${peer[0]}: standard input: Bad file descriptor\$/d}" "$work/expected.err"
   else
     "${peer[@]}" "$@" <"$input" >"$work/expected.out" 2>"$work/expected.err" || expected_status=$?
     "$program" ${ours[@]+"${ours[@]}"} "$@" <"$input" >"$work/actual.out" 2>"$work/actual.err" || actual_status=$?

@@ -61,6 +61,10 @@ for column in "md5sum" "sha1sum -a sha1" "sha224sum -a sha224" "sha256sum -a sha
   compare - <tree/plain.iso
   compare plain.iso - <tree/plain.iso
 done
+# Without any standard input: told where it is read, and once more as it ends.
+expected=$(cd tree && { md5sum plain.iso - <&- 2>&1 1>&3 3>&- | sed 's/^md5sum:/PROGRAM:/' >&2; } 3>&1 2>&1 | od -c; echo "status ${PIPESTATUS[0]}")
+actual=$(cd tree && { "$program" --sum plain.iso - <&- 2>&1 1>&3 3>&- | sed 's/^zorv-md5:/PROGRAM:/' >&2; } 3>&1 2>&1 | od -c; echo "status ${PIPESTATUS[0]}")
+[[ $expected == "$actual" ]] || { diff <(echo "$expected") <(echo "$actual") >&2 || true; fail "--sum plain.iso - <&- differs from md5sum"; }
 tool=(md5sum) ours=()
 # Refusals in md5sum's order and words: every pair of these, and three faults at once.
 option_words=(--quiet --status -w --strict --ignore-missing --tag -t -b -z --text --tag=x --foo=1)

@@ -37,8 +37,9 @@ std::string Shown(const std::string& name) {
 std::string Line(const std::string& name, const std::string& verdict) { return Shown(name) + ": " + verdict + "\n"; }
 
 // Checks one list; false when anything failed, as md5sum's digest_check.
-bool CheckList(const std::string& listName, const CheckOptions& options, CommandOutput& output) {
+bool CheckList(const std::string& listName, const CheckOptions& options, CommandOutput& output, bool& readStandardInput) {
     const bool standardInput = listName == "-";
+    readStandardInput = readStandardInput || standardInput;
     const std::string shownList = QuotedForDiagnostic(standardInput ? Text(texts::kStandardInput) : listName);
     ListCheckSettings settings;
     settings.source = standardInput ? ListCheckSettings::Source::StandardInput
@@ -81,6 +82,7 @@ bool CheckList(const std::string& listName, const CheckOptions& options, Command
                 case Kind::Ok:
                 case Kind::WrongDigest:
                     entries = true;
+                    readStandardInput = readStandardInput || outcome.name == "-";
                     if (outcome.kind == Kind::Ok) {
                         matched = true;
                     } else {
@@ -94,6 +96,7 @@ bool CheckList(const std::string& listName, const CheckOptions& options, Command
                 case Kind::Unreadable:
                 case Kind::Changed:
                     entries = true;
+                    readStandardInput = readStandardInput || outcome.name == "-";
                     if (outcome.kind == Kind::Missing && options.ignoreMissing) break;
                     ++unreadable;
                     output.Diagnostic(QuotedForDiagnostic(outcome.name) + ": " +
@@ -137,9 +140,10 @@ bool CheckList(const std::string& listName, const CheckOptions& options, Command
 
 int ListCheckCommand(const QStringList& lists, const CheckOptions& options, std::FILE* out, std::FILE* err) {
     CommandOutput output(out, err);
-    bool allGood = true;
+    bool allGood = true, readStandardInput = false;
     for (const QString& list : lists) {
-        allGood = CheckList(platform::EncodeFileName(list.toStdU16String()), options, output) && allGood;
+        allGood = CheckList(platform::EncodeFileName(list.toStdU16String()), options, output, readStandardInput) && allGood;
     }
+    if (readStandardInput && !output.CloseStandardInput()) allGood = false;
     return output.Finish() && allGood ? 0 : 1;
 }

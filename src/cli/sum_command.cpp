@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "cli/sum_command.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <exception>
@@ -67,7 +68,9 @@ int SumCommand(const SumOptions& options, const QStringList& names, std::FILE* o
         if (settings.names.empty()) settings.names.emplace_back("-");
         settings.walk = options.recursive;
         settings.kind = options.kind;
+        const bool readStandardInput = std::find(settings.names.begin(), settings.names.end(), "-") != settings.names.end();
         good = PrintSums(std::move(settings), options.style, output);
+        if (readStandardInput && !output.CloseStandardInput()) good = false;
     } catch (...) {
         // No memory for a line, say: told, and the status says it failed.
         try {

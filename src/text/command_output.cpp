@@ -13,6 +13,7 @@
 #include <cwctype>
 #include <string_view>
 
+#include "platform/os/process_limits.h"
 #include "text/language.h"
 #include "text/texts.h"
 
@@ -377,6 +378,12 @@ void CommandOutput::Flush() {
 void CommandOutput::Diagnostic(const std::string& text) {
     Flush();
     std::fprintf(err_, "zorv-md5: %s\n", text.c_str());
+}
+
+bool CommandOutput::CloseStandardInput() {
+    if (!platform::StandardInputWasClosed()) return true;
+    Diagnostic(ChooseText(IsSwedish(), texts::kStandardInput).toStdString() + ": " + std::strerror(EBADF));
+    return false;
 }
 
 bool CommandOutput::Finish() {

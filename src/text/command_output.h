@@ -36,6 +36,10 @@ public:
     void Diagnostic(const std::string& text);
     // False (after saying so) when anything could not be written.
     bool Finish();
+    // md5sum closes standard input once it has read it, and a failure there is its last word
+    // before the write error: a program started without one ends with "standard input: Bad file
+    // descriptor". False (after saying so) in that case; for a command that read standard input.
+    bool CloseStandardInput();
 
 private:
     void Failed();

@@ -26,5 +26,8 @@ std::size_t OpenFilesLeft();
 // Each is opened against its use, input for writing and output for reading only, so that using
 // it fails as on the closed descriptor (EBADF). To be called first thing in main.
 void KeepStandardDescriptorsTaken();
+// Whether the program was started without standard input: a command that read it then says so
+// once more as it ends, as md5sum does when it cannot close it.
+bool StandardInputWasClosed();
 
 }  // namespace platform

@@ -50,9 +50,16 @@ std::size_t OpenFilesLeft() {
     return allowed > open ? allowed - open : 0;
 }
 
+namespace {
+bool standardInputWasClosed = false;
+}  // namespace
+
+bool StandardInputWasClosed() { return standardInputWasClosed; }
+
 void KeepStandardDescriptorsTaken() {
     for (int descriptor = STDIN_FILENO; descriptor <= STDERR_FILENO; ++descriptor) {
         if (::fcntl(descriptor, F_GETFD) >= 0 || errno != EBADF) continue;
+        if (descriptor == STDIN_FILENO) standardInputWasClosed = true;
         // The lowest free number, so this one, as those below are taken. Not O_CLOEXEC: a program
         // this one starts gets it as its own standard descriptor.
         if (::open("/dev/null", descriptor == STDIN_FILENO ? O_WRONLY : O_RDONLY) < 0) return;

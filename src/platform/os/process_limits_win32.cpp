@@ -29,4 +29,6 @@ std::size_t OpenFilesLeft() { return SIZE_MAX / 2; }
 // starts without them.
 void KeepStandardDescriptorsTaken() {}
 
+bool StandardInputWasClosed() { return false; }
+
 }  // namespace platform
