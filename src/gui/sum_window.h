@@ -12,7 +12,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStringList>
-#include <QTimer>
 #include <QWidget>
 
 #include <chrono>
@@ -20,6 +19,7 @@
 #include <string>
 
 #include "jobs/sum_job.h"
+#include "gui/job_watcher.h"
 #include "gui/list_rows_model.h"
 #include "gui/list_rows_view.h"
 
@@ -53,7 +53,7 @@ private:
     QProgressBar* progress_;
     QLabel* summary_;
     QPushButton* stopOrClose_;
-    QTimer refresh_;
+    JobWatcher* watcher_;
 
     QString listPath_;
     SumJobSettings settings_;
