@@ -396,7 +396,7 @@ TEST(DigestFileBatch, EveryFileAsIfAlone) {
 
     for (const unsigned threads : {1u, 2u}) {
         std::map<std::size_t, FileBatchResult> results;
-        std::atomic<std::uint64_t> bytes{0};
+        BytesCount bytes;
         FileBatch batch(
             [&](std::span<const FileBatchResult> done) {
                 for (const FileBatchResult& result : done) EXPECT_TRUE(results.emplace(result.id, result).second);
@@ -411,7 +411,7 @@ TEST(DigestFileBatch, EveryFileAsIfAlone) {
             EXPECT_EQ(Hex(results[i].digest), Hex(StringDigest(files[i].second))) << files[i].second.size();
             total += static_cast<std::uint64_t>(files[i].second.size());
         }
-        EXPECT_EQ(bytes.load(), total);
+        EXPECT_EQ(bytes.Done(), total);
         EXPECT_EQ(results[good].outcome, FileBatchResult::Outcome::CannotOpen);
         EXPECT_EQ(results[good].reason, "No such file or directory");
         EXPECT_EQ(results[good + 1].outcome, FileBatchResult::Outcome::CannotOpen) << "a FIFO is refused, never waited on";

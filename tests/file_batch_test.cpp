@@ -302,7 +302,7 @@ TEST(DigestFileBatchStop, ReturnsWhileAReadHangs) {
     fs.StallReadAt("stalled.bin", 4 * 64 * 1024);  // past the first pieces: the file is under way
     Batch others(20);
     std::stop_source stop;
-    std::atomic<std::uint64_t> bytes{0};
+    BytesCount bytes;
     auto touchedAfterReturn = std::make_shared<std::atomic<int>>(0);
     auto returnedYet = std::make_shared<std::atomic<bool>>(false);
     const std::u16string stalledPath = QString::fromStdString(fs.Path("stalled.bin")).toStdU16String();
@@ -324,14 +324,14 @@ TEST(DigestFileBatchStop, ReturnsWhileAReadHangs) {
         FAIL() << "the batch waits for the read";
     }
     *returnedYet = true;
-    const std::uint64_t bytesAtReturn = bytes.load();
+    const std::uint64_t bytesAtReturn = bytes.Done();
     fs.Release();
     // The worker left behind lets go of the file once its read returns, having read no further.
     const auto closed = fs.WaitFor("closed stalled.bin ");
     ASSERT_TRUE(closed);
     EXPECT_EQ(std::stoll(*closed), 5 * 64 * 1024);
     EXPECT_EQ(touchedAfterReturn->load(), 0);
-    EXPECT_EQ(bytes.load(), bytesAtReturn);
+    EXPECT_EQ(bytes.Done(), bytesAtReturn);
 }
 
 // How often each of this process's threads has blocked so far (a thread that sleeps through an

@@ -44,6 +44,22 @@ private:
     static QString Summary(ListCheckWindow& window) { return window.findChild<QLabel*>("lblSummary")->text(); }
     static QString Detail(ListCheckWindow& window) { return window.findChild<QLabel*>("lblDetail")->text(); }
 
+    // The timer and queued-call events the program's thread is given, whoever they are for.
+    class Wakes : public QObject {
+    public:
+        Wakes() { QCoreApplication::instance()->installEventFilter(this); }
+        ~Wakes() override { QCoreApplication::instance()->removeEventFilter(this); }
+        QStringList seen;
+
+    protected:
+        bool eventFilter(QObject* receiver, QEvent* event) override {
+            if (event->type() == QEvent::Timer || event->type() == QEvent::MetaCall) {
+                seen << QString::fromLatin1(receiver->metaObject()->className());
+            }
+            return false;
+        }
+    };
+
 private slots:
     void initTestCase() { UsePrivateHome(); }
 
@@ -258,7 +274,8 @@ private slots:
 
 #if defined(ZORV_STALL_FS)  // where libfuse3 is: the tests' own file system (stall_fs.h)
     // One large file, as an image beside its MD5SUMS: the bar moves while it is digested, not
-    // once its outcome has come. Its read stalls a quarter in, and there the bar stands.
+    // once its outcome has come. Its read stalls a quarter in, and there the bar stands, and
+    // nothing wakes the window's thread while nothing happens: no look at the check on a timer.
     void progressDuringTheFirstFile() {
         SetLanguageSwitch(false);
         constexpr int kPiece = 64 * 1024;  // what the batch reads of a file at once
@@ -276,6 +293,12 @@ private slots:
         QVERIFY2(Summary(window).startsWith("0.3 of 1.0 MiB, "), qPrintable(Summary(window)));
         QVERIFY(!window.Finished());
         QCOMPARE(Cell(window, 0, 1), QString());
+        {
+            const Wakes wakes;
+            QTest::qWait(1000);  // a stretch to watch, not a wait for something
+            QVERIFY2(wakes.seen.isEmpty(), qPrintable(wakes.seen.join(QStringLiteral(", "))));
+        }
+        QCOMPARE(progress->value(), 250);
         fs.Release();
         QTRY_VERIFY(window.Finished());
         QCOMPARE(progress->value(), 1000);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "algorithms/digest_algorithm.h"
+#include "gui/job_watcher.h"
 #include "gui/program_icon.h"
 #include "jobs/checksum_list.h"
 #include "text/language.h"
@@ -57,7 +58,10 @@ ListCheckWindow::ListCheckWindow(const QString& list, QWidget* parent) : QWidget
     const auto stopOrClose = [this] { finished_ ? static_cast<void>(close()) : Stop(); };
     connect(stopOrClose_, &QPushButton::clicked, this, stopOrClose);
     connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this, stopOrClose);
-    connect(&refresh_, &QTimer::timeout, this, &ListCheckWindow::TakeOutcomes);
+    // The job tells when it has something (outcomes, the end, a step of progress); nothing
+    // looks at it otherwise, so a stalled read costs this thread nothing.
+    watcher_ = new JobWatcher(this);
+    connect(watcher_, &JobWatcher::changed, this, &ListCheckWindow::TakeOutcomes);
     // Destroyed by another client rather than closed: no window is left, so the work stops and the
     // program ends, as after a close.
     platform::WhenDestroyedByOthers(this, [this] {
@@ -70,9 +74,9 @@ ListCheckWindow::ListCheckWindow(const QString& list, QWidget* parent) : QWidget
     settings.listName = platform::EncodeFileName(list.toStdU16String());
     settings.folder = FolderOfList(settings.listName);
     settings.announce = true;  // every row and the bytes to do before the first digest
+    settings.changed = watcher_->Teller();
     started_ = std::chrono::steady_clock::now();
     check_ = std::make_unique<ListCheck>(std::move(settings));
-    refresh_.start(100);
 }
 
 ListCheckWindow::~ListCheckWindow() {
@@ -88,8 +92,8 @@ void ListCheckWindow::closeEvent(QCloseEvent* event) {
     QWidget::closeEvent(event);
 }
 
-// The outcomes come in as the core has them; the view shows them at most ten times a second,
-// taking no more than kLookBudget of the user-interface thread at a time.
+// The outcomes come in as the core has them; the view takes what is there when told, no more
+// than kLookBudget of the user-interface thread at a time, and the rest after other events.
 void ListCheckWindow::TakeOutcomes() {
     const auto lookEnds = std::chrono::steady_clock::now() + kLookBudget;
     bool more = true;
@@ -102,6 +106,7 @@ void ListCheckWindow::TakeOutcomes() {
         rows_->AddRows(newRows);
         newRows.clear();
     } while (more && !outcomes.empty() && std::chrono::steady_clock::now() < lookEnds);
+    if (more && !outcomes.empty()) watcher_->Again();  // the look ran out of time, not of outcomes
     files_->FollowRows();
     if (listRead_ || !more) {
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
@@ -175,7 +180,7 @@ void ListCheckWindow::Show(const ListOutcome& outcome, std::vector<ListRowsModel
 // The totals, or why the list could not be read (then no totals: nothing was checked); the first
 // failure selected, so a few among thousands are seen without scrolling.
 void ListCheckWindow::ShowEnd() {
-    refresh_.stop();
+    disconnect(watcher_, nullptr, this, nullptr);
     finished_ = true;
     const bool swedish = IsSwedish();
     const QString seconds =

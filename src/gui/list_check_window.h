@@ -14,7 +14,6 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QTimer>
 #include <QStringList>
 #include <QWidget>
 
@@ -23,6 +22,7 @@
 #include <memory>
 
 #include "jobs/list_check.h"
+#include "gui/job_watcher.h"
 #include "gui/list_rows_model.h"
 #include "gui/list_rows_view.h"
 
@@ -51,7 +51,7 @@ private:
     QProgressBar* progress_;
     QLabel* summary_;
     QPushButton* stopOrClose_;
-    QTimer refresh_;
+    JobWatcher* watcher_;
 
     std::unique_ptr<ListCheck> check_;
     std::chrono::steady_clock::time_point started_;

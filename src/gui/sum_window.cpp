@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QShortcut>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <string>
@@ -20,6 +21,7 @@
 #include "jobs/checksum_format.h"
 #include "jobs/failure_reason.h"
 #include "jobs/list_place.h"
+#include "gui/job_watcher.h"
 #include "gui/program_icon.h"
 #include "platform/os/files.h"
 #include "platform/os/folders.h"
@@ -100,7 +102,10 @@ SumWindow::SumWindow(const QStringList& names, std::optional<DigestKind> algorit
     const auto stopOrClose = [this] { finished_ ? static_cast<void>(close()) : Stop(); };
     connect(stopOrClose_, &QPushButton::clicked, this, stopOrClose);
     connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this, stopOrClose);
-    connect(&refresh_, &QTimer::timeout, this, &SumWindow::TakeOutcomes);
+    // The job tells when it has something (outcomes, the end, a step of progress); nothing
+    // looks at it otherwise, so a stalled read costs this thread nothing.
+    watcher_ = new JobWatcher(this);
+    connect(watcher_, &JobWatcher::changed, this, &SumWindow::TakeOutcomes);
     connect(algorithm_, &QComboBox::activated, this, &SumWindow::MakeAnother);
     // Destroyed by another client rather than closed: no window is left, so the work stops and the
     // program ends, as after a close.
@@ -169,8 +174,8 @@ void SumWindow::Begin() {
     started_ = std::chrono::steady_clock::now();
     // The walk's own size is unknown until it ends: the bar shows it is busy until then.
     progress_->setRange(0, 0);
+    settings_.changed = watcher_->Teller();
     job_ = std::make_unique<SumJob>(settings_);
-    refresh_.start(100);
 }
 
 // The list of another algorithm, made in a window of its own in this one's place: the work
@@ -192,14 +197,15 @@ void SumWindow::Stop() {
     Finish();
 }
 
-// What the job told since the last look: each file a row, in the walk's order; the view shows
-// them at most ten times a second.
+// What the job told since the last look: each file a row, in the walk's order.
 void SumWindow::TakeOutcomes() {
     const bool swedish = IsSwedish();
     bool more = true;
+    bool took = false;
     try {
         std::vector<SumOutcome> outcomes;
         more = job_->Take(outcomes, std::chrono::milliseconds(0));
+        took = !outcomes.empty();
         std::vector<ListRowsModel::NewRow> newRows;
         newRows.reserve(outcomes.size());
         for (const SumOutcome& outcome : outcomes) {
@@ -247,6 +253,8 @@ void SumWindow::TakeOutcomes() {
     files_->FollowRows();
     ShowProgress();
     if (!more) Finish();
+    // The end may have come with the last outcomes, and only the next look says so.
+    else if (took) watcher_->Again();
 }
 
 void SumWindow::ShowProgress() {
@@ -263,7 +271,7 @@ void SumWindow::ShowProgress() {
 
 void SumWindow::Finish() {
     if (finished_) return;
-    refresh_.stop();
+    disconnect(watcher_, nullptr, this, nullptr);
     finished_ = true;
     const bool swedish = IsSwedish();
     // No file at work any more: its line goes to the rows.

@@ -18,7 +18,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStringList>
-#include <QTimer>
 #include <QWidget>
 
 #include <chrono>
@@ -27,6 +26,7 @@
 #include <string>
 
 #include "jobs/sum_job.h"
+#include "gui/job_watcher.h"
 #include "gui/list_rows_model.h"
 #include "gui/list_rows_view.h"
 
@@ -63,7 +63,7 @@ private:
     QProgressBar* progress_;
     QLabel* summary_;
     QPushButton* stopOrClose_;
-    QTimer refresh_;
+    JobWatcher* watcher_;
 
     QStringList names_;
     QString listPath_;

@@ -90,7 +90,7 @@ unsigned WorkersWanted() {
 // returns, and `done` and `bytesDone` (the caller's) are used only by workers the caller waits for.
 struct FileBatch::Shared {
     Done done;
-    std::atomic<std::uint64_t>* bytesDone = nullptr;
+    BytesCount* bytesDone = nullptr;
     std::stop_source stop;  // the caller's stop, or a failure of `done`
     md5::LaneSpeeds speeds;
     std::size_t lanesPerWorker = 1;
@@ -504,7 +504,7 @@ private:
             }
             bytesByWidth_[width] += digested;
         }
-        if (s_.bytesDone) s_.bytesDone->fetch_add(digested, std::memory_order_relaxed);
+        if (s_.bytesDone) s_.bytesDone->Add(digested);
     }
 
     static void Advance(Lane& lane, std::size_t blocks) {
@@ -519,7 +519,7 @@ private:
             const std::size_t rest = lane.end - lane.start;
             lane.hasher->Update({lane.bytes.get() + lane.start, rest});
             lane.digested += rest;
-            if (s_.bytesDone) s_.bytesDone->fetch_add(rest, std::memory_order_relaxed);
+            if (s_.bytesDone) s_.bytesDone->Add(rest);
             if (ChangedWhileDigested(lane)) return ChangedWhileRead(lane.id);
             return Digested(lane.id, lane.hasher->Final());
         }
@@ -528,7 +528,7 @@ private:
         const std::size_t rest = lane.end - lane.start;
         MD5Update(context, std::as_bytes(std::span(lane.bytes.get() + lane.start, rest)));
         lane.digested += rest;
-        if (s_.bytesDone) s_.bytesDone->fetch_add(rest, std::memory_order_relaxed);
+        if (s_.bytesDone) s_.bytesDone->Add(rest);
         if (ChangedWhileDigested(lane)) return ChangedWhileRead(lane.id);
         MD5Digest md5;
         MD5Final(context, md5);
@@ -607,7 +607,7 @@ struct FileBatch::Workers {
     std::optional<std::stop_callback<std::function<void()>>> fromCaller;  // the caller's stop is the batch's
 };
 
-FileBatch::FileBatch(Done done, std::stop_token stop, std::atomic<std::uint64_t>* bytesDone, unsigned threads,
+FileBatch::FileBatch(Done done, std::stop_token stop, BytesCount* bytesDone, unsigned threads,
                      std::size_t waiting)
     : shared_(std::make_shared<Shared>()), workers_(std::make_unique<Workers>()) {
     Shared& s = *shared_;

@@ -18,6 +18,7 @@
 
 #include "algorithms/digest_algorithm.h"
 #include "engine/md5.h"
+#include "jobs/bytes_count.h"
 
 namespace platform {
 class ReadOnlyRegularFile;
@@ -61,7 +62,7 @@ public:
     // under way end as they are, without a result, and no open or read starts. `bytesDone`, when
     // given, is added to as the digests go. Up to `waiting` files wait for a worker before Add
     // waits (0: enough that no worker runs dry; fewer where each keeps something open).
-    explicit FileBatch(Done done, std::stop_token stop = {}, std::atomic<std::uint64_t>* bytesDone = nullptr,
+    explicit FileBatch(Done done, std::stop_token stop = {}, BytesCount* bytesDone = nullptr,
                        unsigned threads = 0, std::size_t waiting = 0);
     // Finish, holding back what it would throw.
     ~FileBatch();

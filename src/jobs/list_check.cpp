@@ -12,6 +12,7 @@
 #include "jobs/failure_reason.h"
 #include "jobs/file_batch.h"
 #include "engine/md5.h"
+#include "jobs/bytes_count.h"
 #include "jobs/reorder_buffer.h"
 #include "platform/os/files.h"
 #include "platform/os/folders.h"
@@ -27,10 +28,11 @@ std::size_t Cost(const ListOutcome& outcome) { return sizeof outcome + outcome.n
 }  // namespace
 
 struct ListCheck::State {
-    explicit State(std::size_t waitingBytes) : outcomes(waitingBytes, Cost) {}
+    explicit State(const ListCheckSettings& settings)
+        : outcomes(settings.waitingBytes, Cost, settings.changed), bytesDone(settings.changed) {}
 
     ReorderBuffer<ListOutcome> outcomes;
-    std::atomic<std::uint64_t> bytesDone{0};
+    BytesCount bytesDone;
 };
 
 namespace {
@@ -195,6 +197,7 @@ private:
             // Its size from a stat of the name: no open for each of a million entries.
             const std::u16string path = platform::DecodeFileName(FilePath(settings_.folder, listed.name));
             self_.Blocking([&] { listed.size = platform::DescribePath(path).size; });
+            state_.bytesDone.AddToTotal(listed.size);
             Keep(std::move(listed));
         }
         if (Stopped()) return;
@@ -262,7 +265,7 @@ private:
                 self_.Blocking([&] { count = input.Read(piece.get(), kPiece); });
                 if (count == 0) break;
                 hasher.Update({reinterpret_cast<const std::uint8_t*>(piece.get()), count});
-                state_.bytesDone += count;
+                state_.bytesDone.Add(count);
             }
         } catch (const platform::EFileError& error) {
             outcome.kind = Kind::Unreadable;
@@ -318,7 +321,7 @@ private:
 
 }  // namespace
 
-ListCheck::ListCheck(ListCheckSettings settings) : state_(std::make_shared<State>(settings.waitingBytes)) {
+ListCheck::ListCheck(ListCheckSettings settings) : state_(std::make_shared<State>(settings)) {
     try {
         // The thread holds its own share of the state and a copy of the settings, nothing of ours:
         // it may outlive this object, left inside a read.
@@ -346,4 +349,4 @@ void ListCheck::Abandon() {
     thread_.Finish();
 }
 
-std::uint64_t ListCheck::BytesDone() const { return state_->bytesDone.load(std::memory_order_relaxed); }
+std::uint64_t ListCheck::BytesDone() const { return state_->bytesDone.Done(); }

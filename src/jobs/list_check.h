@@ -79,6 +79,10 @@ struct ListCheckSettings {
     // When set, the list's bytes come from here instead (0 at the end; it may throw, and it may
     // block, as a pipe does); `source` and `listName` still say what the list is.
     std::function<std::size_t(char* buffer, std::size_t size)> reader;
+    // When set, called on any of the check's threads when outcomes become ready to take, the
+    // stream ends, or the bytes done pass a thousandth of those listed: a front end that does not
+    // wait in Take hears of it. It must be quick and must not block (a window posts an event).
+    std::function<void()> changed;
 };
 
 class ListCheck {

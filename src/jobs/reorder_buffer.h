@@ -12,6 +12,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <span>
@@ -25,7 +26,12 @@ public:
     // What an outcome costs while it waits (its record and its texts).
     using Cost = std::size_t (*)(const Outcome&);
 
-    ReorderBuffer(std::size_t bound, Cost cost) : bound_(bound), cost_(cost) {}
+    // `onReady`, when given, is called on the placing or finishing thread, under the buffer's
+    // lock, each time outcomes become ready to take or the stream ends: a consumer that does not
+    // wait in Take (a window's thread) hears of them without looking. It must neither block nor
+    // call back into the buffer.
+    ReorderBuffer(std::size_t bound, Cost cost, std::function<void()> onReady = {})
+        : bound_(bound), cost_(cost), onReady_(std::move(onReady)) {}
 
     // The producer's side, one thread at a time.
 
@@ -103,6 +109,7 @@ public:
         ended_ = true;
         bytesNow_.store(bytes_, std::memory_order_relaxed);
         consumer_.notify_one();
+        if (onReady_) onReady_();
         room_.notify_all();
     }
 
@@ -142,11 +149,13 @@ private:
         slot.finished = true;
     }
 
-    // The finished run at the front grows; the consumer hears of it only when it waits for it.
+    // The finished run at the front grows; a consumer in Take hears of it only when it waits.
     void Release() {
         const std::size_t before = ready_;
         while (ready_ < slots_.size() && slots_[ready_].finished) ++ready_;
-        if (ready_ != before && consumerWaits_) consumer_.notify_one();
+        if (ready_ == before) return;
+        if (consumerWaits_) consumer_.notify_one();
+        if (onReady_) onReady_();
     }
 
     bool TakeReady(std::vector<Outcome>& outcomes) {
@@ -164,6 +173,7 @@ private:
 
     const std::size_t bound_;
     const Cost cost_;
+    const std::function<void()> onReady_;
     mutable std::mutex lock_;
     std::condition_variable consumer_;  // the front is finished, or the stream ended
     std::condition_variable_any room_;  // what waits fell below the bound, or the stream ended

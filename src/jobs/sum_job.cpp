@@ -13,6 +13,7 @@
 #include "jobs/checksum_list.h"
 #include "jobs/failure_reason.h"
 #include "jobs/file_batch.h"
+#include "jobs/bytes_count.h"
 #include "jobs/reorder_buffer.h"
 #include "jobs/tree_walk.h"
 #include "platform/os/files.h"
@@ -33,12 +34,13 @@ constexpr std::size_t kGathered = 64;
 }  // namespace
 
 struct SumJob::State {
-    explicit State(SumJobSettings given) : settings(std::move(given)), outcomes(settings.waitingBytes, Cost) {}
+    explicit State(SumJobSettings given) : settings(std::move(given)),
+          outcomes(settings.waitingBytes, Cost, settings.changed),
+          bytesDone(settings.changed) {}
 
     const SumJobSettings settings;
     ReorderBuffer<SumOutcome> outcomes;
-    std::atomic<std::uint64_t> bytesDone{0};
-    std::atomic<std::uint64_t> bytesFound{0};
+    BytesCount bytesDone;  // its total: the sizes of the files the walk has found so far
     std::atomic<bool> walked{false};
     mutable std::mutex currentLock;
     std::string current;  // the file most lately begun
@@ -112,6 +114,7 @@ private:
                 const std::lock_guard guard(state->currentLock);
                 state->current = name;
             }
+            if (state->settings.changed) state->settings.changed();  // a stalled open shows its name
             if (!folder) {
                 return std::make_unique<platform::ReadOnlyRegularFile>(
                     platform::DecodeFileName(FilePath(state->settings.folder, name)));
@@ -128,7 +131,7 @@ private:
         if (!read_.empty()) {
             const std::size_t first = state_.outcomes.Place(read_, readFinished_);
             for (FileBatchFile& file : readFiles_) file.id += first;
-            state_.bytesFound += readSize_;
+            state_.bytesDone.AddToTotal(readSize_);
             read_.clear();
             readFinished_.clear();
             readBytes_ = 0;
@@ -155,7 +158,7 @@ private:
                 self_.Blocking([&] { count = stream->Read(piece.get(), kPiece); });
                 if (count == 0) break;
                 hasher.Update({reinterpret_cast<const std::uint8_t*>(piece.get()), count});
-                state_.bytesDone.fetch_add(count, std::memory_order_relaxed);
+                state_.bytesDone.Add(count);
             }
             outcome.kind = Kind::Digest;
             outcome.digest = hasher.Final();
@@ -219,6 +222,7 @@ void Run(const std::shared_ptr<State>& shared, LeavableThread::Self& self) {
         try {
             Walk(shared, self, batch)();
             state.walked = true;
+            if (state.settings.changed) state.settings.changed();  // the whole size is known
         } catch (const LeavableThread::LeftBehind&) {
             throw;
         } catch (...) {
@@ -238,6 +242,7 @@ void Run(const std::shared_ptr<State>& shared, LeavableThread::Self& self) {
 }  // namespace
 
 SumJob::SumJob(SumJobSettings settings) {
+    const std::function<void()> changed = settings.changed;  // for the end told below
     try {
         state_ = std::make_shared<State>(std::move(settings));
         // The thread holds its own share of the state, settings included, nothing of ours: it may
@@ -246,7 +251,11 @@ SumJob::SumJob(SumJobSettings settings) {
     } catch (...) {
         // No memory or no thread: the stream ends at once, with why.
         const std::exception_ptr failure = std::current_exception();
-        if (!state_) state_ = std::make_shared<State>(SumJobSettings{});
+        if (!state_) {
+            SumJobSettings none;
+            none.changed = changed;
+            state_ = std::make_shared<State>(std::move(none));
+        }
         state_->outcomes.End(Ending(failure));
     }
 }
@@ -265,7 +274,7 @@ void SumJob::Abandon() {
 }
 
 SumJob::Progress SumJob::Now() const {
-    Progress now{state_->bytesDone.load(std::memory_order_relaxed), state_->bytesFound.load(std::memory_order_relaxed),
+    Progress now{state_->bytesDone.Done(), state_->bytesDone.Total(),
                  state_->walked.load(std::memory_order_relaxed), {}};
     const std::lock_guard guard(state_->currentLock);
     now.current = state_->current;

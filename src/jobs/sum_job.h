@@ -49,6 +49,10 @@ struct SumJobSettings {
     unsigned threads = 0;            // for the FileBatch; 0: one for each core
     // For tests: called on the walk's thread between looking at an entry and opening it.
     std::function<void(const std::string& name)> betweenLookAndOpen;
+    // When set, called on any of the job's threads when outcomes become ready to take, the stream
+    // ends, or the bytes done pass a thousandth of those found: a front end that does not wait in
+    // Take hears of it. It must be quick and must not block (a window posts an event).
+    std::function<void()> changed;
 };
 
 class SumJob {
