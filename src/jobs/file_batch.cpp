@@ -532,10 +532,7 @@ private:
         if (ChangedWhileDigested(lane)) return ChangedWhileRead(lane.id);
         MD5Digest md5;
         MD5Final(context, md5);
-        ::Digest digest;
-        std::copy(std::begin(md5.Bytes), std::end(md5.Bytes), digest.bytes);
-        digest.size = sizeof md5.Bytes;
-        return Digested(lane.id, digest);
+        return Digested(lane.id, DigestOfMD5(md5));
     }
 
     bool ChangedWhileDigested(Lane& lane) {
