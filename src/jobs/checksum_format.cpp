@@ -3,15 +3,7 @@
 
 #include "algorithms/hasher.h"
 
-std::string LowercaseHex(const MD5Digest& digest) {
-    static constexpr char kDigits[] = "0123456789abcdef";
-    std::string hex(32, '0');
-    for (int i = 0; i < 16; ++i) {
-        hex[2 * i] = kDigits[digest.Bytes[i] >> 4];
-        hex[2 * i + 1] = kDigits[digest.Bytes[i] & 15];
-    }
-    return hex;
-}
+std::string LowercaseHex(const MD5Digest& digest) { return LowercaseHex(std::span<const std::uint8_t>(digest.Bytes)); }
 
 std::string EscapedName(std::string_view name) {
     std::string escaped;
