@@ -45,7 +45,7 @@ int OpenDescriptors() {
     return count;
 }
 
-class FileSums : public ::testing::Test {
+class SumJobTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(folder_.isValid()); }
     // By bytes: QTemporaryDir cannot remove a name that is no UTF-8 text.
@@ -110,7 +110,7 @@ protected:
     std::map<std::string, std::string> contents_;  // the bytes written, by their digest
 };
 
-TEST_F(FileSums, WalkGoesFolderByFolderInByteOrder) {
+TEST_F(SumJobTest, WalkGoesFolderByFolderInByteOrder) {
     for (const char* name : {"b", "B", "a", "\xc3\xa5", "\xff", "-dash", "sp ace"}) Write(name, name);
     Folder("m");
     Write("m/z", "z");
@@ -126,7 +126,7 @@ TEST_F(FileSums, WalkGoesFolderByFolderInByteOrder) {
 // The walk's table: a tree with every kind of entry, named in different ways, and the same tree
 // with an entry put in another's place at the moment between the walk's look at it and its open,
 // which is never followed out of the tree.
-TEST_F(FileSums, WalkedTree) {
+TEST_F(SumJobTest, WalkedTree) {
     const std::string secret = Path("secret");
     const struct {
         const char* row;
@@ -245,7 +245,7 @@ TEST_F(FileSums, WalkedTree) {
 // Deeper than the folders the walk keeps open: it lets the outer ones go and opens them again on
 // its way back, each checked to be the folder it listed, also when one of them can no longer be
 // reached from inside (its subfolder moved out meanwhile) or not at all (put in another's place).
-TEST_F(FileSums, DeepTree) {
+TEST_F(SumJobTest, DeepTree) {
     const int depth = 40;
     const struct {
         const char* row;
@@ -316,7 +316,7 @@ TEST_F(FileSums, DeepTree) {
 }
 
 // Many files of different sizes are digested at once and still told in the walk's order.
-TEST_F(FileSums, DigestsAreToldInOrder) {
+TEST_F(SumJobTest, DigestsAreToldInOrder) {
     std::vector<std::string> expected;
     Folder("d");
     for (int i = 0; i < 60; ++i) {
@@ -351,7 +351,7 @@ TEST_F(FileSums, DigestsAreToldInOrder) {
 
 // The first outcome reaches the front end while the walk is still going: the walk waits, at a
 // later entry, until the front end has it.
-TEST_F(FileSums, FirstOutcomeBeforeTheWalkEnds) {
+TEST_F(SumJobTest, FirstOutcomeBeforeTheWalkEnds) {
     Folder("t");
     Write("t/a", "a");
     Folder("t/m");
@@ -385,7 +385,7 @@ TEST_F(FileSums, FirstOutcomeBeforeTheWalkEnds) {
 
 // The walk keeps no further ahead of what the front end has taken than its bound allows, however
 // large the tree: what it holds is bounded, not the tree.
-TEST_F(FileSums, WalkStaysWithinItsBoundAheadOfTheFrontEnd) {
+TEST_F(SumJobTest, WalkStaysWithinItsBoundAheadOfTheFrontEnd) {
     Folder("t");
     const int files = 3000;
     for (int i = 0; i < files; ++i) Write("t/file-" + std::to_string(10000 + i), "x");
@@ -420,7 +420,7 @@ TEST_F(FileSums, WalkStaysWithinItsBoundAheadOfTheFrontEnd) {
 
 // Anything unexpected ends the stream with its reason, after outcomes of the walk's order only:
 // no exception leaves the job.
-TEST_F(FileSums, AFailureEndsTheStreamWithItsReason) {
+TEST_F(SumJobTest, AFailureEndsTheStreamWithItsReason) {
     Folder("t");
     for (const char* name : {"a", "b", "c", "d"}) Write(std::string("t/") + name, name);
     SumJobSettings settings;

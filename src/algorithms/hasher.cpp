@@ -107,7 +107,7 @@ Digest Hasher::Final() {
     if (kind_.algorithm == DigestAlgorithm::MD5) {
         MD5Digest md5;
         MD5Final(state_->md5, md5);
-        std::copy(std::begin(md5.Bytes), std::end(md5.Bytes), digest.bytes);
+        digest = DigestOfMD5(md5);
         MD5Init(state_->md5);
 #if ZORV_DIGEST_LIBRARIES
     } else if (state_->evp) {
@@ -121,6 +121,13 @@ Digest Hasher::Final() {
         throw DigestUnavailable(ShownNameOf(kind_) + ": libb2 failed");
 #endif
     }
+    return digest;
+}
+
+Digest DigestOfMD5(const MD5Digest& md5) {
+    Digest digest;
+    std::copy(std::begin(md5.Bytes), std::end(md5.Bytes), digest.bytes);
+    digest.size = sizeof md5.Bytes;
     return digest;
 }
 

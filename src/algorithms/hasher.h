@@ -11,6 +11,7 @@
 #include <stdexcept>
 
 #include "algorithms/digest_algorithm.h"
+#include "engine/md5.h"
 
 // A library could not give the digest (an algorithm its configuration leaves out, no memory): the
 // library's words.
@@ -39,6 +40,9 @@ private:
     DigestKind kind_;
     std::unique_ptr<State> state_;
 };
+
+// The engine's MD5 digest as a digest of any algorithm.
+Digest DigestOfMD5(const MD5Digest& md5);
 
 // The digest of the bytes, at once.
 Digest DigestOf(DigestKind kind, std::span<const std::uint8_t> bytes);

@@ -52,8 +52,7 @@ namespace {
 
 void Absorb(MD5Context& context, const std::uint8_t* input, std::size_t remaining) {
     std::size_t index = (context.CountLow >> 3) & 63;
-    // The bit count is one 64-bit number, low word first; length * 8 is added modulo 2^64, which
-    // for a 32-bit length is the low word's sum, its carry and the length's top three bits.
+    // The bit count is one 64-bit number, low word first; length * 8 is added modulo 2^64.
     const std::uint64_t bits = (std::uint64_t{context.CountHigh} << 32 | context.CountLow) +
                                (static_cast<std::uint64_t>(remaining) << 3);
     context.CountLow = static_cast<std::uint32_t>(bits);

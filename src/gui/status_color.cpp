@@ -37,8 +37,7 @@ double ContrastRatio(const QColor& first, const QColor& second) {
 QColor StatusColor(ComparisonStatus status, const QColor& text, const QColor& field, const QColor& face) {
     if (status == ComparisonStatus::Neutral) return text;
     const QColor fixed = status == ComparisonStatus::Match ? QColor(0x00, 0x80, 0x00) : QColor(0x80, 0x00, 0x00);
-    const bool darkField = ContrastRatio(field, Qt::white) > ContrastRatio(field, Qt::black);
-    if (!darkField) return fixed;
+    if (!IsDark(field)) return fixed;
     // Lighter along the hue: the first step that reads on both backgrounds, or the most readable
     // one when none does (a light face beside a dark field).
     QColor best = fixed;

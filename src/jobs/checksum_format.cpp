@@ -1,17 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "jobs/checksum_format.h"
 
-#include <algorithm>
+#include "algorithms/hasher.h"
 
-std::string LowercaseHex(const MD5Digest& digest) {
-    static constexpr char kDigits[] = "0123456789abcdef";
-    std::string hex(32, '0');
-    for (int i = 0; i < 16; ++i) {
-        hex[2 * i] = kDigits[digest.Bytes[i] >> 4];
-        hex[2 * i + 1] = kDigits[digest.Bytes[i] & 15];
-    }
-    return hex;
-}
+std::string LowercaseHex(const MD5Digest& digest) { return LowercaseHex(std::span<const std::uint8_t>(digest.Bytes)); }
 
 std::string EscapedName(std::string_view name) {
     std::string escaped;
@@ -27,10 +19,7 @@ std::string EscapedName(std::string_view name) {
 }
 
 std::string ChecksumLineText(const MD5Digest& digest, std::string_view name, const ChecksumLineStyle& style) {
-    Digest any;
-    std::copy(std::begin(digest.Bytes), std::end(digest.Bytes), any.bytes);
-    any.size = sizeof digest.Bytes;
-    return ChecksumLineText(DefaultKind(DigestAlgorithm::MD5), any, name, style);
+    return ChecksumLineText(DefaultKind(DigestAlgorithm::MD5), DigestOfMD5(digest), name, style);
 }
 
 std::string ChecksumLineText(DigestKind kind, const Digest& digest, std::string_view name, const ChecksumLineStyle& style) {

@@ -105,7 +105,7 @@ FileDigestResult FileDigest(const QString& path, MD5Digest& digest, DigestProgre
     MD5Init(context);
     const auto file = std::make_shared<platform::ReadOnlyRegularFile>(filePath);
     std::int64_t position = 0;
-    const std::int64_t size = file->Size();
+    const std::int64_t size = file->SizeWhenOpened();
     if (const unsigned char* mapped = file->SizeIsNominal() ? nullptr : file->Map(size)) {
         // Digested straight from the page cache, without a copy. A file cut short meanwhile takes
         // pages from under the mapping: that read ends as a changed file.

@@ -452,7 +452,8 @@ private:
     // other; MD5's whole blocks on the kernel that digests most for that many files: the single
     // stream, file after file, while too few are under way to fill the lanes.
     void Digest() {
-        std::uint64_t digested = 0;
+        std::uint64_t digested = 0;  // by MD5's kernels; the report names them
+        std::uint64_t hashed = 0;    // through the other algorithms' hashers
         md5Lanes_.clear();
         for (std::size_t i = 0; i < busy_; ++i) {
             Lane& lane = *lanes_[i];
@@ -464,7 +465,7 @@ private:
             lane.hasher->Update({lane.bytes.get() + lane.start, count});
             lane.start = lane.end;
             lane.digested += count;
-            digested += count;
+            hashed += count;
         }
         const std::size_t md5Busy = md5Lanes_.size();
         const int width = widthFor_[md5Busy];
@@ -504,7 +505,7 @@ private:
             }
             bytesByWidth_[width] += digested;
         }
-        if (s_.bytesDone) s_.bytesDone->Add(digested);
+        if (s_.bytesDone) s_.bytesDone->Add(digested + hashed);
     }
 
     static void Advance(Lane& lane, std::size_t blocks) {
@@ -532,10 +533,7 @@ private:
         if (ChangedWhileDigested(lane)) return ChangedWhileRead(lane.id);
         MD5Digest md5;
         MD5Final(context, md5);
-        ::Digest digest;
-        std::copy(std::begin(md5.Bytes), std::end(md5.Bytes), digest.bytes);
-        digest.size = sizeof md5.Bytes;
-        return Digested(lane.id, digest);
+        return Digested(lane.id, DigestOfMD5(md5));
     }
 
     bool ChangedWhileDigested(Lane& lane) {

@@ -19,17 +19,6 @@ using platform::FileKind;
 // no more descriptors.
 constexpr std::size_t kFoldersKeptOpen = 32;
 
-std::string Joined(const std::string& folder, const std::string& name) {
-    if (folder.empty()) return name;
-#if defined(_WIN32)
-    // Windows' own separator, which its tools read in a list; a folder named with '/' keeps it.
-    if (folder.back() == '\\' || folder.back() == '/') return folder + name;
-    return folder + "\\" + name;
-#else
-    return folder.back() == '/' ? folder + name : folder + "/" + name;
-#endif
-}
-
 std::string SystemReason(int error) { return std::generic_category().message(error); }
 
 bool Told(WalkItem& item, WalkItem::Kind kind, std::string name, std::string reason = {}) {
@@ -107,7 +96,7 @@ bool TreeWalk::Named(const std::string& name, WalkItem& item) {
 bool TreeWalk::Entry(WalkItem& item) {
     Level& level = levels_.back();
     std::string entry = level.names.Name(level.next++);
-    std::string name = Joined(level.name, entry);
+    std::string name = FilePath(level.name, entry);
     const platform::FolderEntry found = level.folder->Describe(entry);
     if (settings_.betweenLookAndOpen) settings_.betweenLookAndOpen(name);
     if (found.kind == FileKind::Folder) {

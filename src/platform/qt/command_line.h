@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The program's command-line arguments as the system gives them, and the argv that QApplication
-// is given; common/command_line.h parses them and decides which are Qt's.
+// is given; cli/command_line.h parses them and decides which are Qt's.
 #pragma once
 
 #include <QByteArray>
