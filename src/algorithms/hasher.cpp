@@ -136,3 +136,12 @@ Digest DigestOf(DigestKind kind, std::span<const std::uint8_t> bytes) {
     hasher.Update(bytes);
     return hasher.Final();
 }
+
+bool IsInThisBuild(DigestAlgorithm algorithm) {
+#if ZORV_DIGEST_LIBRARIES
+    (void)algorithm;
+    return true;
+#else
+    return algorithm == DigestAlgorithm::MD5;
+#endif
+}

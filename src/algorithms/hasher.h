@@ -41,6 +41,10 @@ private:
     std::unique_ptr<State> state_;
 };
 
+// Whether this build can digest the algorithm: MD5 always; the others where the program was built
+// with the libraries that make them (the Windows build has none of them yet).
+bool IsInThisBuild(DigestAlgorithm algorithm);
+
 // The engine's MD5 digest as a digest of any algorithm.
 Digest DigestOfMD5(const MD5Digest& md5);
 

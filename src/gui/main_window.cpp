@@ -1,5 +1,4 @@
 // SPDX-License-Identifier: MIT
-#include "gui/message_boxes.h"
 #include "gui/main_window.h"
 
 #include <QApplication>
@@ -11,6 +10,7 @@
 
 #include <utility>
 
+#include "gui/message_boxes.h"
 #include "gui/etched_lines.h"
 #include "text/language.h"
 #include "gui/status_color.h"

@@ -1,5 +1,4 @@
 // SPDX-License-Identifier: MIT
-#include "gui/message_boxes.h"
 #include "gui/sum_window.h"
 
 #include <QCloseEvent>
@@ -15,12 +14,14 @@
 #include <string_view>
 #include <vector>
 
+#include "gui/message_boxes.h"
 #include "text/language.h"
 #include "text/numbers.h"
 #include "text/texts.h"
 #include "jobs/checksum_format.h"
 #include "jobs/failure_reason.h"
 #include "jobs/list_place.h"
+#include "algorithms/hasher.h"
 #include "gui/job_watcher.h"
 #include "gui/program_icon.h"
 #include "platform/os/files.h"
@@ -38,16 +39,17 @@ std::string InFolder(std::string folder, std::string_view name) {
 }
 
 // The algorithm of a list already in the folder, to be made again: SHA-256's first, MD5's last;
-// SHA-256 where there is none.
+// SHA-256 where there is none. Only those this build can digest.
 DigestKind AlgorithmForFolder(const std::string& folder) {
     constexpr DigestAlgorithm kOrder[] = {DigestAlgorithm::SHA256, DigestAlgorithm::SHA512, DigestAlgorithm::BLAKE2b,
                                           DigestAlgorithm::SHA384, DigestAlgorithm::SHA224, DigestAlgorithm::SHA1,
                                           DigestAlgorithm::MD5};
     for (const DigestAlgorithm algorithm : kOrder) {
+        if (!IsInThisBuild(algorithm)) continue;
         const std::string path = InFolder(folder, InfoOf(algorithm).listName);
         if (platform::KindOfFile(platform::DecodeFileName(path)) != platform::FileKind::Missing) return DefaultKind(algorithm);
     }
-    return DefaultKind(DigestAlgorithm::SHA256);
+    return DefaultKind(IsInThisBuild(DigestAlgorithm::SHA256) ? DigestAlgorithm::SHA256 : DigestAlgorithm::MD5);
 }
 
 QVariant KindData(DigestKind kind) { return QVariant::fromValue(QList<int>{static_cast<int>(kind.algorithm), kind.bits}); }
@@ -123,6 +125,7 @@ SumWindow::SumWindow(const QStringList& names, std::optional<DigestKind> algorit
     ListPlace place = PlaceOfList(paths, soleIsFolder);
     settings_.kind = algorithm.value_or(AlgorithmForFolder(place.folder));
     for (const AlgorithmInfo& info : Algorithms()) {
+        if (!IsInThisBuild(info.algorithm)) continue;
         algorithm_->addItem(QString::fromUtf8(info.shownName.data(), static_cast<qsizetype>(info.shownName.size())),
                             KindData(DefaultKind(info.algorithm)));
     }
