@@ -17,7 +17,7 @@ else
 packages=(
   cmake g++ make pkgconf
   qt6-base-dev libgl-dev qt6-translations-l10n
-  libexpat1-dev libgtest-dev libssl-dev libb2-dev
+  libexpat1-dev libgtest-dev libssl-dev
   libfuse3-dev fuse3 strace
   fonts-dejavu-core
   xvfb xauth imagemagick x11-utils xdotool qt6-gtk-platformtheme

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "algorithms/hasher.h"
 
-#if ZORV_DIGEST_LIBRARIES
 #include <blake2.h>
+#if ZORV_OPENSSL
 #include <openssl/err.h>
 #include <openssl/evp.h>
 #endif
@@ -16,7 +16,7 @@
 
 namespace {
 
-#if ZORV_DIGEST_LIBRARIES
+#if ZORV_OPENSSL
 std::string OpenSslWords(const char* what) {
     std::string words = what;
     if (const unsigned long error = ERR_get_error()) {
@@ -30,7 +30,7 @@ std::string OpenSslWords(const char* what) {
 }
 
 // OpenSSL's name of each algorithm it gives, in the order of DigestAlgorithm.
-constexpr const char* kOpenSslNames[] = {nullptr, "SHA1", "SHA2-224", "SHA2-256", "SHA2-384", "SHA2-512", "BLAKE2B-512"};
+constexpr const char* kOpenSslNames[] = {nullptr, "SHA1", "SHA2-224", "SHA2-256", "SHA2-384", "SHA2-512", nullptr};
 
 // Fetched once for the program's life: a fetch looks the algorithm up among the providers, far
 // too slow to do for each of a list's many small files.
@@ -42,10 +42,6 @@ const EVP_MD* FetchedDigest(DigestAlgorithm algorithm) {
     if (!fetched[index]) throw DigestUnavailable(OpenSslWords(kOpenSslNames[index]));
     return fetched[index];
 }
-
-bool IsOpenSslKind(DigestKind kind) {
-    return kind.algorithm != DigestAlgorithm::MD5 && (kind.algorithm != DigestAlgorithm::BLAKE2b || kind.bits == 512);
-}
 #endif
 
 }  // namespace
@@ -53,9 +49,9 @@ bool IsOpenSslKind(DigestKind kind) {
 struct Hasher::State {
     // Exactly one of them, by the kind.
     MD5Context md5;
-#if ZORV_DIGEST_LIBRARIES
-    EVP_MD_CTX* evp = nullptr;
     blake2b_state blake2b;
+#if ZORV_OPENSSL
+    EVP_MD_CTX* evp = nullptr;
 
     ~State() { EVP_MD_CTX_free(evp); }
 #endif
@@ -68,21 +64,22 @@ Hasher::Hasher(DigestKind kind) : kind_(kind), state_(std::make_unique<State>())
     }
     if (kind.algorithm == DigestAlgorithm::MD5) {
         MD5Init(state_->md5);
-#if !ZORV_DIGEST_LIBRARIES
+    } else if (kind.algorithm == DigestAlgorithm::BLAKE2b) {
+        if (blake2b_init(&state_->blake2b, static_cast<std::size_t>(kind.bits / 8)) != 0) {
+            throw DigestUnavailable(ShownNameOf(kind) + ": BLAKE2b cannot start it");
+        }
+#if ZORV_OPENSSL
     } else {
-        throw DigestUnavailable(ShownNameOf(kind) + ": not in this build of the program");
-    }
-#else
-    } else if (IsOpenSslKind(kind)) {
         const EVP_MD* digest = FetchedDigest(kind.algorithm);
         state_->evp = EVP_MD_CTX_new();
         if (!state_->evp || !EVP_DigestInit_ex2(state_->evp, digest, nullptr)) {
             throw DigestUnavailable(OpenSslWords(kOpenSslNames[static_cast<int>(kind.algorithm)]));
         }
-    } else if (blake2b_init(&state_->blake2b, static_cast<std::size_t>(kind.bits / 8)) != 0) {
-        throw DigestUnavailable(ShownNameOf(kind) + ": libb2 cannot start it");
-    }
+#else
+    } else {
+        throw DigestUnavailable(ShownNameOf(kind) + ": not in this build of the program");
 #endif
+    }
 }
 
 Hasher::Hasher(Hasher&&) noexcept = default;
@@ -92,11 +89,13 @@ Hasher::~Hasher() = default;
 void Hasher::Update(std::span<const std::uint8_t> bytes) {
     if (kind_.algorithm == DigestAlgorithm::MD5) {
         MD5Update(state_->md5, std::as_bytes(bytes));
-#if ZORV_DIGEST_LIBRARIES
-    } else if (state_->evp) {
-        if (!EVP_DigestUpdate(state_->evp, bytes.data(), bytes.size())) throw DigestUnavailable(OpenSslWords("EVP_DigestUpdate"));
-    } else if (blake2b_update(&state_->blake2b, bytes.data(), bytes.size()) != 0) {
-        throw DigestUnavailable(ShownNameOf(kind_) + ": libb2 failed");
+    } else if (kind_.algorithm == DigestAlgorithm::BLAKE2b) {
+        if (blake2b_update(&state_->blake2b, bytes.data(), bytes.size()) != 0) {
+            throw DigestUnavailable(ShownNameOf(kind_) + ": BLAKE2b failed");
+        }
+#if ZORV_OPENSSL
+    } else if (!EVP_DigestUpdate(state_->evp, bytes.data(), bytes.size())) {
+        throw DigestUnavailable(OpenSslWords("EVP_DigestUpdate"));
 #endif
     }
 }
@@ -109,16 +108,18 @@ Digest Hasher::Final() {
         MD5Final(state_->md5, md5);
         digest = DigestOfMD5(md5);
         MD5Init(state_->md5);
-#if ZORV_DIGEST_LIBRARIES
-    } else if (state_->evp) {
+    } else if (kind_.algorithm == DigestAlgorithm::BLAKE2b) {
+        if (blake2b_final(&state_->blake2b, digest.bytes, digest.size) != 0 ||
+            blake2b_init(&state_->blake2b, digest.size) != 0) {
+            throw DigestUnavailable(ShownNameOf(kind_) + ": BLAKE2b failed");
+        }
+#if ZORV_OPENSSL
+    } else {
         unsigned int size = 0;
         if (!EVP_DigestFinal_ex(state_->evp, digest.bytes, &size) || size != digest.size ||
             !EVP_DigestInit_ex2(state_->evp, nullptr, nullptr)) {
             throw DigestUnavailable(OpenSslWords("EVP_DigestFinal_ex"));
         }
-    } else if (blake2b_final(&state_->blake2b, digest.bytes, digest.size) != 0 ||
-               blake2b_init(&state_->blake2b, digest.size) != 0) {
-        throw DigestUnavailable(ShownNameOf(kind_) + ": libb2 failed");
 #endif
     }
     return digest;
@@ -138,10 +139,10 @@ Digest DigestOf(DigestKind kind, std::span<const std::uint8_t> bytes) {
 }
 
 bool IsInThisBuild(DigestAlgorithm algorithm) {
-#if ZORV_DIGEST_LIBRARIES
+#if ZORV_OPENSSL
     (void)algorithm;
     return true;
 #else
-    return algorithm == DigestAlgorithm::MD5;
+    return algorithm == DigestAlgorithm::MD5 || algorithm == DigestAlgorithm::BLAKE2b;
 #endif
 }

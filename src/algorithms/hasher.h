@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // One digest of any algorithm, computed incrementally: the one interface the jobs digest through.
-// MD5 is this program's own engine; the others come from libraries made for them: OpenSSL's
-// libcrypto (which takes the processor's SHA extensions where it has them), and for a BLAKE2b of
-// other than 512 bits, which OpenSSL 3.0 cannot give, the BLAKE2 authors' libb2.
+// MD5 is this program's own engine; the others come from code made for them: BLAKE2b of every
+// length from its authors' reference code, the SHA family from OpenSSL's libcrypto (which takes the
+// processor's SHA extensions where it has them).
 #pragma once
 
 #include <cstdint>
@@ -41,8 +41,8 @@ private:
     std::unique_ptr<State> state_;
 };
 
-// Whether this build can digest the algorithm: MD5 always; the others where the program was built
-// with the libraries that make them (the Windows build has none of them yet).
+// Whether this build can digest the algorithm: MD5 and BLAKE2b always; the SHA family where the
+// program was built with libcrypto (the Windows build has none yet).
 bool IsInThisBuild(DigestAlgorithm algorithm);
 
 // The engine's MD5 digest as a digest of any algorithm.
