@@ -35,7 +35,9 @@ fi
 # The suite's scripts that concern these tools. cksum-a.sh compares `md5sum -t` (and the others)
 # with the system's cksum and lets the system's cksum check them, as b2sum.sh does with
 # `cksum -a blake2b`; tty-eof.pl is told that these are the programs built, so they are the ones
-# it types to.
+# it types to. cksum-c.sh is not among them: every list it checks holds SM3 and CRC lines, which
+# this program does not read (the README's table); its clearsigned list is a row of
+# list_check_test.sh, compared with each tool and `cksum -a`.
 perl_scripts=(md5sum.pl md5sum-newline.pl tty-eof.pl sha1sum.pl sha1sum-vec.pl sha224sum.pl sha256sum.pl sha384sum.pl
               sha512sum.pl)
 shell_scripts=(md5sum-bsd.sh md5sum-parallel.sh cksum-a.sh b2sum.sh)

@@ -255,6 +255,14 @@ for column in "${columns[@]}"; do
       "$("$tool" -l 256 plain.iso | cut -d' ' -f1)" "$digits" >>"$lists_of/SHORTER.$extension"
   fi
   cat "$lists_of/GOOD.$extension" "$lists_of/FORMS.$extension" "$lists_of/TAGGED.$extension" >"$lists_of/MIXED.$extension"
+  # Clearsigned, as Fedora publishes its CHECKSUM files: the signature's lines of base64 may begin
+  # with the tag itself.
+  {
+    printf -- '-----BEGIN PGP SIGNED MESSAGE-----\nHash: %s\n\n# plain.iso: %s bytes\n' "$tag" "$(stat -c %s plain.iso)"
+    cat "$lists_of/TAGGED.$extension" "$lists_of/GOOD.$extension"
+    printf -- '-----BEGIN PGP SIGNATURE-----\n\n%s+BCAAdFiEEjFummQvbJuGfKhqAEWGuaUVxmjkFAmCDId0ACgkQEWGuaUVx\n' "$tag"
+    printf -- '%s/00001EuON62pTEnqrJ5lav61QxRByiuDp/6VODrRL2JWM6Stxu1Myws=\n=AWU7\n-----END PGP SIGNATURE-----\n' "$tag"
+  } >"$lists_of/SIGNED.$extension"
   sed 's/$/\r/' "$lists_of/MIXED.$extension" >"$lists_of/CRLF.$extension"
   sed "1s/^./$([[ ${digits:0:1} == 0 ]] && echo 1 || echo 0)/" "$lists_of/GOOD.$extension" >"$lists_of/WRONG.$extension"
   printf '%s  missing-1\n%s  plain.iso\n' "$digits" "$digits" >"$lists_of/SOME-MISSING.$extension"
