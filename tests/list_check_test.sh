@@ -324,6 +324,26 @@ error=$("$program" -c GOOD 2>&1 >&-) || status=$?
 # error").
 expect "zorv-md5: sub: Is a directory" 1 -c sub
 expect "zorv-md5: /proc/self/mem: Input/output error" 1 -c /proc/self/mem
+# An algorithm the library cannot give (OpenSSL with only its null provider): each entry of it
+# fails with the library's words, standard input's too, and the others go on.
+printf '%s\n' 'openssl_conf = init' '[init]' 'providers = providers' '[providers]' 'null = null' \
+  '[null]' 'activate = 1' >"$work/null-provider.cnf"
+{ sha256sum plain.iso; echo "$(sha256sum <plain.iso | cut -d' ' -f1)  -"; md5sum plain.iso; } >"$work/unavailable"
+unavailable="SHA2-256: error:0308010C:digital envelope routines::unsupported"
+for run in "-c $work/unavailable" "--sum -a sha256 plain.iso - sub/inner.bin"; do
+  status=0
+  # shellcheck disable=SC2086
+  OPENSSL_CONF=$work/null-provider.cnf "$program" $run <plain.iso >"$work/actual.out" 2>"$work/actual.err" || status=$?
+  if [[ $run == -c* ]]; then
+    expected_out=$'plain.iso: FAILED open or read\n-: FAILED open or read\nplain.iso: OK'
+    expected_err="zorv-md5: plain.iso: $unavailable"$'\n'"zorv-md5: -: $unavailable"$'\n'"zorv-md5: WARNING: 2 listed files could not be read"
+  else
+    expected_out=""
+    expected_err="zorv-md5: plain.iso: $unavailable"$'\n'"zorv-md5: -: $unavailable"$'\n'"zorv-md5: sub/inner.bin: $unavailable"
+  fi
+  [[ $status == 1 && $(cat "$work/actual.out") == "$expected_out" && $(cat "$work/actual.err") == "$expected_err" ]] ||
+    { echo "FAIL: $run without SHA-256: $status: $(cat "$work/actual.out" "$work/actual.err")" >&2; exit 1; }
+done
 # Each list reads its own parting: md5sum would carry the first list's one blank on to the next
 # list and find its two blanks improper.
 [[ $("$program" -c REVERSED GOOD 2>/dev/null | tail -n 1) == "file-60.bin: OK" ]] || { echo "FAIL: parting carried over" >&2; exit 1; }

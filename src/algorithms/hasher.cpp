@@ -33,13 +33,18 @@ std::string OpenSslWords(const char* what) {
 constexpr const char* kOpenSslNames[] = {nullptr, "SHA1", "SHA2-224", "SHA2-256", "SHA2-384", "SHA2-512", nullptr};
 
 // Fetched once for the program's life: a fetch looks the algorithm up among the providers, far
-// too slow to do for each of a list's many small files.
+// too slow to do for each of a list's many small files. A failed fetch is told with OpenSSL's
+// words every time, not only the first.
 const EVP_MD* FetchedDigest(DigestAlgorithm algorithm) {
     static std::array<EVP_MD*, std::size(kOpenSslNames)> fetched{};
+    static std::array<std::string, std::size(kOpenSslNames)> failure;
     static std::once_flag once[std::size(kOpenSslNames)];
     const auto index = static_cast<std::size_t>(algorithm);
-    std::call_once(once[index], [&] { fetched[index] = EVP_MD_fetch(nullptr, kOpenSslNames[index], nullptr); });
-    if (!fetched[index]) throw DigestUnavailable(OpenSslWords(kOpenSslNames[index]));
+    std::call_once(once[index], [&] {
+        fetched[index] = EVP_MD_fetch(nullptr, kOpenSslNames[index], nullptr);
+        if (!fetched[index]) failure[index] = OpenSslWords(kOpenSslNames[index]);
+    });
+    if (!fetched[index]) throw DigestUnavailable(failure[index]);
     return fetched[index];
 }
 #endif

@@ -8,11 +8,11 @@
 #include <utility>
 
 #include "algorithms/hasher.h"
+#include "engine/md5.h"
+#include "jobs/bytes_count.h"
 #include "jobs/checksum_list.h"
 #include "jobs/failure_reason.h"
 #include "jobs/file_batch.h"
-#include "engine/md5.h"
-#include "jobs/bytes_count.h"
 #include "jobs/reorder_buffer.h"
 #include "platform/os/files.h"
 #include "platform/os/folders.h"
@@ -258,13 +258,20 @@ private:
 
     void DigestStandardInput(ListOutcome& outcome) {
         platform::ReadOnlyStream input(platform::ReadOnlyStream::StandardInput{});
-        Hasher hasher(outcome.algorithm);
+        std::optional<Hasher> hasher;
+        try {
+            hasher.emplace(outcome.algorithm);
+        } catch (const DigestUnavailable& error) {  // as for a file of that algorithm: this entry fails
+            outcome.kind = Kind::Unreadable;
+            outcome.reason = error.what();
+            return;
+        }
         std::unique_ptr<char[]> piece(new char[kPiece]);
         try {
             for (std::size_t count = 0; !Stopped();) {
                 self_.Blocking([&] { count = input.Read(piece.get(), kPiece); });
                 if (count == 0) break;
-                hasher.Update({reinterpret_cast<const std::uint8_t*>(piece.get()), count});
+                hasher->Update({reinterpret_cast<const std::uint8_t*>(piece.get()), count});
                 state_.bytesDone.Add(count);
             }
         } catch (const platform::EFileError& error) {
@@ -272,7 +279,7 @@ private:
             outcome.reason = error.reason();
             return;
         }
-        outcome.kind = hasher.Final() == outcome.expected ? Kind::Ok : Kind::WrongDigest;
+        outcome.kind = hasher->Final() == outcome.expected ? Kind::Ok : Kind::WrongDigest;
     }
 
     // An improper line, as it stands, with the algorithm a warning about it names.

@@ -164,6 +164,8 @@ private:
             outcome.digest = hasher.Final();
         } catch (const platform::EFileError& error) {
             outcome.reason = error.reason();
+        } catch (const DigestUnavailable& error) {  // as for a file of that algorithm: this name fails
+            outcome.reason = error.what();
         }
         return outcome;
     }
