@@ -9,7 +9,7 @@ if [[ "${1:-}" == windows ]]; then
   packages=(
     cmake make ninja-build googletest dpkg-dev
     g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
-    qt6-base-dev qt6-base-dev-tools
+    qt6-base-dev qt6-base-dev-tools qt6-translations-l10n
     nsis zip unzip wine wine64
     xvfb xauth xdotool x11-utils imagemagick
   )

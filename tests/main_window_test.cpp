@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The window itself: captions in both languages, layout, colours, message boxes and the behaviour of its fields.
 #include <QAccessible>
+#include <QMenu>
+
+#include <memory>
 
 #include "gui/message_boxes.h"
 #include "gui/status_color.h"
@@ -43,6 +46,27 @@ private slots:
         QCOMPARE(shown, captions);
         QCOMPARE(platform::ApplicationTitle(), captions.first());
         QVERIFY(w->mnuMainFileBreak1->isSeparator());
+    }
+
+    // Qt's own words in the fields' menus come from Qt's catalogue, in the program's language.
+    void fieldMenusInTheProgramsLanguage_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QStringList>("pasteAndSelectAll");
+        QTest::newRow("Swedish") << "/SWEDISH" << QStringList{"Klistra &in", "Markera alla"};
+        QTest::newRow("English") << "/ENGLISH" << QStringList{"&Paste", "Select All"};
+    }
+
+    void fieldMenusInTheProgramsLanguage() {
+        QFETCH(QString, language);
+        QFETCH(QStringList, pasteAndSelectAll);
+        auto w = Open({language});
+        const std::unique_ptr<QMenu> menus[] = {std::unique_ptr<QMenu>(w->txtText->createStandardContextMenu()),
+                                                std::unique_ptr<QMenu>(w->txtFileName->createStandardContextMenu())};
+        for (const auto& menu : menus) {
+            QStringList texts;
+            for (const QAction* action : menu->actions()) texts << action->text().section(QLatin1Char('\t'), 0, 0);
+            for (const QString& expected : pasteAndSelectAll) QVERIFY2(texts.contains(expected), qPrintable(texts.join(", ")));
+        }
     }
 
     void layoutAndFields() {

@@ -273,6 +273,15 @@ inline constexpr QtText kQtTexts[] = {
     {"QAbstractFileIconProvider", {u"Filmapp", u"File Folder"}},
     {"QAbstractFileIconProvider", {u"Genväg", u"Shortcut"}},
     {"QAbstractFileIconProvider", {u"Okänd", u"Unknown"}},
+    // The memo's menu: Qt 4 called its context QTextControl, as the catalogue still has it.
+    {"QWidgetTextControl", {u"&Ångra", u"&Undo"}},
+    {"QWidgetTextControl", {u"&Gör om", u"&Redo"}},
+    {"QWidgetTextControl", {u"Klipp u&t", u"Cu&t"}},
+    {"QWidgetTextControl", {u"&Kopiera", u"&Copy"}},
+    {"QWidgetTextControl", {u"Kopiera &länkplats", u"Copy &Link Location"}},
+    {"QWidgetTextControl", {u"Klistra &in", u"&Paste"}},
+    {"QWidgetTextControl", {u"Ta bort", u"Delete"}},
+    {"QWidgetTextControl", {u"Markera alla", u"Select All"}},
 };
 
 // About.

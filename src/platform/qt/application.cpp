@@ -80,7 +80,12 @@ bool UseQtTranslations(bool swedish, const std::vector<QtTextTranslation>& ours)
     if (!swedish) return true;
     if (own == nullptr) {
         catalogue = new QTranslator(QCoreApplication::instance());
-        catalogueLoaded = catalogue->load(QStringLiteral("qt_sv"), QLibraryInfo::path(QLibraryInfo::TranslationsPath));
+#if defined(Q_OS_WIN)
+        const QString catalogues = QStringLiteral(":/translations");  // built in: see CMakeLists.txt
+#else
+        const QString catalogues = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+#endif
+        catalogueLoaded = catalogue->load(QStringLiteral("qt_sv"), catalogues);
         own = new OwnQtTextsTranslator(QCoreApplication::instance());
     }
     own->SetTexts(ours);
