@@ -23,6 +23,7 @@
 #include "jobs/checksum_list.h"
 #include "jobs/digest_drivers.h"
 #include "jobs/file_batch.h"
+#include "jobs/list_text.h"
 #include "engine/md5_constants.h"
 #include "engine/md5_lanes.h"
 
@@ -234,6 +235,64 @@ TEST(LineSource, LinesInBoundedMemory) {
     std::vector<std::string> read;
     for (std::string line; lines.Next(line);) read.push_back(line);
     EXPECT_EQ(read, (std::vector<std::string>{"one", "two", "", "\n", "last"}));
+}
+
+// Lists as Windows' own tools write them, given in one read and a byte at a time; then the list
+// read through them.
+TEST(TextOfWindowsList, UnicodeListsReadAsTheirUtf8) {
+    using namespace std::string_literals;
+    const struct {
+        const char* row;
+        std::string bytes;
+        std::string text;
+    } cases[] = {
+        {"plain bytes", "ab\xFF\xFE\r\n"s, "ab\xFF\xFE\r\n"s},
+        {"empty", ""s, ""s},
+        {"UTF-8's mark", "\xEF\xBB\xBF\xC3\xA5\n"s, "\xC3\xA5\n"s},
+        {"UTF-8's mark alone", "\xEF\xBB\xBF"s, ""s},
+        {"half a UTF-8 mark", "\xEF\xBBx"s, "\xEF\xBBx"s},
+        {"a lone 0xFF", "\xFF"s, "\xFF"s},
+        {"UTF-16's mark alone", "\xFF\xFE"s, ""s},
+        {"UTF-16, CR LF", "\xFF\xFE" "a\0 \0\xE5\0\r\0\n\0"s, "a \xC3\xA5\r\n"s},
+        {"UTF-16, a pair and U+20AC", "\xFF\xFE" "\x3D\xD8\x00\xDE\xAC\x20"s, "\xF0\x9F\x98\x80\xE2\x82\xAC"s},
+        {"UTF-16, a lone high half, then a letter", "\xFF\xFE" "\x3D\xD8" "a\0"s, "\xEF\xBF\xBD" "a"s},
+        {"UTF-16, a lone low half", "\xFF\xFE" "\x00\xDE" "a\0"s, "\xEF\xBF\xBD" "a"s},
+        {"UTF-16, a high half at the end", "\xFF\xFE" "a\0\x3D\xD8"s, "a\xEF\xBF\xBD"s},
+        {"UTF-16, an odd last byte", "\xFF\xFE" "a\0b"s, "a\xEF\xBF\xBD"s},
+    };
+    for (const auto& c : cases) {
+        for (const std::size_t trickle : {std::size_t{1}, c.bytes.size() + 1}) {
+            std::size_t at = 0;
+            LineSource::Reader reader = TextOfWindowsList([&](char* buffer, std::size_t size) {
+                const std::size_t count = std::min({size, c.bytes.size() - at, trickle});
+                std::memcpy(buffer, c.bytes.data() + at, count);
+                at += count;
+                return count;
+            });
+            std::string text;
+            char piece[3];  // smaller than what one read can make
+            for (std::size_t count; (count = reader(piece, sizeof piece)) != 0;) text.append(piece, count);
+            EXPECT_EQ(text, c.text) << c.row << ", " << trickle << " at a time";
+        }
+    }
+    const std::string list = "\xFF\xFE" + [] {
+        std::string utf16;
+        for (const char c : std::string(kAbc) + "  \xE5.txt\r\n") utf16 += {c, '\0'};  // U+00E5 is 0xE5
+        return utf16;
+    }();
+    std::size_t at = 0;
+    ChecksumListReader reader("SUMS", TextOfWindowsList([&](char* buffer, std::size_t size) {
+                                  const std::size_t count = std::min(size, list.size() - at);
+                                  std::memcpy(buffer, list.data() + at, count);
+                                  at += count;
+                                  return count;
+                              }),
+                              {});
+    ChecksumLine line;
+    ASSERT_TRUE(reader.Next(line));
+    EXPECT_EQ(line.kind, Kind::Entry);
+    EXPECT_EQ(line.name, "\xC3\xA5.txt");
+    EXPECT_FALSE(reader.Next(line));
 }
 
 // The limit counts the line's bytes without its line end, a CR LF's CR included in neither.

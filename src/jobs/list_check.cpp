@@ -13,6 +13,7 @@
 #include "jobs/checksum_list.h"
 #include "jobs/failure_reason.h"
 #include "jobs/file_batch.h"
+#include "jobs/list_text.h"
 #include "jobs/reorder_buffer.h"
 #include "platform/os/files.h"
 #include "platform/os/folders.h"
@@ -184,7 +185,8 @@ private:
         ListBytes bytes(settings_, self_);
         // The rows so far go to the front end before each read of the list.
         ChecksumListReader reader(
-            settings_.listName, [this, &bytes](char* buffer, std::size_t size) { return Hand() ? bytes.Read(buffer, size) : 0; },
+            settings_.listName,
+            TextOfList([this, &bytes](char* buffer, std::size_t size) { return Hand() ? bytes.Read(buffer, size) : 0; }),
             AlgorithmsOf(settings_));
         std::size_t entry = 0;
         for (ChecksumLine line; !Stopped() && reader.Next(line);) {
@@ -214,7 +216,8 @@ private:
         // What the list has so far goes to the workers before the next read, which may wait
         // for a pipe's next line.
         ChecksumListReader reader(
-            settings_.listName, [this, &bytes](char* buffer, std::size_t size) { return Hand() ? bytes.Read(buffer, size) : 0; },
+            settings_.listName,
+            TextOfList([this, &bytes](char* buffer, std::size_t size) { return Hand() ? bytes.Read(buffer, size) : 0; }),
             AlgorithmsOf(settings_));
         // A list that cannot be read on ends the stream, after the outcomes of what was read.
         std::exception_ptr readFailure;
