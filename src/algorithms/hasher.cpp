@@ -3,6 +3,8 @@
 
 #if ZORV_DIGEST_LIBRARIES
 #include <blake2.h>
+#endif
+#if ZORV_OPENSSL
 #include <openssl/err.h>
 #include <openssl/evp.h>
 #endif
@@ -16,7 +18,7 @@
 
 namespace {
 
-#if ZORV_DIGEST_LIBRARIES
+#if ZORV_OPENSSL
 std::string OpenSslWords(const char* what) {
     std::string words = what;
     if (const unsigned long error = ERR_get_error()) {
@@ -53,11 +55,13 @@ bool IsOpenSslKind(DigestKind kind) {
 struct Hasher::State {
     // Exactly one of them, by the kind.
     MD5Context md5;
-#if ZORV_DIGEST_LIBRARIES
+#if ZORV_OPENSSL
     EVP_MD_CTX* evp = nullptr;
-    blake2b_state blake2b;
 
     ~State() { EVP_MD_CTX_free(evp); }
+#endif
+#if ZORV_DIGEST_LIBRARIES
+    blake2b_state blake2b;
 #endif
 };
 
@@ -68,21 +72,21 @@ Hasher::Hasher(DigestKind kind) : kind_(kind), state_(std::make_unique<State>())
     }
     if (kind.algorithm == DigestAlgorithm::MD5) {
         MD5Init(state_->md5);
-#if !ZORV_DIGEST_LIBRARIES
-    } else {
+    } else if (!IsInThisBuild(kind.algorithm)) {
         throw DigestUnavailable(ShownNameOf(kind) + ": not in this build of the program");
-    }
-#else
+#if ZORV_OPENSSL
     } else if (IsOpenSslKind(kind)) {
         const EVP_MD* digest = FetchedDigest(kind.algorithm);
         state_->evp = EVP_MD_CTX_new();
         if (!state_->evp || !EVP_DigestInit_ex2(state_->evp, digest, nullptr)) {
             throw DigestUnavailable(OpenSslWords(kOpenSslNames[static_cast<int>(kind.algorithm)]));
         }
+#endif
+#if ZORV_DIGEST_LIBRARIES
     } else if (blake2b_init(&state_->blake2b, static_cast<std::size_t>(kind.bits / 8)) != 0) {
         throw DigestUnavailable(ShownNameOf(kind) + ": libb2 cannot start it");
-    }
 #endif
+    }
 }
 
 Hasher::Hasher(Hasher&&) noexcept = default;
@@ -92,9 +96,11 @@ Hasher::~Hasher() = default;
 void Hasher::Update(std::span<const std::uint8_t> bytes) {
     if (kind_.algorithm == DigestAlgorithm::MD5) {
         MD5Update(state_->md5, std::as_bytes(bytes));
-#if ZORV_DIGEST_LIBRARIES
+#if ZORV_OPENSSL
     } else if (state_->evp) {
         if (!EVP_DigestUpdate(state_->evp, bytes.data(), bytes.size())) throw DigestUnavailable(OpenSslWords("EVP_DigestUpdate"));
+#endif
+#if ZORV_DIGEST_LIBRARIES
     } else if (blake2b_update(&state_->blake2b, bytes.data(), bytes.size()) != 0) {
         throw DigestUnavailable(ShownNameOf(kind_) + ": libb2 failed");
 #endif
@@ -109,13 +115,15 @@ Digest Hasher::Final() {
         MD5Final(state_->md5, md5);
         digest = DigestOfMD5(md5);
         MD5Init(state_->md5);
-#if ZORV_DIGEST_LIBRARIES
+#if ZORV_OPENSSL
     } else if (state_->evp) {
         unsigned int size = 0;
         if (!EVP_DigestFinal_ex(state_->evp, digest.bytes, &size) || size != digest.size ||
             !EVP_DigestInit_ex2(state_->evp, nullptr, nullptr)) {
             throw DigestUnavailable(OpenSslWords("EVP_DigestFinal_ex"));
         }
+#endif
+#if ZORV_DIGEST_LIBRARIES
     } else if (blake2b_final(&state_->blake2b, digest.bytes, digest.size) != 0 ||
                blake2b_init(&state_->blake2b, digest.size) != 0) {
         throw DigestUnavailable(ShownNameOf(kind_) + ": libb2 failed");
@@ -138,10 +146,13 @@ Digest DigestOf(DigestKind kind, std::span<const std::uint8_t> bytes) {
 }
 
 bool IsInThisBuild(DigestAlgorithm algorithm) {
-#if ZORV_DIGEST_LIBRARIES
-    (void)algorithm;
+    if (algorithm == DigestAlgorithm::MD5) return true;
+#if !ZORV_DIGEST_LIBRARIES
+    if (algorithm == DigestAlgorithm::BLAKE2b) return false;
+#endif
+#if ZORV_OPENSSL
     return true;
 #else
-    return algorithm == DigestAlgorithm::MD5;
+    return false;
 #endif
 }

@@ -42,7 +42,7 @@ private:
 };
 
 // Whether this build can digest the algorithm: MD5 always; the others where the program was built
-// with the libraries that make them (the Windows build has none of them yet).
+// with the libraries that make them (the Windows build has OpenSSL's libcrypto, not libb2).
 bool IsInThisBuild(DigestAlgorithm algorithm);
 
 // The engine's MD5 digest as a digest of any algorithm.
