@@ -60,8 +60,8 @@ openssl=$(openssl_path "$openssl_version")
 # Debian's source packages, from the same archives and suites as its binary packages: a deb-src
 # stanza for every deb stanza of debian.sources, in a file of our own. The lists are fetched
 # again where they lack the version asked for.
-has_source() {  # PACKAGE VERSION
-  apt-cache showsrc "$1" 2>/dev/null | grep -qx "Version: $2"
+has_source() {  # PACKAGE VERSION (grep reads it all: apt-cache cut off would fail the pipe)
+  apt-cache showsrc "$1" 2>/dev/null | grep -xF "Version: $2" >/dev/null
 }
 add_sources() {  # PACKAGE VERSION
   local deb_src=/etc/apt/sources.list.d/zorv-md5-deb-src.sources
