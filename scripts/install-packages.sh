@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Installs the Debian packages needed to build, run and test Zorv-MD5, only those missing.
-# With "windows": what the Windows build needs instead (the cross compiler, the host Qt tools and
-# Debian's source tools for the Qt it builds, NSIS, zip) and its tests (Wine, Xvfb, xdotool).
+# With "windows": what the Windows build needs instead (the cross compiler, the host Qt tools,
+# Debian's source tools and what builds the Qt and the libcrypto it makes, the libssl-dev whose
+# version that libcrypto is, NSIS, zip) and its tests (Wine, Xvfb, xdotool).
 set -euo pipefail
 
 if [[ "${1:-}" == windows ]]; then
   packages=(
-    cmake make ninja-build googletest dpkg-dev
+    cmake make ninja-build googletest dpkg-dev perl libssl-dev
     g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
     qt6-base-dev qt6-base-dev-tools qt6-translations-l10n
     nsis zip unzip wine wine64

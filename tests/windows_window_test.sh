@@ -5,8 +5,8 @@
 # command run) and what the window, the registry or the files show after it. Titles are read as
 # X11 shows them, the comparison's "OK!" and "N/A" by their colours in the window's own pixels,
 # a digest by the signature file that F5 writes; digests, lists and verdicts are checked against
-# coreutils' md5sum. Then the installer: a silent install, the program from Program Files, and a
-# silent uninstall that leaves nothing behind.
+# coreutils' md5sum, sha256sum and sha512sum. Then the installer: a silent install, the program
+# from Program Files, and a silent uninstall that leaves nothing behind.
 # Usage: windows_window_test.sh BUILD_FOLDER VERSION (scripts/build-windows.sh made the folder).
 set -euo pipefail
 build=$(realpath "$1")
@@ -202,9 +202,10 @@ run_table \
   "keys Return | no_box" \
   "keys ctrl+q | no_main_window"
 
-# --check and --sum on a small folder: through zorv-md5.com, as a command prompt runs them, and
-# through the .exe with its output redirected, as a script runs them. The lines, verdicts and
-# exit status are md5sum's, its names with Windows' separator; a list md5sum made is read too.
+# --check and --sum on a small folder, of MD5 and of the SHA-2 algorithms: through zorv-md5.com,
+# as a command prompt runs them, and through the .exe with its output redirected, as a script
+# runs them. The lines and verdicts, byte for byte, and the exit status are those of coreutils'
+# tool of the algorithm, its names with Windows' separator; lists that tool made are read too.
 run() {  # exe|com ARGUMENT...
   local which=$1
   shift
@@ -213,9 +214,10 @@ run() {  # exe|com ARGUMENT...
     >"$folder/out" 2>"$folder/err" || status=$?
   echo "$status" >"$folder/status"
 }
+holds_lines() { cmp -s "$1" <([[ -z $2 ]] || printf '%s\n' "$2"); }  # FILE LINES: exactly those
 ran() {  # STATUS STANDARD_OUTPUT [STANDARD_ERROR]
-  [[ $(cat "$folder/status") == "$1" && $(cat "$folder/out") == "$2" ]] || return 1
-  [[ $# -lt 3 || $(cat "$folder/err") == "$3" ]]
+  [[ $(cat "$folder/status") == "$1" ]] && holds_lines "$folder/out" "$2" || return 1
+  [[ $# -lt 3 ]] || holds_lines "$folder/err" "$3"
 }
 # Started without a console or standard handles (a shortcut, the Run box), a command mode shows
 # what it wrote in a box, with the icon of an error when its exit status is not 0 (the error
@@ -231,27 +233,50 @@ box_icon() {  # information|error
 }
 listed=(tree/one.txt tree/sub/two.txt tree/sub/å.txt tree/zz.txt)
 windows_names() { sed 's|/|\\|g'; }
-sums=$(cd "$files" && md5sum "${listed[@]}" | windows_names)
-(cd "$files" && md5sum "${listed[@]}" >linux.md5 && md5sum "${listed[@]}" | windows_names >windows.md5)
-checked=$(cd "$files" && md5sum -c linux.md5)
-# The make-list window's MD5SUMS: names relative to the folder, with Windows' separator.
-tree_sums=$(cd "$files/tree" && md5sum "${listed[@]#tree/}" | windows_names)
+# By algorithm: the lines of --sum, the list its tool makes (named as the algorithm's lists are,
+# with Linux's separator), what its tool's --check writes, and then, one file changed, writes
+# to standard output and to standard error.
+algorithms=(md5 sha256 sha512)
+declare -A sums list checked failed failed_err
+list=([md5]=linux.md5 [sha256]=SHA256SUMS [sha512]=SHA512SUMS)
+for algorithm in "${algorithms[@]}"; do
+  sums[$algorithm]=$(cd "$files" && "${algorithm}sum" "${listed[@]}" | windows_names)
+  (cd "$files" && "${algorithm}sum" "${listed[@]}" >"${list[$algorithm]}")
+  checked[$algorithm]=$(cd "$files" && "${algorithm}sum" -c "${list[$algorithm]}")
+done
+(cd "$files" && md5sum "${listed[@]}" | windows_names >windows.md5)
+# The make-list window's SHA256SUMS, and its MD5SUMS when asked for: names relative to the
+# folder, with Windows' separator.
+tree_sums() { (cd "$files/tree" && "$1sum" "${listed[@]#tree/}" | windows_names); }
+tree_sha256=$(tree_sums sha256)
+tree_md5=$(tree_sums md5)
 printf 'changed\n' >>"$files/tree/zz.txt"
-failed=$(cd "$files" && md5sum -c linux.md5 2>"$folder/md5sum-err") || true
-failed_err=$(sed 's/^md5sum:/zorv-md5:/' "$folder/md5sum-err")
+for algorithm in "${algorithms[@]}"; do
+  failed[$algorithm]=$(cd "$files" && "${algorithm}sum" -c "${list[$algorithm]}" 2>"$folder/tool-err") || true
+  failed_err[$algorithm]=$(sed "s/^${algorithm}sum:/zorv-md5:/" "$folder/tool-err")
+done
 printf 'last\n' >"$files/tree/zz.txt"
 
 run_table \
-  "run com --sum -r tree | ran 0 \"\$sums\"" \
-  "run exe --sum tree\\\\one.txt | ran 0 \"\$(head -n 1 <<<\"\$sums\")\"" \
+  "run com --sum -r tree | ran 0 \"\${sums[md5]}\"" \
+  "run com --sum -a sha256 -r tree | ran 0 \"\${sums[sha256]}\"" \
+  "run exe --sum -a sha512 -r tree | ran 0 \"\${sums[sha512]}\"" \
+  "run exe --sum tree\\\\one.txt | ran 0 \"\$(head -n 1 <<<\"\${sums[md5]}\")\"" \
   "run exe --sum tree/sub/two.txt | ran 0 \"\$(cd '$files' && md5sum tree/sub/two.txt)\"" \
-  "run com --check windows.md5 | ran 0 \"\$(windows_names <<<\"\$checked\")\"" \
-  "run exe --check linux.md5 | ran 0 \"\$checked\"" \
-  "start LC_ALL=C.UTF-8 --sum-window tree | file_holds '$files/tree/MD5SUMS' \"\$tree_sums\"" \
+  "run exe --sum -a sha256 tree/sub/two.txt | ran 0 \"\$(cd '$files' && sha256sum tree/sub/two.txt)\"" \
+  "run com --check windows.md5 | ran 0 \"\$(windows_names <<<\"\${checked[md5]}\")\"" \
+  "run exe --check linux.md5 | ran 0 \"\${checked[md5]}\"" \
+  "run com --check SHA256SUMS | ran 0 \"\${checked[sha256]}\"" \
+  "run exe --check SHA512SUMS | ran 0 \"\${checked[sha512]}\"" \
+  "start LC_ALL=C.UTF-8 --sum-window tree | file_holds '$files/tree/SHA256SUMS' \"\$tree_sha256\"" \
+  "keys_to 'Zorv-MD5 $version - tree' alt+F4 | no_window 'Zorv-MD5 $version - tree'" \
+  "start LC_ALL=C.UTF-8 --sum-window -a md5 tree | file_holds '$files/tree/MD5SUMS' \"\$tree_md5\"" \
   "keys_to 'Zorv-MD5 $version - tree' alt+F4 | no_window 'Zorv-MD5 $version - tree'" \
   "printf 'changed\\n' >>'$files/tree/zz.txt' | true" \
-  "run com --check linux.md5 | ran 1 \"\$failed\" \"\$failed_err\"" \
-  "run com --check windows.md5 | ran 1 \"\$(windows_names <<<\"\$failed\")\" \"\$failed_err\"" \
+  "run com --check linux.md5 | ran 1 \"\${failed[md5]}\" \"\${failed_err[md5]}\"" \
+  "run com --check windows.md5 | ran 1 \"\$(windows_names <<<\"\${failed[md5]}\")\" \"\${failed_err[md5]}\"" \
+  "run com --check SHA256SUMS | ran 1 \"\${failed[sha256]}\" \"\${failed_err[sha256]}\"" \
+  "run exe --check SHA512SUMS | ran 1 \"\${failed[sha512]}\" \"\${failed_err[sha512]}\"" \
   "run com --check no-such-list.md5 | ran 1 ''" \
   ": | grep -q '^zorv-md5: no-such-list.md5: ' '$folder/err'" \
   "detached --version | box_is Zorv-MD5" \
@@ -267,7 +292,7 @@ installed=$(winepath -u 'C:\Program Files\Zorv-MD5')
 start_menu=$(winepath -u 'C:\ProgramData\Microsoft\Windows\Start Menu\Programs')/Zorv-MD5.lnk
 uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Zorv-MD5'
 is_installed() {
-  [[ $(cd "$installed" && ls | sort | tr '\n' ' ') == "GPL-3.txt LGPL-3.txt LICENSE.txt Qt-copyright.txt uninstall.exe zorv-md5.com zorv-md5.exe " ]] &&
+  [[ $(cd "$installed" && ls | sort | tr '\n' ' ') == "Apache-2.0.txt GPL-3.txt LGPL-3.txt LICENSE.txt OpenSSL-copyright.txt Qt-copyright.txt uninstall.exe zorv-md5.com zorv-md5.exe " ]] &&
     [[ -f $start_menu ]] &&
     registry "$uninstall_key" | grep -qx '    UninstallString    REG_SZ    "C:\\Program Files\\Zorv-MD5\\uninstall.exe"' &&
     registry "$uninstall_key" | grep -qx "    DisplayVersion    REG_SZ    $version" &&
@@ -284,7 +309,7 @@ uninstall() {
 # The verb of another copy (the portable one, say) is that copy's: the uninstaller leaves it.
 verb_kept() { [[ ! -e $installed && ! -e $start_menu ]] && registry_lacks "$uninstall_key" && registry_is 'HKCR\*\shell\MD5' "$(verb_registry 'Zorv-&MD5!')"; }
 zip_holds() {
-  [[ $(unzip -Z1 "$build/zorv-md5-$version-windows-x64.zip" | sort | tr '\n' ' ') == "Zorv-MD5/ Zorv-MD5/GPL-3.txt Zorv-MD5/LGPL-3.txt Zorv-MD5/LICENSE.txt Zorv-MD5/Qt-copyright.txt Zorv-MD5/zorv-md5.com Zorv-MD5/zorv-md5.exe " ]]
+  [[ $(unzip -Z1 "$build/zorv-md5-$version-windows-x64.zip" | sort | tr '\n' ' ') == "Zorv-MD5/ Zorv-MD5/Apache-2.0.txt Zorv-MD5/GPL-3.txt Zorv-MD5/LGPL-3.txt Zorv-MD5/LICENSE.txt Zorv-MD5/OpenSSL-copyright.txt Zorv-MD5/Qt-copyright.txt Zorv-MD5/zorv-md5.com Zorv-MD5/zorv-md5.exe " ]]
 }
 
 run_table \

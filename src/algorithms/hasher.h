@@ -42,7 +42,7 @@ private:
 };
 
 // Whether this build can digest the algorithm: MD5 and BLAKE2b always; the SHA family where the
-// program was built with libcrypto (the Windows build has none yet).
+// program was built with libcrypto (every build the scripts make).
 bool IsInThisBuild(DigestAlgorithm algorithm);
 
 // The engine's MD5 digest as a digest of any algorithm.
