@@ -25,7 +25,7 @@ compiler=x86_64-w64-mingw32-g++-posix
 read -r -a qt_flags <<<"$(pkg-config --cflags Qt6Widgets)"
 flags=(-std=c++20 -DUNICODE -D_UNICODE -Wall -Wextra -Wpedantic
        -Wno-attributes  # Linux's qconfig.h against MinGW: dllimport redeclarations in Qt itself
-       "${qt_flags[@]}" -Isrc -I"$generated")
+       "${qt_flags[@]}" -Isrc -Ithird_party/blake2 -I"$generated")
 
 # The meta-object code and the resources, as CMake's automoc and autorcc make them.
 qt_tools=$(pkg-config --variable=libexecdir Qt6Core)

@@ -5,7 +5,7 @@
 # command run) and what the window, the registry or the files show after it. Titles are read as
 # X11 shows them, the comparison's "OK!" and "N/A" by their colours in the window's own pixels,
 # a digest by the signature file that F5 writes; digests, lists and verdicts are checked against
-# coreutils' md5sum, sha256sum and sha512sum. Then the installer: a silent install, the program
+# coreutils' md5sum, sha256sum, sha512sum and b2sum. Then the installer: a silent install, the program
 # from Program Files, and a silent uninstall that leaves nothing behind.
 # Usage: windows_window_test.sh BUILD_FOLDER VERSION (scripts/build-windows.sh made the folder).
 set -euo pipefail
@@ -236,15 +236,19 @@ windows_names() { sed 's|/|\\|g'; }
 # By algorithm: the lines of --sum, the list its tool makes (named as the algorithm's lists are,
 # with Linux's separator), what its tool's --check writes, and then, one file changed, writes
 # to standard output and to standard error.
-algorithms=(md5 sha256 sha512)
+algorithms=(md5 sha256 sha512 b2)
 declare -A sums list checked failed failed_err
-list=([md5]=linux.md5 [sha256]=SHA256SUMS [sha512]=SHA512SUMS)
+list=([md5]=linux.md5 [sha256]=SHA256SUMS [sha512]=SHA512SUMS [b2]=B2SUMS)
 for algorithm in "${algorithms[@]}"; do
   sums[$algorithm]=$(cd "$files" && "${algorithm}sum" "${listed[@]}" | windows_names)
   (cd "$files" && "${algorithm}sum" "${listed[@]}" >"${list[$algorithm]}")
   checked[$algorithm]=$(cd "$files" && "${algorithm}sum" -c "${list[$algorithm]}")
 done
 (cd "$files" && md5sum "${listed[@]}" | windows_names >windows.md5)
+# SHA256SUMS as PowerShell 5.1's ">" writes it (UTF-16 with its mark, CR LF), and after UTF-8's
+# mark, as Out-File -Encoding utf8 writes it.
+{ printf '\xff\xfe'; sed 's/$/\r/' "$files/SHA256SUMS" | iconv -f UTF-8 -t UTF-16LE; } >"$files/powershell.sha256"
+{ printf '\xef\xbb\xbf'; cat "$files/SHA256SUMS"; } >"$files/marked.sha256"
 # The make-list window's SHA256SUMS, and its MD5SUMS when asked for: names relative to the
 # folder, with Windows' separator.
 tree_sums() { (cd "$files/tree" && "$1sum" "${listed[@]#tree/}" | windows_names); }
@@ -261,6 +265,7 @@ run_table \
   "run com --sum -r tree | ran 0 \"\${sums[md5]}\"" \
   "run com --sum -a sha256 -r tree | ran 0 \"\${sums[sha256]}\"" \
   "run exe --sum -a sha512 -r tree | ran 0 \"\${sums[sha512]}\"" \
+  "run com --sum -a blake2b -r tree | ran 0 \"\${sums[b2]}\"" \
   "run exe --sum tree\\\\one.txt | ran 0 \"\$(head -n 1 <<<\"\${sums[md5]}\")\"" \
   "run exe --sum tree/sub/two.txt | ran 0 \"\$(cd '$files' && md5sum tree/sub/two.txt)\"" \
   "run exe --sum -a sha256 tree/sub/two.txt | ran 0 \"\$(cd '$files' && sha256sum tree/sub/two.txt)\"" \
@@ -268,6 +273,9 @@ run_table \
   "run exe --check linux.md5 | ran 0 \"\${checked[md5]}\"" \
   "run com --check SHA256SUMS | ran 0 \"\${checked[sha256]}\"" \
   "run exe --check SHA512SUMS | ran 0 \"\${checked[sha512]}\"" \
+  "run exe --check B2SUMS | ran 0 \"\${checked[b2]}\"" \
+  "run com --check powershell.sha256 | ran 0 \"\${checked[sha256]}\"" \
+  "run exe --check marked.sha256 | ran 0 \"\${checked[sha256]}\"" \
   "start LC_ALL=C.UTF-8 --sum-window tree | file_holds '$files/tree/SHA256SUMS' \"\$tree_sha256\"" \
   "keys_to 'Zorv-MD5 $version - tree' alt+F4 | no_window 'Zorv-MD5 $version - tree'" \
   "start LC_ALL=C.UTF-8 --sum-window -a md5 tree | file_holds '$files/tree/MD5SUMS' \"\$tree_md5\"" \
@@ -277,6 +285,7 @@ run_table \
   "run com --check windows.md5 | ran 1 \"\$(windows_names <<<\"\${failed[md5]}\")\" \"\${failed_err[md5]}\"" \
   "run com --check SHA256SUMS | ran 1 \"\${failed[sha256]}\" \"\${failed_err[sha256]}\"" \
   "run exe --check SHA512SUMS | ran 1 \"\${failed[sha512]}\" \"\${failed_err[sha512]}\"" \
+  "run com --check B2SUMS | ran 1 \"\${failed[b2]}\" \"\${failed_err[b2]}\"" \
   "run com --check no-such-list.md5 | ran 1 ''" \
   ": | grep -q '^zorv-md5: no-such-list.md5: ' '$folder/err'" \
   "detached --version | box_is Zorv-MD5" \
