@@ -2,33 +2,16 @@
 #include "jobs/list_text.h"
 
 #include <algorithm>
-#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <utility>
 
+#include "platform/os/text_encoding.h"
+
 namespace {
 
 constexpr char kReplacement[] = "\xEF\xBF\xBD";  // U+FFFD
-
-void AppendUtf8(std::string& text, std::uint32_t code) {
-    if (code < 0x80) {
-        text += static_cast<char>(code);
-    } else if (code < 0x800) {
-        text += static_cast<char>(0xC0 | (code >> 6));
-        text += static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-        text += static_cast<char>(0xE0 | (code >> 12));
-        text += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        text += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-        text += static_cast<char>(0xF0 | (code >> 18));
-        text += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-        text += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        text += static_cast<char>(0x80 | (code & 0x3F));
-    }
-}
 
 class WindowsListText {
 public:
@@ -85,32 +68,20 @@ private:
         }
     }
 
-    // Whole code units of raw_ into out_; a unit or the first half of a pair waits for the rest.
+    // Whole code units of raw_ into out_; an odd byte, or a first half of a pair that may yet be
+    // followed by its second, waits for the next read.
     void Decode() {
-        std::size_t at = 0;
-        const auto unit = [this](std::size_t i) {
-            return static_cast<std::uint32_t>(static_cast<unsigned char>(raw_[i])) |
-                   static_cast<std::uint32_t>(static_cast<unsigned char>(raw_[i + 1])) << 8;
-        };
-        while (raw_.size() - at >= 2) {
-            const std::uint32_t code = unit(at);
-            if (code >= 0xD800 && code < 0xDC00) {
-                if (raw_.size() - at < 4) break;
-                const std::uint32_t low = unit(at + 2);
-                if (low >= 0xDC00 && low < 0xE000) {
-                    AppendUtf8(out_, 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00));
-                    at += 4;
-                    continue;
-                }
-                out_ += kReplacement;
-            } else if (code >= 0xDC00 && code < 0xE000) {
-                out_ += kReplacement;
-            } else {
-                AppendUtf8(out_, code);
-            }
-            at += 2;
+        std::u16string units;
+        for (std::size_t at = 0; at + 1 < raw_.size(); at += 2) {
+            units += static_cast<char16_t>(static_cast<unsigned char>(raw_[at]) | static_cast<unsigned char>(raw_[at + 1]) << 8);
         }
-        raw_.erase(0, at);
+        std::size_t used = units.size() * 2;
+        if (!units.empty() && units.back() >= 0xD800 && units.back() < 0xDC00) {
+            units.pop_back();
+            used -= 2;
+        }
+        out_ += platform::ToUtf8(units);  // a half without its other as U+FFFD
+        raw_.erase(0, used);
     }
 
     LineSource::Reader reader_;
