@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Checking lists of the other algorithms with zorv-md5 --check beside each algorithm's coreutils
-# tool (sha256sum -c, sha512sum -c, b2sum -c) and rhash --check, on the same cached files, best of
+# tool (sha1sum -c, sha224sum -c, sha256sum -c, sha384sum -c, sha512sum -c, b2sum -c) and rhash --check, on the same cached files, best of
 # 3 interleaved rounds, with each one's CPU time; the processor, whether it has the SHA extensions
 # (sha_ni: OpenSSL's SHA-1 and SHA-256 take them, coreutils' do not) and the cores used. The cases:
-#   small   SHA256SUMS, SHA512SUMS and B2SUMS of 2,000 files of 512 KiB, on 2 cores (taskset)
+#   small   SHA1SUMS, SHA224SUMS, SHA256SUMS, SHA384SUMS, SHA512SUMS and B2SUMS of 2,000 files
+#           of 512 KiB, on 2 cores (taskset)
 #   large   the same lists of one file of 1.5 GB, on all cores (or those given)
 #   B2-256  a list of BLAKE2b-256 digests (b2sum -l 256) of the small files and of the large one
 # Goals: the small SHA256SUMS at least 8x sha256sum -c on 2 cores; the large one at least 2x where
@@ -29,8 +30,9 @@ for set in small large; do
   (
     cd "$set"
     files=(*.bin *.iso)
-    [[ -f SHA256SUMS ]] || sha256sum -- "${files[@]}" >SHA256SUMS
-    [[ -f SHA512SUMS ]] || sha512sum -- "${files[@]}" >SHA512SUMS
+    for bits in 1 224 256 384 512; do
+      [[ -f SHA${bits}SUMS ]] || "sha${bits}sum" -- "${files[@]}" >"SHA${bits}SUMS"
+    done
     [[ -f B2SUMS ]] || b2sum -- "${files[@]}" >B2SUMS
     [[ -f B2-256SUMS.b2 ]] || b2sum -l 256 -- "${files[@]}" >B2-256SUMS.b2
   )
@@ -52,7 +54,9 @@ measure() {  # folder, cores ("" for all), command...
 }
 
 # list, the coreutils tool's command, rhash's option
-cases=("SHA256SUMS|sha256sum -c --quiet|--sha256" "SHA512SUMS|sha512sum -c --quiet|--sha512"
+cases=("SHA1SUMS|sha1sum -c --quiet|--sha1" "SHA224SUMS|sha224sum -c --quiet|--sha224"
+       "SHA256SUMS|sha256sum -c --quiet|--sha256" "SHA384SUMS|sha384sum -c --quiet|--sha384"
+       "SHA512SUMS|sha512sum -c --quiet|--sha512"
        "B2SUMS|b2sum -c --quiet|--blake2b" "B2-256SUMS.b2|b2sum -c --quiet|")
 for set in small large; do
   cores=$large_cores
