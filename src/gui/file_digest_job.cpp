@@ -13,7 +13,6 @@ struct FileDigestJob::Run : DigestProgress {
     FileDigestJob* job;  // null once the job is gone; read and cleared under the mutex
     const std::uint64_t number;
     std::stop_source stop;
-    std::jthread thread;
 
     Run(FileDigestJob* job, std::uint64_t number) : job(job), number(number) {}
 
@@ -33,11 +32,11 @@ struct FileDigestJob::Run : DigestProgress {
 
 FileDigestJob::FileDigestJob(QObject* parent) : QObject(parent) {}
 
-// The check's thread is not waited for. It may be inside a system call that never returns (a read
-// or an open on a hung mount); stopped, it writes nothing anywhere and holds nothing the program
-// must finish (the file is only read), and once the job is gone it no longer reaches any object
-// of the window. So the window closes and the program ends at once, and the system ends that
-// thread with the process.
+// The check's thread is not waited for once stopped: the whole check may be left behind, since any
+// of its steps may sit in a system call that never returns (a read or an open on a hung mount).
+// Stopped, it writes nothing anywhere and holds nothing the program must finish (the file is only
+// read), and once the job is gone it no longer reaches any object of the window. So the window
+// closes and the program ends at once, and the system ends that thread with the process.
 FileDigestJob::~FileDigestJob() {
     if (!run_) return;
     {
@@ -50,7 +49,7 @@ FileDigestJob::~FileDigestJob() {
 void FileDigestJob::Stop() {
     if (!run_) return;
     run_->stop.request_stop();
-    if (run_->thread.joinable()) run_->thread.detach();
+    thread_.Finish();
 }
 
 std::uint64_t FileDigestJob::Start(const QString& fileName) {
@@ -62,12 +61,14 @@ std::uint64_t FileDigestJob::Start(const QString& fileName) {
         Stop();
     }
     run_ = std::make_shared<Run>(this, ++checks_);
-    run_->thread = std::jthread([run = run_, fileName] {
+    thread_ = LeavableThread(run_->stop.get_token(), [run = run_, fileName](LeavableThread::Self& self) {
         // CheckFile turns every file error into its result; anything else (memory) ends the check
-        // as a failed read rather than the program.
+        // as a failed read rather than the program. It touches only what this thread holds.
         FileCheck check;
         try {
-            check = CheckFile(fileName, run.get());
+            self.Blocking([&] { check = CheckFile(fileName, run.get()); });
+        } catch (const LeavableThread::LeftBehind&) {
+            throw;
         } catch (...) {
             check.outcome = FileCheck::Outcome::CannotRead;
             check.path = fileName;

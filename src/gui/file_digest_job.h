@@ -9,9 +9,9 @@
 
 #include <cstdint>
 #include <memory>
-#include <thread>
 
 #include "jobs/file_check.h"
+#include "jobs/leavable_thread.h"
 
 class FileDigestJob : public QObject {
     Q_OBJECT
@@ -36,5 +36,6 @@ private:
     struct Run;
 
     std::shared_ptr<Run> run_;
+    LeavableThread thread_;  // run_'s
     std::uint64_t checks_ = 0;
 };
