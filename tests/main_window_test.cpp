@@ -258,6 +258,11 @@ private slots:
         QFETCH(QColor, fieldText);
         const auto restore = qScopeGuard([] { QApplication::setPalette(QPalette()); });
         auto w = Open({"/ENGLISH"});
+        // A comparison shown before the change: "OK!" for the file, "N/A" for the text.
+        w->txtMD5Value->SetText(kAbcDigest);
+        w->txtMD5ValueCompare->SetText(kAbcDigest);
+        w->txtText->SetText("abc");
+        w->txtTextMD5ValueCompare->SetText(QString(32, '0'));
         QPalette scheme(text, face, face.lighter(), face.darker(), face.darker(150), text, text, base, face);
         QApplication::setPalette(scheme);
         // Told to the window by a posted event.
@@ -267,6 +272,17 @@ private slots:
             QCOMPARE(TextColor(digest, QPalette::Text), fieldText);
             QVERIFY(ContrastRatio(fieldText, field) >= kReadableContrast);
             QVERIFY(ContrastRatio(TextColor(digest, QPalette::PlaceholderText), field) >= kReadableContrast);
+        }
+        // The comparisons take the new scheme's colours for their status too.
+        const struct {
+            QLabel* status;
+            platform::TEdit* compare;
+            ComparisonStatus value;
+        } comparisons[] = {{w->lblStatus, w->txtMD5ValueCompare, ComparisonStatus::Match},
+                           {w->lblTextStatus, w->txtTextMD5ValueCompare, ComparisonStatus::Mismatch}};
+        for (const auto& c : comparisons) {
+            QTRY_COMPARE(c.status->palette().color(QPalette::WindowText), StatusColor(c.value, text, base, face));
+            QCOMPARE(TextColor(c.compare, QPalette::Text), StatusColor(c.value, text, base, face));
         }
     }
 

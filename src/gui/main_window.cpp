@@ -10,16 +10,17 @@
 
 #include <utility>
 
-#include "gui/message_boxes.h"
+#include "gui/comparison_view.h"
 #include "gui/etched_lines.h"
-#include "text/language.h"
-#include "gui/status_color.h"
-#include "text/texts.h"
-#include "jobs/digest_drivers.h"
 #include "gui/file_digest_job.h"
+#include "gui/message_boxes.h"
 #include "gui/program_icon.h"
+#include "gui/status_color.h"
+#include "jobs/digest_drivers.h"
 #include "platform/qt/application.h"
 #include "platform/qt/canvas.h"
+#include "text/language.h"
+#include "text/texts.h"
 
 namespace {
 
@@ -236,6 +237,10 @@ void TfrmMain::FollowPalette() {
         palette.setColor(QPalette::PlaceholderText, colors.placeholder);
         field->setPalette(palette);
     }
+    // The statuses shown are recoloured from the new scheme: each comparison again, which gives
+    // the status shown, since every change of its fields runs it.
+    RunComparisonRule(txtMD5Value, txtMD5ValueCompare, lblStatus);
+    RunComparisonRule(txtTextMD5Value, txtTextMD5ValueCompare, lblTextStatus);
 }
 
 void TfrmMain::changeEvent(QEvent* event) {
