@@ -21,6 +21,7 @@
 #include "engine/md5_constants.h"
 #include "engine/md5_kernels.h"
 #include "engine/md5_lanes.h"
+#include "platform/os/clock.h"
 #include "platform/os/files.h"
 #include "platform/os/process_limits.h"
 
@@ -31,6 +32,16 @@ constexpr std::size_t kRefillBelow = 16 * 1024;
 // A file worth a core of its own, while a core is idle: its digest takes far longer than waking a
 // worker, and at the single stream it ends sooner than in a lane beside others.
 constexpr std::uint64_t kOwnCore = 4 << 20;
+// Opening and closing a file take a lock over the process's table of descriptors. For files too
+// small for their digest to outweigh that, workers beyond a few only wait for each other there,
+// spinning in the kernel: 200,000 cached empty files took 0.45 s and 4.4 CPU s on 16 workers,
+// 0.33 s and 1.7 CPU s on 8 (Zen 5). While the files recently opened are that small and the
+// workers spend most of their time on the processor, no more workers stay awake. Workers that
+// wait instead (for a disk, a file server) all stay awake: their opens overlap. A file worth a
+// core of its own is still handed to an idle worker.
+constexpr std::uint64_t kSmallFile = 1024;
+constexpr std::size_t kWorkersForSmallFiles = 8;
+constexpr unsigned kLooksBetweenClocks = 32;  // a thread's processor time is a system call
 
 // The results, each made in one place.
 
@@ -111,6 +122,35 @@ struct FileBatch::Shared {
     std::exception_ptr callerFailure;  // thrown by `done`: thrown again by Finish
     std::exception_ptr workerFailure;  // what ended a worker that had no file to tell it with
     std::uint64_t bytesByWidth[md5::kMaxLanes + 1] = {};  // what each kernel digested, for the report
+    // The files opened lately and their bytes, and the time the workers spent lately and how
+    // much of it on the processor, each halved as it grows: what the work is like now.
+    std::uint64_t recentFiles = 0;
+    std::uint64_t recentBytes = 0;
+    std::int64_t recentWall = 0;
+    std::int64_t recentCpu = 0;
+
+    void CountOpened(std::uint64_t files, std::uint64_t bytes) {
+        recentFiles += files;
+        recentBytes += bytes;
+        while (recentFiles > 4096) {
+            recentFiles /= 2;
+            recentBytes /= 2;
+        }
+    }
+    void CountTime(std::int64_t wall, std::int64_t cpu) {
+        recentWall += wall;
+        recentCpu += std::min(cpu, wall);
+        while (recentWall > 1000000000) {  // a second of the workers' time
+            recentWall /= 2;
+            recentCpu /= 2;
+        }
+    }
+    // How many workers may be awake for the files there are (see kSmallFile).
+    std::size_t AwakeAtMost() const {
+        const bool small = recentFiles >= 64 && recentBytes < recentFiles * kSmallFile;
+        const bool onTheProcessor = recentWall > 0 && recentCpu * 2 >= recentWall;
+        return small && onTheProcessor ? std::min(workers, kWorkersForSmallFiles) : workers;
+    }
 
     // Whether a worker with `busy` files under way may take another: while it has fewer than
     // its share of all the files there are, under way and waiting, among the workers awake. A
@@ -125,7 +165,8 @@ struct FileBatch::Shared {
     // Under the lock: workers woken for the files waiting, one at a time, as many as full lanes
     // need for all the files there are; none while the workers awake have room for them.
     void WakeForFiles() {
-        const std::size_t wanted = std::min(workers, (filesUnderWay + queue.size() + lanesPerWorker - 1) / lanesPerWorker);
+        const std::size_t wanted =
+            std::min(AwakeAtMost(), (filesUnderWay + queue.size() + lanesPerWorker - 1) / lanesPerWorker);
         for (std::size_t awake = Awake(); awake < wanted && idle > waking; ++awake) {
             ++waking;
             work.notify_one();
@@ -206,7 +247,14 @@ public:
     }
 
 private:
+    // The clocks now, from which the next reading counts.
+    void MarkTime() {
+        wallMark_ = platform::MonotonicNanoseconds();
+        cpuMark_ = platform::ThreadCpuNanoseconds();
+    }
+
     void Prepare() {
+        MarkTime();
         lanes_.resize(s_.lanesPerWorker);
         for (auto& lane : lanes_) lane = std::make_unique<Lane>();
         idle_.reset(new std::uint8_t[kPieceSize]());
@@ -262,6 +310,16 @@ private:
     // Under the lock: the results of this worker's files that ended, told, and their count taken
     // from the files under way.
     bool Deliver() {
+        const std::size_t awakeAtMost = s_.AwakeAtMost();
+        s_.CountOpened(std::exchange(openedFiles_, 0), std::exchange(openedBytes_, 0));
+        if (++looks_ % kLooksBetweenClocks == 0) {
+            const std::int64_t wall = platform::MonotonicNanoseconds(), cpu = platform::ThreadCpuNanoseconds();
+            s_.CountTime(wall - wallMark_, cpu - cpuMark_);
+            wallMark_ = wall;
+            cpuMark_ = cpu;
+        }
+        // Larger files again, or opens that wait: the workers left asleep are wanted.
+        if (s_.AwakeAtMost() > awakeAtMost) s_.WakeForFiles();
         s_.filesUnderWay -= results_.size() + forgotten_;
         forgotten_ = 0;
         const bool told = s_.Tell(results_);
@@ -324,7 +382,9 @@ private:
                 busy_ = 1;
                 return true;
             }
-            if (!s_.queue.empty()) {
+            // A worker too many for the files there are sleeps, even while files wait: the others
+            // take them.
+            if (!s_.queue.empty() && s_.Awake() <= s_.AwakeAtMost()) {
                 TakeFromQueue();
                 return true;
             }
@@ -335,6 +395,7 @@ private:
             --s_.idle;
             if (s_.waking > 0) --s_.waking;
             s_.Mirror();
+            MarkTime();  // the time asleep is no work's
         }
     }
 
@@ -372,6 +433,8 @@ private:
         lane.atEnd = false;
         lane.digested = 0;
         lane.size = static_cast<std::uint64_t>(std::max<std::int64_t>(0, lane.file->SizeWhenOpened()));
+        ++openedFiles_;
+        openedBytes_ += lane.size;
         std::copy(std::begin(md5::kInitialState), std::end(md5::kInitialState), lane.state);
         lane.hasher.reset();
         if (file.kind.algorithm != DigestAlgorithm::MD5) {
@@ -590,6 +653,11 @@ private:
     std::vector<FileBatchFile> taken_;      // from the queue, to be opened
     std::vector<FileBatchResult> results_;  // to be told at the next look at the shared state
     std::size_t forgotten_ = 0;             // files taken that end without a result (a stop)
+    std::uint64_t openedFiles_ = 0;         // since the last look at the shared state, and their bytes
+    std::uint64_t openedBytes_ = 0;
+    unsigned looks_ = 0;                    // at the shared state, to read the clocks at some
+    std::int64_t wallMark_ = 0;             // the clocks when last read, or woken
+    std::int64_t cpuMark_ = 0;
     std::unique_ptr<Lane> spare_;  // takes the place of a lane handed over
     std::unique_ptr<std::uint8_t[]> idle_;  // what lanes without a file are given to digest
     md5::LaneKernel kernels_[md5::kMaxLanes + 1] = {};

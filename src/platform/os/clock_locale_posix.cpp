@@ -15,6 +15,17 @@ std::uint32_t GetTickCount() {
     return static_cast<std::uint32_t>(milliseconds);
 }
 
+namespace {
+std::int64_t Nanoseconds(clockid_t clock) {
+    timespec now{};
+    ::clock_gettime(clock, &now);
+    return static_cast<std::int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+}  // namespace
+
+std::int64_t MonotonicNanoseconds() { return Nanoseconds(CLOCK_MONOTONIC); }
+std::int64_t ThreadCpuNanoseconds() { return Nanoseconds(CLOCK_THREAD_CPUTIME_ID); }
+
 int LocaleIdentifierOfName(const std::string& name) {
     const std::string territory = name.substr(0, name.find_first_of(".@"));
     if (territory == "sv_SE") return kLocaleSwedishSweden;

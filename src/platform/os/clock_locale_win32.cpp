@@ -20,6 +20,26 @@ LRESULT CALLBACK RegionalSettingsListener(HWND window, UINT message, WPARAM wPar
 
 std::uint32_t GetTickCount() { return ::GetTickCount(); }
 
+std::int64_t MonotonicNanoseconds() {
+    static const LONGLONG frequency = [] {
+        LARGE_INTEGER f;
+        ::QueryPerformanceFrequency(&f);
+        return f.QuadPart;
+    }();
+    LARGE_INTEGER now;
+    ::QueryPerformanceCounter(&now);
+    return static_cast<std::int64_t>(now.QuadPart / frequency * 1000000000 + now.QuadPart % frequency * 1000000000 / frequency);
+}
+
+std::int64_t ThreadCpuNanoseconds() {
+    FILETIME created, exited, kernel, user;
+    if (!::GetThreadTimes(::GetCurrentThread(), &created, &exited, &kernel, &user)) return 0;
+    const auto hundreds = [](const FILETIME& t) {
+        return static_cast<std::int64_t>(static_cast<std::uint64_t>(t.dwHighDateTime) << 32 | t.dwLowDateTime);
+    };
+    return (hundreds(kernel) + hundreds(user)) * 100;
+}
+
 int LocaleIdentifier() {
     const LCID locale = ::GetThreadLocale();
     return locale == 0 ? kLocaleEnglishUnitedStates : static_cast<int>(locale);
