@@ -36,7 +36,8 @@ if [[ ! -f small/MD5SUMS ]]; then
 fi
 if [[ ! -f empty/MD5SUMS ]]; then
   : >empty/empty
-  yes "d41d8cd98f00b204e9800998ecf8427e  empty" | head -n 5000000 >empty/MD5SUMS.part
+  # (yes ends on the pipe that head closes: not a failure)
+  { yes "d41d8cd98f00b204e9800998ecf8427e  empty" || true; } | head -n 5000000 >empty/MD5SUMS.part
   mv empty/MD5SUMS.part empty/MD5SUMS
 fi
 
