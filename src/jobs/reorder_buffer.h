@@ -71,10 +71,12 @@ public:
         return first;
     }
 
-    // Any thread: the outcome at `place`, changed by `finish(outcome)`, is finished.
+    // Any thread: the outcome at `place`, changed by `finish(outcome)`, is finished. After End
+    // nothing is: what was not finished then is gone.
     template <class Change>
     void Finish(std::size_t place, Change&& finish) {
         const std::lock_guard guard(lock_);
+        if (ended_) return;
         FinishOne(place, finish);
         Release();
         bytesNow_.store(bytes_, std::memory_order_relaxed);
@@ -83,6 +85,7 @@ public:
     template <class Change>
     void Finish(std::span<const std::size_t> places, Change&& finish) {
         const std::lock_guard guard(lock_);
+        if (ended_) return;
         for (std::size_t i = 0; i < places.size(); ++i) {
             FinishOne(places[i], [&](Outcome& outcome) { finish(i, outcome); });
         }
