@@ -35,6 +35,7 @@
 #include "jobs/file_batch.h"
 #include "platform/os/process_limits.h"
 #if defined(ZORV_STALL_FS)
+#include "address_space.h"
 #include "stall_fs.h"
 #endif
 
@@ -218,21 +219,6 @@ TEST_F(DigestFileBatchLimits, OneWorkerOnOneProcessor) {
         ::testing::ExitedWithCode(0), "");
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kAddressSanitizer = true;  // it reserves terabytes: no address-space limit can hold
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
-
-// The address space this process has mapped, in bytes.
-rlim_t MappedBytes() {
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);) {
-        if (line.rfind("VmSize:", 0) == 0) return static_cast<rlim_t>(std::stoull(line.substr(7))) * 1024;
-    }
-    return 0;
-}
-
 // No thread can start (its stack cannot be mapped): the batch is digested on the caller's
 // thread, where before the thread's std::system_error left the batch, or ended the program.
 TEST_F(DigestFileBatchLimits, NoThreadCanStart) {
@@ -241,10 +227,7 @@ TEST_F(DigestFileBatchLimits, NoThreadCanStart) {
         {
             Batch files(30);
             files.Run(1);  // what the batch allocates once, allocated before the limit
-            rlimit limit{};
-            limit.rlim_cur = MappedBytes() + (2 << 20);
-            limit.rlim_max = RLIM_INFINITY;
-            if (::setrlimit(RLIMIT_AS, &limit) != 0) std::exit(2);
+            if (!LimitAddressSpace(2 << 20)) std::exit(2);
             std::exit(files.Run(2) ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");

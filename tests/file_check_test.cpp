@@ -6,9 +6,14 @@
 #include <sys/fsuid.h>
 #include <unistd.h>
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <optional>
+
+#include "address_space.h"
+#include "gui/file_digest_job.h"
 #include "jobs/file_check.h"
 
 namespace {
@@ -80,6 +85,34 @@ TEST(CheckFile, EveryWayItEnds) {
     changed.path = "/data/x.iso";
     EXPECT_EQ(FileCheckMessage(changed, false), "Cannot read file \"/data/x.iso\". The file changed while it was read.");
     EXPECT_EQ(FileCheckMessage(changed, true), "Kan inte läsa filen \"/data/x.iso\". Filen ändrades medan den lästes.");
+}
+
+// No thread for the check (its stack cannot be mapped): the check ends as a failed read with
+// the system's reason, so the window comes back to rest; before, the exception left
+// Calculate's handler and ended the program.
+TEST(FileDigestJob, NoThreadToBeHadEndsTheCheckAsAFailedRead) {
+    if (kAddressSanitizer) GTEST_SKIP() << "address-space limits and AddressSanitizer do not mix";
+    QTemporaryDir folder;
+    const QString abc = folder.filePath("abc.txt");
+    QFile file(abc);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write("abc") == 3);
+    file.close();
+    // The thread's stack cannot be had, or memory for what it is given.
+    const QStringList reasons = QStringList() << "Resource temporarily unavailable" << "Cannot allocate memory";
+    EXPECT_EXIT(
+        {
+            FileDigestJob job;
+            std::optional<FileCheck> told;
+            QObject::connect(&job, &FileDigestJob::finished, [&](std::uint64_t, const FileCheck& check) { told = check; });
+            if (!LimitAddressSpace(2 << 20)) std::exit(2);
+            job.Start(abc);
+            QCoreApplication::processEvents();
+            std::exit(told && told->outcome == Outcome::CannotRead && told->path == abc && reasons.contains(told->reason) &&
+                              FileCheckMessage(*told, false) == "Cannot read file \"" + abc + "\". " + told->reason
+                          ? 0
+                          : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "gui/file_digest_job.h"
 
+#include <QFileInfo>
+
 #include <mutex>
 #include <stop_token>
 
@@ -61,6 +63,24 @@ std::uint64_t FileDigestJob::Start(const QString& fileName) {
         Stop();
     }
     run_ = std::make_shared<Run>(this, ++checks_);
+    try {
+        StartThread(fileName);
+    } catch (...) {
+        // No thread to be had (its stack cannot be mapped, no memory): the check ends at once as
+        // a failed read with the system's reason, told as its thread would tell it, once the
+        // caller is back in the event loop.
+        FileCheck failed;
+        failed.outcome = FileCheck::Outcome::CannotRead;
+        failed.path = QFileInfo(fileName).absoluteFilePath();
+        failed.reason = QString::fromStdString(ReasonOf(std::current_exception()));
+        QMetaObject::invokeMethod(
+            this, [run = run_, failed] { run->Tell([&](FileDigestJob& to) { emit to.finished(run->number, failed); }); },
+            Qt::QueuedConnection);
+    }
+    return run_->number;
+}
+
+void FileDigestJob::StartThread(const QString& fileName) {
     thread_ = LeavableThread(run_->stop.get_token(), [run = run_, fileName](LeavableThread::Self& self) {
         // CheckFile turns every file error into its result; anything else (memory) ends the check
         // as a failed read rather than the program. It touches only what this thread holds.
@@ -76,5 +96,4 @@ std::uint64_t FileDigestJob::Start(const QString& fileName) {
         }
         run->Tell([&](FileDigestJob& to) { emit to.finished(run->number, check); });
     });
-    return run_->number;
 }

@@ -34,6 +34,7 @@ signals:
 
 private:
     struct Run;
+    void StartThread(const QString& fileName);
 
     std::shared_ptr<Run> run_;
     LeavableThread thread_;  // run_'s
