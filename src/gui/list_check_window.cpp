@@ -2,10 +2,8 @@
 #include "gui/list_check_window.h"
 
 #include <QCloseEvent>
-#include <QCoreApplication>
 #include <QFileInfo>
 #include <QHBoxLayout>
-#include <QShortcut>
 #include <QVBoxLayout>
 
 #include <vector>
@@ -13,6 +11,7 @@
 #include "algorithms/digest_algorithm.h"
 #include "gui/job_watcher.h"
 #include "gui/program_icon.h"
+#include "gui/stop_or_close.h"
 #include "jobs/checksum_list.h"
 #include "text/language.h"
 #include "text/numbers.h"
@@ -54,20 +53,11 @@ ListCheckWindow::ListCheckWindow(const QString& list, QWidget* parent) : QWidget
     buttons->addStretch();
     buttons->addWidget(stopOrClose_);
     layout->addLayout(buttons);
-    // Stop while the check runs; once it has ended, Close, as a dialog's Escape does.
-    const auto stopOrClose = [this] { finished_ ? static_cast<void>(close()) : Stop(); };
-    connect(stopOrClose_, &QPushButton::clicked, this, stopOrClose);
-    connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this, stopOrClose);
+    ConnectStopOrClose(this, stopOrClose_, [this] { return finished_; }, [this] { Stop(); });
     // The job tells when it has something (outcomes, the end, a step of progress); nothing
     // looks at it otherwise, so a stalled read costs this thread nothing.
     watcher_ = new JobWatcher(this);
     connect(watcher_, &JobWatcher::changed, this, &ListCheckWindow::TakeOutcomes);
-    // Destroyed by another client rather than closed: no window is left, so the work stops and the
-    // program ends, as after a close.
-    platform::WhenDestroyedByOthers(this, [this] {
-        if (!finished_) Stop();
-        QCoreApplication::quit();
-    });
 
     ListCheckSettings settings;
     settings.source = ListCheckSettings::Source::RegularFileOnly;

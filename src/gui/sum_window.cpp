@@ -2,11 +2,9 @@
 #include "gui/sum_window.h"
 
 #include <QCloseEvent>
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
-#include <QShortcut>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -24,6 +22,7 @@
 #include "algorithms/hasher.h"
 #include "gui/job_watcher.h"
 #include "gui/program_icon.h"
+#include "gui/stop_or_close.h"
 #include "platform/os/files.h"
 #include "platform/os/folders.h"
 #include "platform/os/text_encoding.h"
@@ -100,21 +99,12 @@ SumWindow::SumWindow(const QStringList& names, std::optional<DigestKind> algorit
     buttons->addStretch();
     buttons->addWidget(stopOrClose_);
     layout->addLayout(buttons);
-    // Stop while the work runs; once it has ended, Close, as a dialog's Escape does.
-    const auto stopOrClose = [this] { finished_ ? static_cast<void>(close()) : Stop(); };
-    connect(stopOrClose_, &QPushButton::clicked, this, stopOrClose);
-    connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this, stopOrClose);
+    ConnectStopOrClose(this, stopOrClose_, [this] { return finished_; }, [this] { Stop(); });
     // The job tells when it has something (outcomes, the end, a step of progress); nothing
     // looks at it otherwise, so a stalled read costs this thread nothing.
     watcher_ = new JobWatcher(this);
     connect(watcher_, &JobWatcher::changed, this, &SumWindow::TakeOutcomes);
     connect(algorithm_, &QComboBox::activated, this, &SumWindow::MakeAnother);
-    // Destroyed by another client rather than closed: no window is left, so the work stops and the
-    // program ends, as after a close.
-    platform::WhenDestroyedByOthers(this, [this] {
-        if (!finished_) Stop();
-        QCoreApplication::quit();
-    });
 
     std::vector<std::string> paths;
     for (const QString& name : names) {
