@@ -8,13 +8,6 @@
 
 namespace platform {
 
-std::uint32_t GetTickCount() {
-    timespec now{};
-    ::clock_gettime(CLOCK_MONOTONIC, &now);
-    const auto milliseconds = static_cast<std::uint64_t>(now.tv_sec) * 1000 + static_cast<std::uint64_t>(now.tv_nsec) / 1000000;
-    return static_cast<std::uint32_t>(milliseconds);
-}
-
 namespace {
 std::int64_t Nanoseconds(clockid_t clock) {
     timespec now{};
@@ -25,6 +18,8 @@ std::int64_t Nanoseconds(clockid_t clock) {
 
 std::int64_t MonotonicNanoseconds() { return Nanoseconds(CLOCK_MONOTONIC); }
 std::int64_t ThreadCpuNanoseconds() { return Nanoseconds(CLOCK_THREAD_CPUTIME_ID); }
+
+std::uint32_t GetTickCount() { return static_cast<std::uint32_t>(MonotonicNanoseconds() / 1000000); }
 
 int LocaleIdentifierOfName(const std::string& name) {
     const std::string territory = name.substr(0, name.find_first_of(".@"));
