@@ -92,6 +92,9 @@ TEST(CheckFile, EveryWayItEnds) {
 // Calculate's handler and ended the program.
 TEST(FileDigestJob, NoThreadToBeHadEndsTheCheckAsAFailedRead) {
     if (kAddressSanitizer) GTEST_SKIP() << "address-space limits and AddressSanitizer do not mix";
+    // In a process of its own from the start: a forked one would find the stacks of the earlier
+    // tests' threads kept for reuse, and start a thread without mapping one.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     QTemporaryDir folder;
     const QString abc = folder.filePath("abc.txt");
     QFile file(abc);
