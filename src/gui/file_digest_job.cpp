@@ -3,6 +3,7 @@
 
 #include <QFileInfo>
 
+#include <exception>
 #include <mutex>
 #include <stop_token>
 
@@ -31,6 +32,20 @@ struct FileDigestJob::Run : DigestProgress {
     bool StopRequested() override { return stop.stop_requested(); }
     std::stop_token StopToken() const override { return stop.get_token(); }
 };
+
+namespace {
+
+// A check that ended with what CheckFile does not turn into a result (no memory, no thread): a
+// failed read, with the system's reason.
+FileCheck FailedCheck(const QString& fileName, const std::exception_ptr& failure) {
+    FileCheck failed;
+    failed.outcome = FileCheck::Outcome::CannotRead;
+    failed.path = QFileInfo(fileName).absoluteFilePath();
+    failed.reason = QString::fromStdString(ReasonOf(failure));
+    return failed;
+}
+
+}  // namespace
 
 FileDigestJob::FileDigestJob(QObject* parent) : QObject(parent) {}
 
@@ -66,13 +81,9 @@ std::uint64_t FileDigestJob::Start(const QString& fileName) {
     try {
         StartThread(fileName);
     } catch (...) {
-        // No thread to be had (its stack cannot be mapped, no memory): the check ends at once as
-        // a failed read with the system's reason, told as its thread would tell it, once the
-        // caller is back in the event loop.
-        FileCheck failed;
-        failed.outcome = FileCheck::Outcome::CannotRead;
-        failed.path = QFileInfo(fileName).absoluteFilePath();
-        failed.reason = QString::fromStdString(ReasonOf(std::current_exception()));
+        // No thread to be had (its stack cannot be mapped): the check ends at once, told as its
+        // thread would tell it, once the caller is back in the event loop.
+        const FileCheck failed = FailedCheck(fileName, std::current_exception());
         QMetaObject::invokeMethod(
             this, [run = run_, failed] { run->Tell([&](FileDigestJob& to) { emit to.finished(run->number, failed); }); },
             Qt::QueuedConnection);
@@ -83,16 +94,14 @@ std::uint64_t FileDigestJob::Start(const QString& fileName) {
 void FileDigestJob::StartThread(const QString& fileName) {
     thread_ = LeavableThread(run_->stop.get_token(), [run = run_, fileName](LeavableThread::Self& self) {
         // CheckFile turns every file error into its result; anything else (memory) ends the check
-        // as a failed read rather than the program. It touches only what this thread holds.
+        // rather than the program. It touches only what this thread holds.
         FileCheck check;
         try {
             self.Blocking([&] { check = CheckFile(fileName, run.get()); });
         } catch (const LeavableThread::LeftBehind&) {
             throw;
         } catch (...) {
-            check.outcome = FileCheck::Outcome::CannotRead;
-            check.path = fileName;
-            check.reason = QString::fromStdString(ReasonOf(std::current_exception()));
+            check = FailedCheck(fileName, std::current_exception());
         }
         run->Tell([&](FileDigestJob& to) { emit to.finished(run->number, check); });
     });
